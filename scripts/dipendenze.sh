@@ -1,0 +1,43 @@
+# Shared by scripts/run and scripts/test: installs from Debian's packages
+# whatever the build and the tests need and the machine lacks.
+
+PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
+  libeigen3-dev)
+PACCHETTI_TEST=(xvfb xauth xdotool x11-apps valgrind desktop-file-utils)
+
+manca() {
+  local stato
+  stato=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)
+  [[ "$stato" != "install ok installed" ]]
+}
+
+# installa_pacchetti PACKAGE...: installs the missing ones, as root or
+# through sudo; otherwise says what to run and fails.
+installa_pacchetti() {
+  local mancanti=() p
+  for p in "$@"; do manca "$p" && mancanti+=("$p"); done
+  ((${#mancanti[@]} == 0)) && return 0
+  local comando=(apt-get install -y --no-install-recommends "${mancanti[@]}")
+  local prima=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+      prima=(sudo)
+    else
+      echo "Missing packages. Install them with:" >&2
+      echo "  sudo ${comando[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "Installing ${mancanti[*]}"
+  "${prima[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${prima[@]}" env DEBIAN_FRONTEND=noninteractive "${comando[@]}"
+}
+
+# fase NAME COMMAND...: runs one stage and prints how long it took.
+fase() {
+  local nome=$1 inizio=$SECONDS
+  shift
+  echo "== $nome"
+  "$@"
+  echo "== $nome: $((SECONDS - inizio)) s"
+}
