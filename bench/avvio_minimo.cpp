@@ -1,0 +1,25 @@
+// What any program must pay to show the surface: the viewer's window and
+// OpenGL state, and the same triangles drawn once from static arrays in
+// one batch.
+#include <GL/glut.h>
+
+#include "frame_minimo.h"
+#include "triangoli_superficie.h"
+
+namespace {
+
+void disegna(void) {
+  inizio_frame();
+  disegna_lotto(LOTTO_SUPERFICIE);
+  fine_frame();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  apri_finestra(&argc, argv);
+  glutDisplayFunc(disegna);
+  stato_gl();
+  glutMainLoop();
+  return 0;
+}

@@ -1,0 +1,21 @@
+// The viewer's window and OpenGL state, cleared and shown, nothing drawn.
+#include <GL/glut.h>
+
+#include "frame_minimo.h"
+
+namespace {
+
+void disegna(void) {
+  inizio_frame();
+  fine_frame();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  apri_finestra(&argc, argv);
+  glutDisplayFunc(disegna);
+  stato_gl();
+  glutMainLoop();
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "frame_minimo.h"
+
+#include <GL/glu.h>
+#include <GL/glut.h>
+
+namespace {
+
+constexpr int LARGHEZZA = 1000, ALTEZZA = 660;
+
+void invia(const Lotto &lotto, int primo, int quanti, bool normali) {
+  for (int i = primo; i < primo + quanti; i++) {
+    if (normali)
+      glNormal3f(lotto.normali[i][0], lotto.normali[i][1], lotto.normali[i][2]);
+    glVertex3f(lotto.vertici[i][0], lotto.vertici[i][1], lotto.vertici[i][2]);
+  }
+}
+
+}  // namespace
+
+void apri_finestra(int *argc, char **argv) {
+  glutInit(argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+  glutInitWindowSize(LARGHEZZA, ALTEZZA);
+  glutInitWindowPosition(50, 50);
+  glutCreateWindow("Curvalia");
+}
+
+void stato_gl(void) {
+  glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
+  glShadeModel(GL_SMOOTH);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  const GLfloat diffusa[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+  const GLfloat direzione[4] = {0.0f, -10.0f, -5.0f, 0.0f};
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffusa);
+  glLightfv(GL_LIGHT1, GL_POSITION, direzione);
+  glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1.0f);
+  glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.0f);
+  glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.0f);
+  glEnable(GL_LIGHT1);
+  glEnable(GL_LIGHTING);
+  glViewport(0, 0, LARGHEZZA, ALTEZZA);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, double(LARGHEZZA) / double(ALTEZZA), 1.0, 1000.0);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void inizio_frame(void) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -50.0f);
+  glEnable(GL_NORMALIZE);
+  glLineWidth(1.0f);
+}
+
+void fine_frame(void) {
+  glFlush();
+  glutSwapBuffers();
+}
+
+void disegna_lotto(const Lotto &lotto) {
+  const int ombre = 3 * lotto.facce, linee = ombre + 3 * lotto.ombre;
+  glBegin(GL_TRIANGLES);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE,
+               lotto.materiale_faccia);
+  invia(lotto, 0, 3 * lotto.facce, true);
+  if (lotto.ombre > 0) {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE,
+                 lotto.materiale_ombra);
+    invia(lotto, ombre, 3 * lotto.ombre, true);
+  }
+  glEnd();
+  if (lotto.linee == 0) return;
+  glBegin(GL_LINES);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE,
+               lotto.materiale_bordo);
+  invia(lotto, linee, 2 * lotto.linee, false);
+  glEnd();
+}

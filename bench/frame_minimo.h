@@ -1,0 +1,35 @@
+// The least a program must do to show the surface: the frame's fixed
+// opening and closing, and every triangle sent in one GL_TRIANGLES batch.
+// Shared by the frame benchmark and the reference programs.
+#ifndef BENCH_FRAME_MINIMO_H
+#define BENCH_FRAME_MINIMO_H
+
+// Triangles and lines in one run of arrays: the faces' 3 * facce vertices,
+// then the shadows' 3 * ombre, then 2 * linee line ends (their normals are
+// not sent, as in the program's frame).
+struct Lotto {
+  const float (*normali)[3];
+  const float (*vertici)[3];
+  int facce, ombre, linee;
+  const float *materiale_faccia;
+  const float *materiale_ombra;
+  const float *materiale_bordo;
+};
+
+// The window of the program: same mode, size, place and title.
+void apri_finestra(int *argc, char **argv);
+
+// The OpenGL state the program's frames are drawn under.
+void stato_gl(void);
+
+// Clear and viewing transform, as every frame of the program begins.
+void inizio_frame(void);
+
+// Flush and swap, as every frame of the program ends.
+void fine_frame(void);
+
+// One GL_TRIANGLES batch for faces and shadows, the material changed once
+// between them, and one GL_LINES batch for the lines.
+void disegna_lotto(const Lotto &lotto);
+
+#endif
