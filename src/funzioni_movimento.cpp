@@ -9,6 +9,12 @@
 
 namespace {
 
+// Growth by the user stops here. The surface is then far beyond the far
+// plane already, and unbounded growth would overflow the face normals,
+// which go with the square of the size, to infinity within a few hundred
+// fast drag steps.
+constexpr double SCALA_MASSIMA = 1e6;
+
 void traslazione(double mat[16], double tx, double ty, double tz) {
   identita(mat);
   mat[3] = tx;
@@ -86,8 +92,10 @@ void identita(double mat[16]) {
 }
 
 void Riscala_oggetto(double f, int slot) {
+  Poliedro &p = ElencoPoliedri[slot];
+  if (p.scala * f > SCALA_MASSIMA) f = SCALA_MASSIMA / p.scala;
   Scala_oggetto(f, slot);
-  ElencoPoliedri[slot].scala *= f;
+  p.scala *= f;
 }
 
 void Azzera_oggetto(int slot) {
