@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "curvalia.h"
-#include "estremi.h"
+#include "dichiarazione_poliedro.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
-#include "superficie.h"
+#include "misura.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void esci_se(bool guasto, const char *che) {
 // The surface after one turn, and the reference filled from the same data.
 // Both must give the same numbers, or the comparison means nothing.
 void prepara(void) {
-  dichiara_superficie();
+  inizializza_poliedro();
   Ruota_oggetto(0.3, 0.2, 0);
   ApplicaTrasformazioni(0);
   const Poliedro &p = ElencoPoliedri[0];
@@ -89,21 +89,23 @@ void prepara(void) {
             "reference face normals differ");
 }
 
+void applica_slot_0(void) {
+  ApplicaTrasformazioni(0);
+  benchmark::ClobberMemory();
+}
+
+void applica_riferimento(void) {
+  trasforma_riferimento(rif);
+  benchmark::ClobberMemory();
+}
+
+// The two in turn, so that they are compared in the same moments.
 void BM_ApplicaTrasformazioni(benchmark::State &state) {
-  for (auto _ : state) {
-    ApplicaTrasformazioni(0);
-    benchmark::ClobberMemory();
-  }
+  static const Fase FASI[] = {{"program_us", applica_slot_0},
+                              {"reference_us", applica_riferimento}};
+  a_turno(state, FASI);
 }
 BENCHMARK(BM_ApplicaTrasformazioni)->Apply(con_estremi);
-
-void BM_ApplicaTrasformazioni_riferimento(benchmark::State &state) {
-  for (auto _ : state) {
-    trasforma_riferimento(rif);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_ApplicaTrasformazioni_riferimento)->Apply(con_estremi);
 
 // The ending of every character key: every face of the four slots.
 void BM_Ricolorazione(benchmark::State &state) {
@@ -118,7 +120,7 @@ BENCHMARK(BM_Ricolorazione)->Apply(con_estremi);
 
 void BM_Dichiarazione(benchmark::State &state) {
   for (auto _ : state) {
-    dichiarazione();
+    inizializza_poliedro();
     benchmark::ClobberMemory();
   }
   // Leave the slot as the other benchmarks expect it.
@@ -130,7 +132,7 @@ BENCHMARK(BM_Dichiarazione)->Apply(con_estremi);
 
 int main(int argc, char **argv) {
   prepara();
-  benchmark::AddCustomContext("surface", nome_superficie());
+  benchmark::AddCustomContext("surface", superficie());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

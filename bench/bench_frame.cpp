@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "curvalia.h"
-#include "estremi.h"
+#include "dichiarazione_poliedro.h"
 #include "frame_minimo.h"
 #include "funzioni_tastiera.h"
-#include "superficie.h"
+#include "misura.h"
 
 namespace {
 
@@ -200,21 +200,23 @@ void esci_da(Modo modo) {
   if (modo == TRASPARENZA) keyboard('u', 0, 0);
 }
 
+// Every frame ends with glFinish, so that it is timed until the driver has
+// drawn it, not only until it has been handed over.
 template <void (*FRAME)(void)>
-void misura_frame(benchmark::State &state, Modo modo) {
-  entra(modo);
-  for (auto _ : state) {
-    FRAME();
-    glFinish();
-  }
-  esci_da(modo);
+void finito(void) {
+  FRAME();
+  glFinish();
 }
 
-void BM_Frame_clear(benchmark::State &state) {
-  for (auto _ : state) {
-    frame_vuoto();
-    glFinish();
-  }
+// The frame and what it is held against, in turn, in one mode.
+void BM_Frame(benchmark::State &state, Modo modo) {
+  static const Fase FASI[] = {{"clear_us", finito<frame_vuoto>},
+                              {"display_us", finito<display>},
+                              {"replay_us", finito<riproduci>},
+                              {"batch_us", finito<frame_lotto>}};
+  entra(modo);
+  a_turno(state, FASI);
+  esci_da(modo);
 }
 
 // A key with no command: the recolouring and the redisplay request.
@@ -226,16 +228,9 @@ void niente(void) {}
 void niente_dimensioni(int, int) {}
 
 void registra_benchmark(void) {
-  for (Modo modo : {PREDEFINITO, BORDI, TRASPARENZA}) {
-    const std::string nome = NOMI_MODI[modo];
+  for (Modo modo : {PREDEFINITO, BORDI, TRASPARENZA})
     con_estremi(benchmark::RegisterBenchmark(
-        ("BM_Frame_display/" + nome).c_str(), misura_frame<display>, modo));
-    con_estremi(benchmark::RegisterBenchmark(
-        ("BM_Frame_replay/" + nome).c_str(), misura_frame<riproduci>, modo));
-    con_estremi(benchmark::RegisterBenchmark(("BM_Frame_batch/" + nome).c_str(),
-                                             misura_frame<frame_lotto>, modo));
-  }
-  con_estremi(benchmark::RegisterBenchmark("BM_Frame_clear", BM_Frame_clear));
+        (std::string("BM_Frame/") + NOMI_MODI[modo]).c_str(), BM_Frame, modo));
   con_estremi(benchmark::RegisterBenchmark("BM_Tasto_senza_comando",
                                            BM_Tasto_senza_comando));
 }
@@ -243,7 +238,7 @@ void registra_benchmark(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  dichiara_superficie();
+  inizializza_poliedro();
   apri_finestra(&argc, argv);
   // The benchmark draws by calling display itself.
   glutDisplayFunc(niente);
@@ -251,7 +246,7 @@ int main(int argc, char **argv) {
   init();
   for (int i = 0; i < 20; i++) glutMainLoopEvent();
 
-  benchmark::AddCustomContext("surface", nome_superficie());
+  benchmark::AddCustomContext("surface", superficie());
   benchmark::AddCustomContext(
       "gl_renderer", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
   benchmark::AddCustomContext(

@@ -5,7 +5,8 @@
 //
 //   misura_avvio LIBRARY ROUNDS NAME=PROGRAM [NAME=PROGRAM ...]
 //
-// Prints one line per program: name, runs, median, min and max in ms.
+// Prints one line per program: its name, then the milliseconds of every
+// round in order, so that rounds can be paired across programs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,12 +92,6 @@ double una_corsa(const Programma &p, const std::vector<std::string> &env) {
   return 1000.0 * (std::atof(riga) - inizio);
 }
 
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -121,9 +115,10 @@ int main(int argc, char **argv) {
       Programma &p = programmi[(g + k) % n];
       p.ms.push_back(una_corsa(p, env));
     }
-  for (const Programma &p : programmi)
-    std::printf("%s %zu %.3f %.3f %.3f\n", p.nome.c_str(), p.ms.size(),
-                mediana(p.ms), *std::min_element(p.ms.begin(), p.ms.end()),
-                *std::max_element(p.ms.begin(), p.ms.end()));
+  for (const Programma &p : programmi) {
+    std::printf("%s", p.nome.c_str());
+    for (double ms : p.ms) std::printf(" %.3f", ms);
+    std::printf("\n");
+  }
   return 0;
 }
