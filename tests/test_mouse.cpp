@@ -368,7 +368,8 @@ TEST_F(StatoIniziale, TheScaleStepIsBoundBelowByOneHalf) {
   const struct {
     int dy;
     double f;
-  } casi[] = {{40, 0.6}, {50, 0.5}, {99, 0.5}, {100, 0.5}, {250, 0.5}};
+  } casi[] = {{40, 0.6},  {50, 0.5},  {99, 0.5},
+              {100, 0.5}, {250, 0.5}, {1000, 0.5}};
   for (const auto &c : casi) {
     SCOPED_TRACE(testing::Message() << "dy " << c.dy);
     riporta_stato_iniziale();
@@ -383,6 +384,20 @@ TEST_F(StatoIniziale, TheScaleStepIsBoundBelowByOneHalf) {
     EXPECT_NEAR(p.punti_trasf[0].coord[0] - CENTRO[0], c.f * (x0 - CENTRO[0]),
                 1e-9);
   }
+}
+
+// At exactly one half the floor holds: a further step down is refused.
+TEST_F(StatoIniziale, TheFloorHoldsAtExactlyOneHalf) {
+  dichiara_esagono(0);
+  riscalamento_mouse(0, 50);
+  ASSERT_EQ(ElencoPoliedri[0].scala, 0.5);
+  double prima[16];
+  std::memcpy(prima, ElencoPoliedri[0].matrice, sizeof prima);
+  riscalamento_mouse(0, 51);
+  EXPECT_EQ(ElencoPoliedri[0].scala, 0.5);
+  attendi_matrice(ElencoPoliedri[0].matrice, prima, 0.0, "matrice");
+  riscalamento_mouse(0, 50);
+  EXPECT_DOUBLE_EQ(ElencoPoliedri[0].scala, 0.505);
 }
 
 // ---------------------------------------------------------- translation

@@ -197,13 +197,21 @@ TEST_F(StatoIniziale, KeysWithoutACommandChangeNothing) {
   }
 }
 
-// "4" names no slot: the selection stays where it was.
-TEST_F(StatoIniziale, DigitsSelectTheSlotAndFourKeepsIt) {
+// Each of these keys changes its own setting and nothing else; "4" names
+// no slot, so the selection stays where it was.
+TEST_F(StatoIniziale, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
+  riempi_tutti();
+  premi("jjbo");  // away from every initial value
   for (int da = 0; da < MAX_POLIEDRI; da++)
-    for (char k : std::string("01234")) {
+    for (char k : std::string("01234oObB")) {
+      SCOPED_TRACE(testing::Message() << "key " << k << " from slot " << da);
       p_target = da;
+      istantanea.prendi();
       premi(std::string(1, k));
-      EXPECT_EQ(p_target, k == '4' ? da : k - '0') << "from " << da;
+      if (k >= '0' && k <= '3') istantanea.p_target = k - '0';
+      if (k == 'o' || k == 'O') istantanea.ombra = 1 - istantanea.ombra;
+      if (k == 'b' || k == 'B') istantanea.bordi = 1 - istantanea.bordi;
+      EXPECT_TRUE(istantanea.uguale());
     }
 }
 
