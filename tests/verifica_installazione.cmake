@@ -1,0 +1,57 @@
+# Installs the build into a fresh prefix and checks that the program, its
+# menu entry and its icon land where a desktop looks for them.
+#
+#   cmake -DCOSTRUZIONE=<build dir> -DPREFISSO=<empty prefix>
+#         -DVOCE=<source desktop entry> -P verifica_installazione.cmake
+file(REMOVE_RECURSE "${PREFISSO}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${COSTRUZIONE}"
+                        --prefix "${PREFISSO}"
+                RESULT_VARIABLE esito OUTPUT_QUIET)
+if(NOT esito EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${esito}")
+endif()
+
+if(NOT EXISTS "${PREFISSO}/bin/curvalia")
+  message(FATAL_ERROR "bin/curvalia not installed")
+endif()
+
+set(voce "${PREFISSO}/share/applications/curvalia.desktop")
+if(NOT EXISTS "${voce}")
+  message(FATAL_ERROR "share/applications/curvalia.desktop not installed")
+endif()
+file(READ "${voce}" installata)
+file(READ "${VOCE}" sorgente)
+if(NOT installata STREQUAL sorgente)
+  message(FATAL_ERROR "the installed desktop entry differs from desktop/")
+endif()
+# The entry names the program and the icon by the names installed.
+foreach(riga "Exec=curvalia" "Icon=curvalia")
+  string(FIND "${installata}" "\n${riga}\n" dove)
+  if(dove EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks ${riga}")
+  endif()
+endforeach()
+
+file(GLOB icone "${PREFISSO}/share/icons/hicolor/*/apps/curvalia.png")
+list(LENGTH icone quante)
+if(NOT quante EQUAL 1)
+  message(FATAL_ERROR "expected one icon under share/icons/hicolor, found ${quante}")
+endif()
+# A PNG of the size its folder names: width and height are the two
+# big-endian words after the IHDR tag.
+get_filename_component(cartella "${icone}" DIRECTORY)
+get_filename_component(cartella "${cartella}" DIRECTORY)
+get_filename_component(misura "${cartella}" NAME)
+file(READ "${icone}" intestazione LIMIT 24 HEX)
+string(SUBSTRING "${intestazione}" 0 16 firma)
+if(NOT firma STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "the icon is not a PNG")
+endif()
+string(SUBSTRING "${intestazione}" 32 8 larghezza)
+string(SUBSTRING "${intestazione}" 40 8 altezza)
+math(EXPR larghezza "0x${larghezza}")
+math(EXPR altezza "0x${altezza}")
+if(NOT misura STREQUAL "${larghezza}x${altezza}")
+  message(FATAL_ERROR "the icon is ${larghezza}x${altezza} in ${misura}/")
+endif()
+message(STATUS "installed bin/curvalia, the desktop entry and a ${misura} icon")
