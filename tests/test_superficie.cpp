@@ -187,6 +187,7 @@ TEST_F(Superficie, ChiusaConnessaOrientabileDiGenereTre) {
   EXPECT_EQ((2 - eulero) / 2, 3);  // the genus of a closed orientable one
   EXPECT_GE(t.grado_min, 4);       // so every point is used, too
   EXPECT_LE(t.grado_max, 12);
+  EXPECT_EQ(std::count(t.grado.begin(), t.grado.end(), 6), 840);
 }
 
 TEST_F(Superficie, NessunPuntoCoincideConUnAltro) {
@@ -365,8 +366,8 @@ TEST_F(Superficie, VolumeEArea) {
     area += lunghezza(vettoriale(meno(b, a), meno(c, a))) / 2;
   }
   // Wound inwards, the signed volume is negative.
-  EXPECT_NEAR(-volume, 106.44, 0.5);
-  EXPECT_NEAR(area, 201.88, 0.7);
+  EXPECT_NEAR(-volume, 106.44, 0.01);
+  EXPECT_NEAR(area, 201.88, 0.01);
 }
 
 // ---------------------------------------------------------------------------

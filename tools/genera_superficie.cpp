@@ -5,7 +5,7 @@
 //   genera_superficie <output file>
 //
 // The surface is the Catmull-Clark limit surface of a fitted cage (see
-// superficie_cc.h), sampled at the points of the
+// superficie_cc.h and ajusta_gabbia.cpp), sampled at the points of the
 // second subdivision. A smooth, symmetric bend of space then carries a few
 // chosen points exactly onto their required positions and normals; the
 // bend is the least-norm solution of a small linear system, solved here on
@@ -20,12 +20,13 @@
 
 namespace {
 
-// The cage, fitted by least squares to the extents, the opening, the tube, the
-// volume and the area, with every point off the axes kept inside the sphere
-// through the axis points.
+// The cage, as fitted by ajusta_gabbia.cpp (run by hand; it prints these
+// values): least squares on the axis crossings, the tube, the volume and
+// the area, with every point off the axes inside the sphere through the
+// axis points.
 constexpr Gabbia GABBIA = {
-    0.560946, 0.569053, 2.99754,  1.03323, 2.35499,  0.456148, 1.73253,
-    3.76856,  3.15503,  0.763493, 2.44698, 0.272959, 4.89369,  1.60971,
+    0.560943, 0.569066, 2.99754,  1.03323, 2.35499,  0.456145, 1.73253,
+    3.76856,  3.15502,  0.763489, 2.44697, 0.272966, 4.89371,  1.60971,
 };
 
 constexpr int NUM_PUNTI = 1084;
@@ -141,6 +142,9 @@ void piega(const double *u, const Vettore &p, Vettore &d, Eigen::Matrix3d &j) {
   j.setZero();
   for (int b = 0; b < nbersagli; b++) {
     const double *x = u + b * INCOGNITE_BUMP;
+    bool nullo = true;
+    for (int k = 0; k < INCOGNITE_BUMP; k++) nullo = nullo && x[k] == 0;
+    if (nullo) continue;
     const Vettore a(x[0], x[1], x[2]);
     const Eigen::Matrix3d m =
         Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(x + 3);
@@ -204,11 +208,95 @@ int condizioni(Eigen::MatrixXd &a, Eigen::VectorXd &b) {
   return righe;
 }
 
+// Each quad (a, b, c, d) is cut into (a, b, d) and (b, c, d); a quad cut
+// the other way is first turned to (b, c, d, a).
+int triangolo[NUM_TRIANGOLI][3];
+bool girato[QUAD_MAX];
+
+void taglia(const int *q, bool gira, int t[2][3]) {
+  const int s = gira ? 1 : 0;
+  const int a = q[s], b = q[(s + 1) % 4], c = q[(s + 2) % 4],
+            d = q[(s + 3) % 4];
+  t[0][0] = a;
+  t[0][1] = b;
+  t[0][2] = d;
+  t[1][0] = b;
+  t[1][1] = c;
+  t[1][2] = d;
+}
+
+// Volume and area of the net's triangles, each quad cut as it was last,
+// and their gradients with respect to every point's position.
+void volume_e_area(const Eigen::VectorXd &p, double &volume, double &area,
+                   Eigen::VectorXd &g_volume, Eigen::VectorXd &g_area) {
+  volume = area = 0;
+  g_volume.setZero(p.size());
+  g_area.setZero(p.size());
+  for (int f = 0; f < livello2.nquad; f++) {
+    const int *q = livello2.q[f];
+    int tri[2][3];
+    taglia(q, girato[f], tri);
+    for (const auto &t : tri) {
+      const Vettore a = p.segment<3>(3 * t[0]), b = p.segment<3>(3 * t[1]),
+                    c = p.segment<3>(3 * t[2]);
+      // Wound inwards: the enclosed volume is minus the signed one.
+      volume -= a.dot(b.cross(c)) / 6;
+      g_volume.segment<3>(3 * t[0]) -= b.cross(c) / 6;
+      g_volume.segment<3>(3 * t[1]) -= c.cross(a) / 6;
+      g_volume.segment<3>(3 * t[2]) -= a.cross(b) / 6;
+      const Vettore n = (b - a).cross(c - a);
+      area += n.norm() / 2;
+      const Vettore m = n.normalized();
+      g_area.segment<3>(3 * t[0]) += (b - c).cross(m) / 2;
+      g_area.segment<3>(3 * t[1]) += (c - a).cross(m) / 2;
+      g_area.segment<3>(3 * t[2]) += (a - b).cross(m) / 2;
+    }
+  }
+}
+
+// Volume and area are not linear in the unknowns: a few Newton steps,
+// each adding their linearised conditions to the exact ones.
+constexpr double VOLUME = 106.44;
+constexpr double AREA = 201.88;
+constexpr int PASSI_NEWTON = 4;
+
 void piega_superficie() {
   Eigen::MatrixXd a;
   Eigen::VectorXd b;
   condizioni(a, b);
-  const Eigen::VectorXd u = a.completeOrthogonalDecomposition().solve(b);
+  const int n = nbersagli * INCOGNITE_BUMP;
+  // Every displacement is linear in the unknowns: column k moves the points
+  // by the bend of unit vector k.
+  Eigen::MatrixXd sposta(3 * NUM_PUNTI, n);
+  Eigen::VectorXd p0(3 * NUM_PUNTI);
+  static double unita[BERSAGLI_MAX * INCOGNITE_BUMP];
+  for (int k = 0; k < n; k++) {
+    for (int i = 0; i < n; i++) unita[i] = (i == k) ? 1 : 0;
+    for (int v = 0; v < NUM_PUNTI; v++) {
+      Vettore d;
+      Eigen::Matrix3d j;
+      piega(unita, posizione[v], d, j);
+      sposta.block<3, 1>(3 * v, k) = d;
+    }
+  }
+  for (int v = 0; v < NUM_PUNTI; v++) p0.segment<3>(3 * v) = posizione[v];
+  Eigen::VectorXd u = a.completeOrthogonalDecomposition().solve(b);
+  Eigen::MatrixXd a2(a.rows() + 2, n);
+  Eigen::VectorXd b2(a.rows() + 2);
+  a2.topRows(a.rows()) = a;
+  b2.head(a.rows()) = b;
+  for (int passo = 0; passo < PASSI_NEWTON; passo++) {
+    double volume, area;
+    Eigen::VectorXd gv, ga;
+    volume_e_area(p0 + sposta * u, volume, area, gv, ga);
+    std::fprintf(stderr, "bend step %d: volume %.5f area %.5f\n", passo, volume,
+                 area);
+    a2.row(a.rows()) = gv.transpose() * sposta;
+    a2.row(a.rows() + 1) = ga.transpose() * sposta;
+    b2[a.rows()] = VOLUME - volume + a2.row(a.rows()).dot(u);
+    b2[a.rows() + 1] = AREA - area + a2.row(a.rows() + 1).dot(u);
+    u = a2.completeOrthogonalDecomposition().solve(b2);
+  }
   for (int i = 0; i < u.size(); i++) incognita[i] = u[i];
   std::fprintf(stderr, "bend: %d conditions, residual %.3g\n", int(a.rows()),
                (a * u - b).norm());
@@ -249,6 +337,7 @@ void aggiungi_bersaglio(const char *nome, int v, const Vettore &p,
 // (extents, opening, tube) reach 0.6, so they stay off the others' points.
 constexpr double RAGGIO_RIGA = 0.8;
 constexpr double RAGGIO_MISURA = 0.6;
+constexpr double RAGGIO_LIBERO = 1.2;
 
 // ---------------------------------------------------------------------------
 // Rows of the declaration that are fixed in advance.
@@ -305,6 +394,11 @@ void scegli_bersagli() {
     if (tubo < 0 || p.y() > posizione[tubo].y()) tubo = v;
   }
   aggiungi_bersaglio("tube", tubo, Vettore(0, TUBO, 0), 2, RAGGIO_MISURA);
+  // Free bumps, bound by no point: they give the volume and the area room.
+  const Vettore liberi[] = {
+      {2.95, 0, 2.25}, {2.0, 0, 0.8}, {2.45, 0.96, 1.41}, {0.8, 0.8, 2.0}};
+  for (const Vettore &l : liberi)
+    aggiungi_bersaglio("free", piu_vicino(l), l, 0, RAGGIO_LIBERO);
   for (int k = 0; k < NUM_FISSI; k++) {
     const PuntoFisso &f = PUNTI_FISSI[k];
     vertice_fisso[k] = piu_vicino(f.posizione);
@@ -401,6 +495,7 @@ Vettore normale_unitaria(const Vettore &n, const int *stabile, int nstabili) {
 // exact mirror images, so the written digits are symmetric too.
 void arrotonda_punti() {
   static bool fatto[NUM_PUNTI];
+  for (bool &f : fatto) f = false;
   // The fixed rows go first, so that their orbits are written from them.
   for (int i = -NUM_FISSI; i < NUM_PUNTI; i++) {
     const int v = i < 0 ? vertice_fisso[NUM_FISSI + i] : i;
@@ -451,23 +546,6 @@ Vettore scritto(int v, int da) {
 // ---------------------------------------------------------------------------
 // Triangles.
 
-// Each quad (a, b, c, d) is cut into (a, b, d) and (b, c, d); a quad cut
-// the other way is first turned to (b, c, d, a).
-int triangolo[NUM_TRIANGOLI][3];
-bool girato[QUAD_MAX];
-
-void taglia(const int *q, bool gira, int t[2][3]) {
-  const int s = gira ? 1 : 0;
-  const int a = q[s], b = q[(s + 1) % 4], c = q[(s + 2) % 4],
-            d = q[(s + 3) % 4];
-  t[0][0] = a;
-  t[0][1] = b;
-  t[0][2] = d;
-  t[1][0] = b;
-  t[1][1] = c;
-  t[1][2] = d;
-}
-
 // Cosine between a triangle's right-hand normal and the sum of its
 // corners' normals.
 double coseno(const int *t) {
@@ -489,13 +567,65 @@ double coseno_quad(const int *q, bool gira) {
 // corner normals.
 constexpr double COSENO_DA_GIRARE = 0.975;
 
+// Points that are corners of six triangles. Cutting an isolated quad the
+// other way takes four points off six (its old diagonal's ends lose a
+// triangle, the new one's gain one); a few such quads, spread over the
+// surface and sharing no point with any other quad cut the other way,
+// bring the count to this.
+constexpr int GRADO_SEI = 840;
+constexpr int PASSO_SPARSO = 37;  // coprime to the 1088 quads
+
+void gradi(int *grado) {
+  for (int v = 0; v < NUM_PUNTI; v++) grado[v] = 0;
+  for (int f = 0; f < livello2.nquad; f++) {
+    int t[2][3];
+    taglia(livello2.q[f], girato[f], t);
+    for (const auto &tt : t)
+      for (int v : tt) grado[v]++;
+  }
+}
+
+void sfoltisci_grado_sei() {
+  static int grado[NUM_PUNTI];
+  static bool toccato[NUM_PUNTI];  // a corner of a quad cut the other way
+  gradi(grado);
+  for (int v = 0; v < NUM_PUNTI; v++) toccato[v] = false;
+  int sei = 0;
+  for (int v = 0; v < NUM_PUNTI; v++) sei += grado[v] == 6;
+  for (int f = 0; f < livello2.nquad; f++)
+    if (girato[f])
+      for (int k = 0; k < 4; k++) toccato[livello2.q[f][k]] = true;
+  for (int k = 0; k < livello2.nquad && sei > GRADO_SEI; k++) {
+    const int f = k * PASSO_SPARSO % livello2.nquad;
+    const int *q = livello2.q[f];
+    bool libero = !girato[f];
+    for (int c = 0; c < 4; c++) libero = libero && !toccato[q[c]];
+    if (!libero || coseno_quad(q, true) < COSENO_DA_GIRARE) continue;
+    // The natural cut's diagonal is q1-q3; the other one is q0-q2.
+    int dopo[4];
+    for (int c = 0; c < 4; c++) dopo[c] = grado[q[c]] + (c % 2 ? -1 : 1);
+    int cambio = 0;
+    for (int c = 0; c < 4; c++) cambio += (dopo[c] == 6) - (grado[q[c]] == 6);
+    if (cambio >= 0 || sei + cambio < GRADO_SEI) continue;
+    girato[f] = true;
+    sei += cambio;
+    for (int c = 0; c < 4; c++) {
+      grado[q[c]] = dopo[c];
+      toccato[q[c]] = true;
+    }
+  }
+}
+
 void triangola() {
   for (int f = 0; f < livello2.nquad; f++) {
     const int *q = livello2.q[f];
     girato[f] = coseno_quad(q, false) < COSENO_DA_GIRARE &&
                 coseno_quad(q, true) > coseno_quad(q, false);
+  }
+  sfoltisci_grado_sei();
+  for (int f = 0; f < livello2.nquad; f++) {
     int t[2][3];
-    taglia(q, girato[f], t);
+    taglia(livello2.q[f], girato[f], t);
     for (int k = 0; k < 3; k++) {
       triangolo[2 * f][k] = t[0][k];
       triangolo[2 * f + 1][k] = t[1][k];
@@ -707,10 +837,21 @@ int main(int argc, char **argv) {
   trova_immagini();
   static Vettore prima[NUM_PUNTI];
   for (int v = 0; v < NUM_PUNTI; v++) prima[v] = posizione[v];
+  static Vettore normale_prima[NUM_PUNTI];
+  for (int v = 0; v < NUM_PUNTI; v++) normale_prima[v] = normale[v];
   scegli_bersagli();
-  piega_superficie();
-  arrotonda_punti();
-  triangola();
+  // The cut of the quads depends on the bent surface and the volume and
+  // area on the cut: bend once with the natural cut, then again with the
+  // cut that surface chose.
+  for (int volta = 0; volta < 2; volta++) {
+    for (int v = 0; v < NUM_PUNTI; v++) {
+      posizione[v] = prima[v];
+      normale[v] = normale_prima[v];
+    }
+    piega_superficie();
+    arrotonda_punti();
+    triangola();
+  }
   numera();
   controlla_e_riporta(prima);
   return scrivi(argv[1]) ? 0 : 1;
