@@ -45,6 +45,17 @@ def avvii(percorso):
     return tempi
 
 
+def processore():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for riga in f:
+                if riga.startswith("model name"):
+                    return riga.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown CPU"
+
+
 def cifra(us):
     if us >= 1e3:
         return f"{us / 1e3:.2f} ms"
@@ -122,8 +133,10 @@ def main():
          avvio["vuoto"], "clear-only")
 
     print(f"surface: {contesto_c.get('surface')}")
-    print(f"machine: {contesto_c.get('host_name')}, {contesto_c.get('num_cpus')} "
-          f"CPUs at {contesto_c.get('mhz_per_cpu')} MHz")
+    print(f"machine: {processore()}, {contesto_c.get('num_cpus')} CPUs at "
+          f"{contesto_c.get('mhz_per_cpu')} MHz, "
+          "load average "
+          + " ".join(f"{x:.1f}" for x in contesto_c.get("load_avg", [])))
     print(f"GL: {contesto_f.get('gl_renderer')}, {contesto_f.get('gl_version')}")
     print(f"repetitions: {len(programma)} of each benchmark, "
           f"{len(avvio['curvalia'])} starts of each program")
