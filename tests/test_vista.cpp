@@ -297,6 +297,11 @@ TEST_F(StatoIniziale, BuiltInSurfaceFigures) {
   frame = cattura_frame();
   EXPECT_EQ(conta_triangoli(frame), 4352);
   EXPECT_EQ(conta_linee(frame), 6528);
+  // Through the program's own projection nothing of it is clipped.
+  init();
+  frame = cattura_frame();
+  EXPECT_EQ(frame.size(), 4352u + 6528u);
+  EXPECT_EQ(conta_triangoli(frame), 4352);
 }
 
 // Every face of the turned surface is drawn where its transformed points
