@@ -7,9 +7,13 @@
 // The surface is the Catmull-Clark limit surface of a fitted cage (see
 // superficie_cc.h and ajusta_gabbia.cpp), sampled at the points of the
 // second subdivision. A smooth, symmetric bend of space then carries a few
-// chosen points exactly onto their required positions and normals; the
-// bend is the least-norm solution of a small linear system, solved here on
-// every run. Everything is deterministic: the same bytes on every run.
+// chosen points exactly onto their required positions and normals and
+// brings the volume and the area to theirs; the bend is the least-norm
+// solution of a small linear system (with four Newton steps for the volume
+// and the area), solved here on every run. The numbers are rounded to six
+// digits one symmetry orbit at a time, the quads are cut into triangles
+// and the points renumbered where ids are fixed. No search, no randomness:
+// the same bytes on every run.
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstdio>
@@ -110,7 +114,6 @@ int interno(const Vettore &d) {
 // and B of every bump are the least-norm solution of the conditions below.
 
 struct Bersaglio {
-  const char *nome;
   int vertice;
   Vettore posizione;
   bool con_normale;  // also turn the tangent plane to this normal
@@ -118,7 +121,7 @@ struct Bersaglio {
   int componenti;  // bit c: the c-th coordinate is required
 };
 
-constexpr int BERSAGLI_MAX = 12;
+constexpr int BERSAGLI_MAX = 16;
 constexpr int INCOGNITE_BUMP = 12;
 Bersaglio bersaglio[BERSAGLI_MAX];
 int nbersagli = 0;
@@ -167,9 +170,10 @@ void piega(const double *u, const Vettore &p, Vettore &d, Eigen::Matrix3d &j) {
 int condizioni(Eigen::MatrixXd &a, Eigen::VectorXd &b) {
   const int n = nbersagli * INCOGNITE_BUMP;
   int righe = 0;
-  for (int t = 0; t < nbersagli; t++)
-    righe += __builtin_popcount(bersaglio[t].componenti) +
-             (bersaglio[t].con_normale ? 2 : 0);
+  for (int t = 0; t < nbersagli; t++) {
+    for (int c = 0; c < 3; c++) righe += (bersaglio[t].componenti >> c) & 1;
+    righe += bersaglio[t].con_normale ? 2 : 0;
+  }
   a.setZero(righe, n);
   b.setZero(righe);
   static double u[BERSAGLI_MAX * INCOGNITE_BUMP];
@@ -301,13 +305,14 @@ void piega_superficie() {
   std::fprintf(stderr, "bend: %d conditions, residual %.3g\n", int(a.rows()),
                (a * u - b).norm());
   static Vettore nuova[NUM_PUNTI];
-  double massimo = 0;
+  double massimo = 0, lungo_normale = 0;
   for (int v = 0; v < NUM_PUNTI; v++) {
     Vettore d;
     Eigen::Matrix3d j;
     piega(incognita, posizione[v], d, j);
     nuova[v] = posizione[v] + d;
     massimo = std::fmax(massimo, d.norm());
+    lungo_normale = std::fmax(lungo_normale, std::fabs(d.dot(normale[v])));
     // Normals follow the inverse transpose of the bend's Jacobian.
     const Eigen::Matrix3d jj = Eigen::Matrix3d::Identity() + j;
     if (jj.determinant() <= 0.2) {
@@ -317,13 +322,17 @@ void piega_superficie() {
     normale[v] = (jj.inverse().transpose() * normale[v]).normalized();
   }
   for (int v = 0; v < NUM_PUNTI; v++) posizione[v] = nuova[v];
-  std::fprintf(stderr, "bend: largest move %.4f\n", massimo);
+  std::fprintf(stderr, "bend: largest move %.4f, %.4f along the normal\n",
+               massimo, lungo_normale);
 }
 
-void aggiungi_bersaglio(const char *nome, int v, const Vettore &p,
-                        int componenti, double raggio) {
+void aggiungi_bersaglio(int v, const Vettore &p, int componenti,
+                        double raggio) {
+  if (nbersagli == BERSAGLI_MAX) {
+    std::fprintf(stderr, "too many bumps\n");
+    std::exit(1);
+  }
   Bersaglio &s = bersaglio[nbersagli];
-  s.nome = nome;
   s.vertice = v;
   s.posizione = p;
   s.componenti = componenti;
@@ -372,20 +381,18 @@ constexpr double APERTURA = 2.50391;
 constexpr double ALTEZZA_APERTURA = 1.01;
 constexpr double TUBO = 0.956597;
 
-int vertice_x,
-    vertice_z;  // the points at (ESTREMO_XY, 0, 0), (0, 0, ESTREMO_Z)
+// The points that become (ESTREMO_XY, 0, 0) and (0, 0, ESTREMO_Z).
+int vertice_x, vertice_z;
 
 void scegli_bersagli() {
   vertice_x = estremo(Vettore::UnitX());
   vertice_z = estremo(Vettore::UnitZ());
-  aggiungi_bersaglio("x outer", vertice_x, Vettore(ESTREMO_XY, 0, 0), 1,
+  aggiungi_bersaglio(vertice_x, Vettore(ESTREMO_XY, 0, 0), 1, RAGGIO_MISURA);
+  aggiungi_bersaglio(vertice_z, Vettore(0, 0, ESTREMO_Z), 4, RAGGIO_MISURA);
+  aggiungi_bersaglio(interno(Vettore::UnitX()), Vettore(APERTURA, 0, 0), 1,
                      RAGGIO_MISURA);
-  aggiungi_bersaglio("z outer", vertice_z, Vettore(0, 0, ESTREMO_Z), 4,
-                     RAGGIO_MISURA);
-  aggiungi_bersaglio("x inner", interno(Vettore::UnitX()),
-                     Vettore(APERTURA, 0, 0), 1, RAGGIO_MISURA);
-  aggiungi_bersaglio("z inner", interno(Vettore::UnitZ()),
-                     Vettore(0, 0, ALTEZZA_APERTURA), 4, RAGGIO_MISURA);
+  aggiungi_bersaglio(interno(Vettore::UnitZ()), Vettore(0, 0, ALTEZZA_APERTURA),
+                     4, RAGGIO_MISURA);
   // The widest point of the +x ring's section by z = 0, on the +y side.
   int tubo = -1;
   for (int v = 0; v < NUM_PUNTI; v++) {
@@ -393,16 +400,16 @@ void scegli_bersagli() {
     if (std::fabs(p.z()) > 1e-9 || p.x() < 1 || p.y() < 0) continue;
     if (tubo < 0 || p.y() > posizione[tubo].y()) tubo = v;
   }
-  aggiungi_bersaglio("tube", tubo, Vettore(0, TUBO, 0), 2, RAGGIO_MISURA);
+  aggiungi_bersaglio(tubo, Vettore(0, TUBO, 0), 2, RAGGIO_MISURA);
   // Free bumps, bound by no point: they give the volume and the area room.
   const Vettore liberi[] = {
       {2.95, 0, 2.25}, {2.0, 0, 0.8}, {2.45, 0.96, 1.41}, {0.8, 0.8, 2.0}};
   for (const Vettore &l : liberi)
-    aggiungi_bersaglio("free", piu_vicino(l), l, 0, RAGGIO_LIBERO);
+    aggiungi_bersaglio(piu_vicino(l), l, 0, RAGGIO_LIBERO);
   for (int k = 0; k < NUM_FISSI; k++) {
     const PuntoFisso &f = PUNTI_FISSI[k];
     vertice_fisso[k] = piu_vicino(f.posizione);
-    aggiungi_bersaglio("row", vertice_fisso[k], f.posizione, 7, RAGGIO_RIGA);
+    aggiungi_bersaglio(vertice_fisso[k], f.posizione, 7, RAGGIO_RIGA);
     bersaglio[nbersagli - 1].con_normale = true;
     bersaglio[nbersagli - 1].normale = f.normale;
   }
@@ -459,6 +466,7 @@ double ultima_cifra(double x) {
 }
 
 double valore[NUM_PUNTI][6];  // written x, y, z, nx, ny, nz of every point
+int normali_ritoccate;        // orbits whose normal digits were moved
 
 bool invariante(const Vettore &v, const int *stabile, int nstabili) {
   for (int k = 0; k < nstabili; k++)
@@ -475,6 +483,7 @@ Vettore normale_unitaria(const Vettore &n, const int *stabile, int nstabili) {
     return v.norm() < 0.9999995 || v.norm() > 1.0000006;
   };
   if (!fuori(r)) return r;
+  normali_ritoccate++;
   Vettore migliore = r;
   for (int k = 0; k < 27; k++) {
     const int passo[3] = {k % 3 - 1, k / 3 % 3 - 1, k / 9 - 1};
@@ -496,6 +505,7 @@ Vettore normale_unitaria(const Vettore &n, const int *stabile, int nstabili) {
 void arrotonda_punti() {
   static bool fatto[NUM_PUNTI];
   for (bool &f : fatto) f = false;
+  normali_ritoccate = 0;
   // The fixed rows go first, so that their orbits are written from them.
   for (int i = -NUM_FISSI; i < NUM_PUNTI; i++) {
     const int v = i < 0 ? vertice_fisso[NUM_FISSI + i] : i;
@@ -687,6 +697,56 @@ void numera() {
 // store; these stop the generator before it writes a surface that is
 // plainly wrong, and report the figures it reached.
 
+// The point of triangle a b c nearest q, as barycentric weights.
+Vettore vicino_nel_triangolo(const Vettore &q, const Vettore &a,
+                             const Vettore &b, const Vettore &c) {
+  const Vettore ab = b - a, ac = c - a, bc = c - b;
+  const double d1 = ab.dot(q - a), d2 = ac.dot(q - a);
+  const double d3 = ab.dot(q - b), d4 = ac.dot(q - b);
+  const double d5 = ab.dot(q - c), d6 = ac.dot(q - c);
+  if (d1 <= 0 && d2 <= 0) return Vettore(1, 0, 0);
+  if (d3 >= 0 && d4 <= d3) return Vettore(0, 1, 0);
+  if (d6 >= 0 && d5 <= d6) return Vettore(0, 0, 1);
+  const double vc = d1 * d4 - d3 * d2, vb = d5 * d2 - d1 * d6,
+               va = d3 * d6 - d5 * d4;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+    const double t = d1 / (d1 - d3);
+    return Vettore(1 - t, t, 0);
+  }
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+    const double t = d2 / (d2 - d6);
+    return Vettore(1 - t, 0, t);
+  }
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) {
+    const double t = bc.dot(q - b) / bc.squaredNorm();
+    return Vettore(0, 1 - t, t);
+  }
+  const double somma = va + vb + vc;
+  return Vettore(va / somma, vb / somma, vc / somma);
+}
+
+// How far q lies from the limit surface (its triangles through the points
+// p with normals n, before the bend), and how far the surface's normal
+// there turns from m.
+void dal_limite(const Vettore &q, const Vettore *p, const Vettore *n,
+                const Vettore &m, double &distanza, double &angolo) {
+  distanza = 1e9;
+  angolo = 0;
+  for (int f = 0; f < livello2.nquad; f++) {
+    int t[2][3];
+    taglia(livello2.q[f], false, t);
+    for (const auto &tt : t) {
+      const Vettore w = vicino_nel_triangolo(q, p[tt[0]], p[tt[1]], p[tt[2]]);
+      const Vettore vicino =
+          w[0] * p[tt[0]] + w[1] * p[tt[1]] + w[2] * p[tt[2]];
+      if ((vicino - q).norm() >= distanza) continue;
+      distanza = (vicino - q).norm();
+      const Vettore nv = w[0] * n[tt[0]] + w[1] * n[tt[1]] + w[2] * n[tt[2]];
+      angolo = std::acos(std::fmin(1, nv.normalized().dot(m.normalized())));
+    }
+  }
+}
+
 bool sull_asse(int v) {
   int zeri = 0;
   for (int c = 0; c < 3; c++) zeri += valore[v][c] == 0;
@@ -703,7 +763,7 @@ void controlla(bool vero, const char *cosa) {
 // keeps this far inside the extents and the sphere.
 constexpr double MARGINE = 5e-6;
 
-void controlla_e_riporta(const Vettore *prima) {
+void controlla_e_riporta(const Vettore *prima, const Vettore *normale_prima) {
   double peggiore = 1, volume = 0, area = 0, lontano = 0;
   for (const int *t : triangolo) {
     peggiore = std::fmin(peggiore, coseno(t));
@@ -740,10 +800,29 @@ void controlla_e_riporta(const Vettore *prima) {
                "degree six, degrees %d to %d, farthest point off the axes "
                "%.6f\n",
                volume, area, peggiore, sei, minimo, massimo, lontano);
+  double angolo_minimo = M_PI;
+  for (const int *t : triangolo)
+    for (int k = 0; k < 3; k++) {
+      const Vettore a = scritto(t[k], 0), b = scritto(t[(k + 1) % 3], 0),
+                    c = scritto(t[(k + 2) % 3], 0);
+      angolo_minimo =
+          std::fmin(angolo_minimo,
+                    std::acos((b - a).normalized().dot((c - a).normalized())));
+    }
+  std::fprintf(stderr,
+               "smallest angle of a triangle %.1f degrees; last digits moved "
+               "in the normals of %d orbits\n",
+               angolo_minimo * 180 / M_PI, normali_ritoccate);
   for (int k = 0; k < NUM_FISSI; k++) {
     const int v = vertice_fisso[k];
-    std::fprintf(stderr, "point %d moved %.4f from the limit surface\n",
-                 PUNTI_FISSI[k].id, (posizione[v] - prima[v]).norm());
+    double distanza, angolo;
+    dal_limite(PUNTI_FISSI[k].posizione, prima, normale_prima,
+               PUNTI_FISSI[k].normale, distanza, angolo);
+    std::fprintf(stderr,
+                 "point %d: %.4f off the limit surface, whose normal there "
+                 "turns %.1f degrees from the row's; its point slid %.4f\n",
+                 PUNTI_FISSI[k].id, distanza, angolo * 180 / M_PI,
+                 (posizione[v] - prima[v]).norm());
   }
 }
 
@@ -853,6 +932,6 @@ int main(int argc, char **argv) {
     triangola();
   }
   numera();
-  controlla_e_riporta(prima);
+  controlla_e_riporta(prima, normale_prima);
   return scrivi(argv[1]) ? 0 : 1;
 }
