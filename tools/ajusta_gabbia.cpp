@@ -1,6 +1,7 @@
-// Fits the cage of the built-in surface; run by hand, never by the build
-// or the tests. It prints the fitted values in the form the generator keeps
-// them (GABBIA in genera_superficie.cpp):
+// Fits the cage of the built-in surface. The build compiles it but neither
+// the build nor the tests run it: it is run by hand, and prints the fitted
+// values in the form the generator keeps them (GABBIA in
+// genera_superficie.cpp):
 //
 //   ajusta_gabbia
 //
@@ -38,6 +39,7 @@ constexpr Gabbia INIZIO = {
     3.76856,  3.15503,  0.763493, 2.44698, 0.272959, 4.89369,  1.60971,
 };
 
+// The margin leaves room for the generator's bend and for the rounding.
 constexpr double RAGGIO_CONCESSO = 4.43106 - 0.002;
 
 Rete gabbia, livello1, livello2;
