@@ -5,7 +5,7 @@
 //   genera_superficie <output file>
 //
 // The surface is the Catmull-Clark limit surface of a fitted cage (see
-// superficie_cc.h and ajusta_gabbia.cpp), sampled at the points of the
+// superficie_cc.h and adatta_gabbia.cpp), sampled at the points of the
 // second subdivision. A smooth, symmetric bend of space then carries a few
 // chosen points exactly onto their required positions and normals and
 // brings the volume and the area to theirs; the bend is the least-norm
@@ -24,7 +24,7 @@
 
 namespace {
 
-// The cage, as fitted by ajusta_gabbia.cpp (run by hand; it prints these
+// The cage, as fitted by adatta_gabbia.cpp (run by hand; it prints these
 // values): least squares on the axis crossings, the tube, the volume and
 // the area, with every point off the axes inside the sphere through the
 // axis points.

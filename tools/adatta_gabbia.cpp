@@ -3,7 +3,7 @@
 // values in the form the generator keeps them (GABBIA in
 // genera_superficie.cpp):
 //
-//   ajusta_gabbia
+//   adatta_gabbia
 //
 // Levenberg-Marquardt over the 14 free values of the cage (see
 // superficie_cc.h), starting from the values found by an earlier, looser
