@@ -13,6 +13,7 @@
 #include "dichiarazione_poliedro.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "funzioni_tastiera.h"
 #include "gl_finestra.h"
 #include "supporto_viewer.h"
 
@@ -507,6 +508,22 @@ TEST_F(StatoIniziale, PixelsShowBackgroundLitFaceAndShadow) {
   glFinish();
   attendi_pixel(leggi_pixel(500, 43), 128, 128, 128, "no shadow");
   attendi_pixel(leggi_pixel(500, 330), 41, 163, 41, "lit green face");
+}
+
+// In transparency mode every primitive is added onto what is behind it,
+// weighted by its alpha: the face at 0.75 over the grey, the opaque shadow
+// in full.
+TEST_F(StatoIniziale, PixelsInTransparencyModeAddUp) {
+  const double centro[3] = {0, 0, 0};
+  dichiara_poligono(1, 10, centro, 6, 'g', 1);
+  keyboard('j', 0, 0);
+  display();
+  glFinish();
+  attendi_pixel(leggi_pixel(10, 650), 128, 128, 128, "background");
+  // 0.5 + 0.75 * 0.8 * 0.5 of green on the grey.
+  attendi_pixel(leggi_pixel(500, 330), 128, 204, 128, "face");
+  // 0.5 + 0.2 * 0.1.
+  attendi_pixel(leggi_pixel(500, 43), 133, 133, 133, "shadow");
 }
 
 // The built-in surface as the program shows it: green, with a dark shadow
