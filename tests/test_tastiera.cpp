@@ -201,7 +201,7 @@ TEST_F(StatoIniziale, KeysWithoutACommandChangeNothing) {
 // no slot, so the selection stays where it was.
 TEST_F(StatoIniziale, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
   riempi_tutti();
-  premi("jjbo");  // away from every initial value
+  premi("jjob");  // away from every initial value
   for (int da = 0; da < MAX_POLIEDRI; da++)
     for (char k : std::string("01234oObB")) {
       SCOPED_TRACE(testing::Message() << "key " << k << " from slot " << da);
