@@ -22,7 +22,9 @@ fallisci() {
   exit 1
 }
 
-"$programma" &
+# The display comes by GLUT's own option, not the environment, so the
+# window opens only if the command line reaches glutInit.
+env -u DISPLAY "$programma" -display "$DISPLAY" &
 pid=$!
 finestra=$(timeout 20 xdotool search --sync --onlyvisible --name '^Curvalia$' |
   head -n 1) || fallisci "no window titled Curvalia"
