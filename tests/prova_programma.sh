@@ -118,22 +118,29 @@ xdotool key r
 scatta dopo_freccia
 uguale dopo_freccia
 
+# trascina BUTTON DX DY: a drag from the middle of the window by DX, DY.
+# Its first step, a single pixel, goes to whatever drag the last frame
+# bound; the frame that step causes binds the drag of this button.
+trascina() {
+  local passo
+  xdotool mousemove "$cx" "$cy" mousedown "$1" mousemove "$((cx + 1))" "$cy"
+  sleep 0.3
+  for passo in 1 2 3 4; do
+    xdotool mousemove "$((cx + 1 + $2 * passo / 4))" "$((cy + $3 * passo / 4))"
+  done
+  xdotool mouseup "$1"
+}
+
 # A left drag turns; "r" undoes it.
-xdotool mousedown 1
-for passo in 1 2 3 4; do xdotool mousemove "$((cx + 15 * passo))" "$((cy + 10 * passo))"; done
-xdotool mouseup 1
+trascina 1 60 40
 scatta girato
 cambiato girato
 xdotool key R
 scatta dopo_girato
 uguale dopo_girato
 
-# A right drag upwards enlarges. Its first step still goes to the turning
-# drag the last frame bound, so it is a single pixel.
-xdotool mousemove "$cx" "$cy" mousedown 3 mousemove "$((cx + 1))" "$cy"
-sleep 0.3
-for passo in 1 2 3 4; do xdotool mousemove "$((cx + 1))" "$((cy - 10 * passo))"; done
-xdotool mouseup 3
+# A right drag upwards enlarges.
+trascina 3 0 -40
 scatta ingrandito
 read -r _ verdi_q _ < <(classi ingrandito)
 ((verdi_q * 10 > verdi * 15)) || fallisci "right drag: $verdi_q green, from $verdi"
@@ -142,10 +149,7 @@ scatta dopo_ingrandito
 uguale dopo_ingrandito
 
 # A middle drag moves the surface to the right across the floor.
-xdotool mousemove "$cx" "$cy" mousedown 2 mousemove "$((cx + 1))" "$cy"
-sleep 0.3
-for passo in 1 2 3 4; do xdotool mousemove "$((cx + 1 + 30 * passo))" "$cy"; done
-xdotool mouseup 2
+trascina 2 120 0
 scatta spostato
 read -r _ verdi_sinistra _ < <(classi spostato 500x660+0+0)
 read -r _ verdi_destra _ < <(classi spostato 500x660+500+0)

@@ -192,6 +192,22 @@ std::vector<Primitiva> cattura_frame(void) {
   return frame;
 }
 
+bool stessi_frame(const std::vector<Primitiva> &a,
+                  const std::vector<Primitiva> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    if (a[i].linea != b[i].linea || a[i].vertici.size() != b[i].vertici.size())
+      return false;
+    for (size_t k = 0; k < a[i].vertici.size(); k++) {
+      const Vertice &u = a[i].vertici[k], &v = b[i].vertici[k];
+      if (u.x != v.x || u.y != v.y || u.z != v.z ||
+          std::memcmp(u.colore, v.colore, sizeof u.colore) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
 int conta_linee(const std::vector<Primitiva> &frame) {
   int n = 0;
   for (const Primitiva &p : frame) n += p.linea ? 1 : 0;

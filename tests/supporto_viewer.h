@@ -64,6 +64,10 @@ void proiezione_nota(void);
 // (proiezione_nota for eye coordinates) and returns what it sent.
 std::vector<Primitiva> cattura_frame(void);
 
+// The same primitives with the same vertices, position and colour.
+bool stessi_frame(const std::vector<Primitiva> &a,
+                  const std::vector<Primitiva> &b);
+
 int conta_linee(const std::vector<Primitiva> &frame);
 // Triangles: feedback splits every polygon of n vertices into n - 2.
 int conta_triangoli(const std::vector<Primitiva> &frame);

@@ -470,13 +470,7 @@ TEST_F(StatoIniziale, DragsOnAnEmptySlotChangeNothingVisible) {
   EXPECT_EQ(ElencoPoliedri[2].nfacce, 0);
   EXPECT_EQ(ElencoPoliedri[2].scala, 0.0);
   for (double v : ElencoPoliedri[2].matrice) EXPECT_EQ(v, 0.0);
-  const std::vector<Primitiva> dopo = cattura_frame();
-  ASSERT_EQ(dopo.size(), prima.size());
-  for (size_t i = 0; i < dopo.size(); i++)
-    for (size_t k = 0; k < dopo[i].vertici.size(); k++) {
-      const Vertice &a = dopo[i].vertici[k], &b = prima[i].vertici[k];
-      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << i << ", " << k;
-    }
+  EXPECT_TRUE(stessi_frame(cattura_frame(), prima));
 }
 
 }  // namespace

@@ -423,13 +423,7 @@ TEST_F(StatoIniziale, KeysOnAnEmptySlotChangeNothingVisible) {
   premi("aqQAr");
   EXPECT_EQ(std::memcmp(&copia, &ElencoPoliedri[0], sizeof copia), 0);
   EXPECT_EQ(ElencoPoliedri[3].nfacce, 0);
-  const std::vector<Primitiva> dopo = cattura_frame();
-  ASSERT_EQ(dopo.size(), prima.size());
-  for (size_t i = 0; i < dopo.size(); i++)
-    for (size_t k = 0; k < dopo[i].vertici.size(); k++) {
-      const Vertice &a = dopo[i].vertici[k], &b = prima[i].vertici[k];
-      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << i << ", " << k;
-    }
+  EXPECT_TRUE(stessi_frame(cattura_frame(), prima));
 }
 
 }  // namespace
