@@ -224,6 +224,16 @@ TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
   attendi_larghezza(1000);
   EXPECT_EQ(screen_height, 660);
   glutReshapeFunc([](int, int) {});
+  // Mesa takes up a window's new size at a frame of its own choosing; the
+  // tests after this one read pixels from all of it.
+  for (int i = 0; i < 200; i++) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    const Pixel angolo = leggi_pixel(999, 659);
+    if (angolo.r == 128 && angolo.g == 128 && angolo.b == 128) break;
+    pompa_eventi(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 // ------------------------------------------------------------- a frame
