@@ -406,7 +406,8 @@ void trascina(int bottone, int x, int y, int dx, int dy, int passi) {
                  : dy < 0 ? -1
                           : 0;
   puntatore(x + px, y + py);
-  dormi(300);
+  dormi(150);
+  quadro_qualsiasi();
   for (int i = 1; i <= passi; i++) {
     puntatore(x + px + dx * i / passi, y + py + dy * i / passi);
     dormi(20);
