@@ -871,7 +871,16 @@ int main(int argc, char **argv) {
 
   programma = fork();
   if (programma == 0) {
-    execvp(argv[i + 1], argv + i + 1);
+    // The display reaches the program only through GLUT's own option, so
+    // the command line must get to glutInit unchanged.
+    std::vector<char *> comando(argv + i + 1, argv + argc);
+    static char opzione[] = "-display";
+    std::string schermo = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    comando.push_back(opzione);
+    comando.push_back(schermo.data());
+    comando.push_back(nullptr);
+    unsetenv("DISPLAY");
+    execvp(comando[0], comando.data());
     _exit(127);
   }
   if (!verifica(trova_finestra(), "a window titled \"Curvalia\" appears"))
