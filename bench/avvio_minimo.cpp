@@ -3,6 +3,7 @@
 // one batch.
 #include <GL/glut.h>
 
+#include "curvalia.h"
 #include "frame_minimo.h"
 #include "triangoli_superficie.h"
 
@@ -19,7 +20,7 @@ void disegna(void) {
 int main(int argc, char **argv) {
   apri_finestra(&argc, argv);
   glutDisplayFunc(disegna);
-  stato_gl();
+  init();  // the program's own OpenGL state
   glutMainLoop();
   return 0;
 }

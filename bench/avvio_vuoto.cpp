@@ -1,6 +1,7 @@
 // The viewer's window and OpenGL state, cleared and shown, nothing drawn.
 #include <GL/glut.h>
 
+#include "curvalia.h"
 #include "frame_minimo.h"
 
 namespace {
@@ -15,7 +16,7 @@ void disegna(void) {
 int main(int argc, char **argv) {
   apri_finestra(&argc, argv);
   glutDisplayFunc(disegna);
-  stato_gl();
+  init();  // the program's own OpenGL state
   glutMainLoop();
   return 0;
 }

@@ -1,11 +1,10 @@
 #include "frame_minimo.h"
 
-#include <GL/glu.h>
 #include <GL/glut.h>
 
-namespace {
+#include "curvalia.h"
 
-constexpr int LARGHEZZA = 1000, ALTEZZA = 660;
+namespace {
 
 void invia(const Lotto &lotto, int primo, int quanti, bool normali) {
   for (int i = primo; i < primo + quanti; i++) {
@@ -20,31 +19,9 @@ void invia(const Lotto &lotto, int primo, int quanti, bool normali) {
 void apri_finestra(int *argc, char **argv) {
   glutInit(argc, argv);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-  glutInitWindowSize(LARGHEZZA, ALTEZZA);
+  glutInitWindowSize(screen_width, screen_height);
   glutInitWindowPosition(50, 50);
   glutCreateWindow("Curvalia");
-}
-
-void stato_gl(void) {
-  glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
-  glShadeModel(GL_SMOOTH);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  const GLfloat diffusa[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-  const GLfloat direzione[4] = {0.0f, -10.0f, -5.0f, 0.0f};
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffusa);
-  glLightfv(GL_LIGHT1, GL_POSITION, direzione);
-  glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1.0f);
-  glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.0f);
-  glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.0f);
-  glEnable(GL_LIGHT1);
-  glEnable(GL_LIGHTING);
-  glViewport(0, 0, LARGHEZZA, ALTEZZA);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, double(LARGHEZZA) / double(ALTEZZA), 1.0, 1000.0);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 void inizio_frame(void) {

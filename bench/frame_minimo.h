@@ -19,9 +19,6 @@ struct Lotto {
 // The window of the program: same mode, size, place and title.
 void apri_finestra(int *argc, char **argv);
 
-// The OpenGL state the program's frames are drawn under.
-void stato_gl(void);
-
 // Clear and viewing transform, as every frame of the program begins.
 void inizio_frame(void);
 
