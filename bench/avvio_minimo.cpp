@@ -1,9 +1,6 @@
 // What any program must pay to show the surface: the viewer's window and
 // OpenGL state, and the same triangles drawn once from static arrays in
 // one batch.
-#include <GL/glut.h>
-
-#include "curvalia.h"
 #include "frame_minimo.h"
 #include "triangoli_superficie.h"
 
@@ -18,9 +15,6 @@ void disegna(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  apri_finestra(&argc, argv);
-  glutDisplayFunc(disegna);
-  init();  // the program's own OpenGL state
-  glutMainLoop();
+  esegui_programma(&argc, argv, disegna);
   return 0;
 }

@@ -1,7 +1,4 @@
 // The viewer's window and OpenGL state, cleared and shown, nothing drawn.
-#include <GL/glut.h>
-
-#include "curvalia.h"
 #include "frame_minimo.h"
 
 namespace {
@@ -14,9 +11,6 @@ void disegna(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  apri_finestra(&argc, argv);
-  glutDisplayFunc(disegna);
-  init();  // the program's own OpenGL state
-  glutMainLoop();
+  esegui_programma(&argc, argv, disegna);
   return 0;
 }

@@ -8,8 +8,8 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
-#include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "funzioni_tastiera.h"
 #include "misura.h"
 
 namespace {
@@ -110,9 +110,7 @@ BENCHMARK(BM_ApplicaTrasformazioni)->Apply(con_estremi);
 // The ending of every character key: every face of the four slots.
 void BM_Ricolorazione(benchmark::State &state) {
   for (auto _ : state) {
-    for (int slot = 0; slot < MAX_POLIEDRI; slot++)
-      for (int f = 0; f < ElencoPoliedri[slot].nfacce; f++)
-        colorafaccia(slot, f, ElencoPoliedri[slot].facce[f].codice_colore);
+    ricolora_tutto();
     benchmark::ClobberMemory();
   }
 }

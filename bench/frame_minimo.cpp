@@ -24,6 +24,13 @@ void apri_finestra(int *argc, char **argv) {
   glutCreateWindow("Curvalia");
 }
 
+void esegui_programma(int *argc, char **argv, void (*disegna)(void)) {
+  apri_finestra(argc, argv);
+  glutDisplayFunc(disegna);
+  init();
+  glutMainLoop();
+}
+
 void inizio_frame(void) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);

@@ -19,6 +19,10 @@ struct Lotto {
 // The window of the program: same mode, size, place and title.
 void apri_finestra(int *argc, char **argv);
 
+// The whole of a reference program: the window, the program's own OpenGL
+// state from init, and GLUT's loop drawing each frame with disegna.
+void esegui_programma(int *argc, char **argv, void (*disegna)(void));
+
 // Clear and viewing transform, as every frame of the program begins.
 void inizio_frame(void);
 

@@ -572,6 +572,17 @@ void controlla_frecce(void) {
   }
 }
 
+// The surface of the next new frame is wider than fattore times the
+// start's width, for a fattore above 1, or narrower, for one below.
+void larghezza_rispetto_a(const Regione &s0, double fattore,
+                          const std::string &controllo) {
+  const int larghezza = superficie(quadro_diverso_da(primo)).larghezza();
+  const double soglia = s0.larghezza() * fattore;
+  verifica(fattore > 1 ? larghezza > soglia : larghezza < soglia, controllo,
+           "width " + std::to_string(larghezza) + " from " +
+               std::to_string(s0.larghezza()));
+}
+
 void controlla_trascinamenti(void) {
   const Regione s0 = superficie(primo);
   const int cx = primo.w / 2, cy = primo.h / 2;
@@ -583,26 +594,16 @@ void controlla_trascinamenti(void) {
   torna_a(primo, "\"r\" after the left drag: identical first frame");
 
   trascina(3, cx, cy, 0, -50, 10);
-  const Regione grande = superficie(quadro_diverso_da(primo));
-  verifica(grande.larghezza() > s0.larghezza() * 1.3,
-           "a right drag upwards enlarges the surface",
-           "width " + std::to_string(grande.larghezza()) + " from " +
-               std::to_string(s0.larghezza()));
+  larghezza_rispetto_a(s0, 1.3, "a right drag upwards enlarges the surface");
   tasto("r");
   torna_a(primo, "\"r\" after the right drag: identical first frame");
 
   tasto("a");
-  const Regione piccola = superficie(quadro_diverso_da(primo));
-  verifica(piccola.larghezza() < s0.larghezza() * 0.85, "\"a\" shrinks it",
-           "width " + std::to_string(piccola.larghezza()) + " from " +
-               std::to_string(s0.larghezza()));
+  larghezza_rispetto_a(s0, 0.85, "\"a\" shrinks it");
   tasto("r");
   torna_a(primo, "\"r\" after \"a\": identical first frame");
   tasto("q");
-  const Regione grande_q = superficie(quadro_diverso_da(primo));
-  verifica(grande_q.larghezza() > s0.larghezza() * 1.15, "\"q\" enlarges it",
-           "width " + std::to_string(grande_q.larghezza()) + " from " +
-               std::to_string(s0.larghezza()));
+  larghezza_rispetto_a(s0, 1.15, "\"q\" enlarges it");
   tasto("r");
   torna_a(primo, "\"r\" after \"q\": identical first frame");
 
