@@ -3,7 +3,8 @@
 
 PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
   libeigen3-dev)
-PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev valgrind desktop-file-utils)
+PACCHETTI_TEST=(xvfb xauth xdotool libx11-dev libexpat1-dev valgrind
+  desktop-file-utils)
 
 manca() {
   local stato

@@ -1,453 +1,33 @@
 // Drives the real program from outside, as a person would: starts it on
 // the X display it is given, finds its window by title, sends keys and
-// drags with xdotool, takes screenshots with xwd and judges them.
+// drags with xdotool, reads the window's pixels and judges them.
 //
 //   fine_a_fine completa -- PROGRAM [ARGS...]
-//   fine_a_fine breve --xml FILE --proprio EXE -- valgrind ... EXE
+//   fine_a_fine breve -- valgrind ... PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
-// that runs slowly (under memcheck), and afterwards reads memcheck's XML
-// report and fails on any error whose stack passes through EXE, the
-// program's own code.
+// that runs slowly (under memcheck), whose report giudice_memcheck reads
+// afterwards.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
 // files in the working directory.
-#include <X11/Xlib.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "cattura.h"
+#include "comandi.h"
+#include "controlli.h"
+#include "processo.h"
+
 namespace {
-
-// ---------------------------------------------------------------- processes
-
-pid_t programma = -1;
-bool lento = false;  // the program runs under memcheck
-int fallimenti = 0;
-int verifiche = 0;
-
-void termina_programma(void) {
-  if (programma > 0 && waitpid(programma, nullptr, WNOHANG) == 0) {
-    kill(programma, SIGKILL);
-    waitpid(programma, nullptr, 0);
-  }
-  programma = -1;
-}
-
-void al_segnale(int segnale) {
-  termina_programma();
-  signal(segnale, SIG_DFL);
-  raise(segnale);
-}
-
-void dormi(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(lento ? ms * 6 : ms));
-}
-
-// Runs a command and returns what it printed; status in *stato.
-std::string esegui(const std::vector<std::string> &argomenti,
-                   int *stato = nullptr, bool muto = false) {
-  int tubo[2];
-  if (pipe(tubo) != 0) std::abort();
-  const pid_t figlio = fork();
-  if (figlio == 0) {
-    dup2(tubo[1], 1);
-    if (muto) freopen("/dev/null", "w", stderr);
-    close(tubo[0]);
-    close(tubo[1]);
-    std::vector<char *> v;
-    for (const std::string &a : argomenti) v.push_back((char *)a.c_str());
-    v.push_back(nullptr);
-    execvp(v[0], v.data());
-    _exit(127);
-  }
-  close(tubo[1]);
-  std::string uscita;
-  char blocco[1 << 16];
-  ssize_t n;
-  while ((n = read(tubo[0], blocco, sizeof blocco)) > 0)
-    uscita.append(blocco, n);
-  close(tubo[0]);
-  int s = 0;
-  waitpid(figlio, &s, 0);
-  if (stato) *stato = s;
-  return uscita;
-}
-
-bool programma_vivo(int *stato = nullptr) {
-  int s = 0;
-  const pid_t r = waitpid(programma, &s, WNOHANG);
-  if (r == 0) return true;
-  if (r == programma) {
-    programma = -1;
-    if (stato) *stato = s;
-  }
-  return false;
-}
-
-std::string descrivi_stato(int s) {
-  if (WIFEXITED(s))
-    return "exited with status " + std::to_string(WEXITSTATUS(s));
-  if (WIFSIGNALED(s)) return "killed by signal " + std::to_string(WTERMSIG(s));
-  return "status " + std::to_string(s);
-}
-
-void fallisce(const std::string &controllo, const std::string &dettaglio) {
-  fallimenti++;
-  std::printf("FAIL %s: %s\n", controllo.c_str(), dettaglio.c_str());
-  std::fflush(stdout);
-}
-
-void riesce(const std::string &controllo) {
-  std::printf("ok   %s\n", controllo.c_str());
-  std::fflush(stdout);
-}
-
-bool verifica(bool condizione, const std::string &controllo,
-              const std::string &dettaglio = "") {
-  verifiche++;
-  if (condizione)
-    riesce(controllo);
-  else
-    fallisce(controllo, dettaglio);
-  return condizione;
-}
-
-// ------------------------------------------------------------------- frames
-
-struct Quadro {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, row by row from the top
-  std::uint32_t at(int x, int y) const { return rgb[std::size_t(y) * w + x]; }
-  bool operator==(const Quadro &o) const {
-    return w == o.w && h == o.h && rgb == o.rgb;
-  }
-};
-
-int rosso(std::uint32_t p) {
-  return int(p >> 16) & 255;
-}
-int verde(std::uint32_t p) {
-  return int(p >> 8) & 255;
-}
-int blu(std::uint32_t p) {
-  return int(p) & 255;
-}
-
-std::uint32_t parola(const std::string &d, std::size_t i) {
-  return std::uint32_t((unsigned char)d[i]) << 24 |
-         std::uint32_t((unsigned char)d[i + 1]) << 16 |
-         std::uint32_t((unsigned char)d[i + 2]) << 8 |
-         std::uint32_t((unsigned char)d[i + 3]);
-}
-
-int spostamento(std::uint32_t maschera) {
-  int s = 0;
-  while (maschera && !(maschera & 1)) maschera >>= 1, s++;
-  return s;
-}
-
-// An XWD dump: a big-endian header, the colour map, then the pixels in the
-// byte order and with the masks that the header gives.
-bool leggi_xwd(const std::string &d, Quadro &q) {
-  if (d.size() < 100) return false;
-  const std::uint32_t intestazione = parola(d, 0), formato = parola(d, 8);
-  const std::uint32_t larghezza = parola(d, 16), altezza = parola(d, 20);
-  const std::uint32_t ordine = parola(d, 28), bpp = parola(d, 44);
-  const std::uint32_t per_riga = parola(d, 48);
-  const std::uint32_t mr = parola(d, 56), mg = parola(d, 60),
-                      mb = parola(d, 64);
-  const std::uint32_t ncolori = parola(d, 76);
-  if (formato != 2 || bpp != 32) return false;  // ZPixmap, 32 bits
-  const std::size_t inizio = intestazione + std::size_t(ncolori) * 12;
-  if (d.size() < inizio + std::size_t(per_riga) * altezza) return false;
-  q.w = int(larghezza);
-  q.h = int(altezza);
-  q.rgb.assign(std::size_t(q.w) * q.h, 0);
-  const int sr = spostamento(mr), sg = spostamento(mg), sb = spostamento(mb);
-  for (int y = 0; y < q.h; y++)
-    for (int x = 0; x < q.w; x++) {
-      const std::size_t i = inizio + std::size_t(y) * per_riga + 4 * x;
-      const auto b = [&](int k) {
-        return std::uint32_t((unsigned char)d[i + k]);
-      };
-      const std::uint32_t v = ordine == 0
-                                  ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
-                                  : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
-      q.rgb[std::size_t(y) * q.w + x] =
-          ((v & mr) >> sr) << 16 | ((v & mg) >> sg) << 8 | ((v & mb) >> sb);
-    }
-  return true;
-}
-
-std::string finestra;  // the window id, as xdotool prints it
-
-bool cattura(Quadro &q) {
-  int stato = 0;
-  const std::string dump =
-      esegui({"xwd", "-silent", "-id", finestra}, &stato, true);
-  return stato == 0 && leggi_xwd(dump, q);
-}
-
-void salva_ppm(const Quadro &q, const std::string &nome) {
-  std::ofstream f(nome, std::ios::binary);
-  f << "P6\n" << q.w << " " << q.h << "\n255\n";
-  for (std::uint32_t p : q.rgb) {
-    const char c[3] = {char(rosso(p)), char(verde(p)), char(blu(p))};
-    f.write(c, 3);
-  }
-}
-
-// Waits until two screenshots in a row agree and the condition holds; the
-// program draws asynchronously, so a frame is only judged once it settled.
-template <typename Condizione>
-bool quadro_stabile(Quadro &q, Condizione condizione, int secondi = 15) {
-  const auto limite = std::chrono::steady_clock::now() +
-                      std::chrono::seconds(lento ? secondi * 20 : secondi);
-  Quadro prima;
-  bool ha_prima = false;
-  while (std::chrono::steady_clock::now() < limite) {
-    Quadro ora;
-    if (cattura(ora)) {
-      if (ha_prima && ora == prima && condizione(ora)) {
-        q = ora;
-        return true;
-      }
-      prima = ora;
-      ha_prima = true;
-    }
-    dormi(40);
-  }
-  q = prima;
-  return false;
-}
-
-Quadro quadro_qualsiasi(void) {
-  Quadro q;
-  quadro_stabile(q, [](const Quadro &) { return true; });
-  return q;
-}
-
-Quadro quadro_diverso_da(const Quadro &vecchio) {
-  Quadro q;
-  quadro_stabile(q, [&](const Quadro &o) { return !(o == vecchio); });
-  return q;
-}
-
-// Where two frames of one size differ, for the failure message.
-std::string differenze(const Quadro &atteso, const Quadro &visto) {
-  std::ostringstream s;
-  if (atteso.w != visto.w || atteso.h != visto.h) {
-    s << "size " << visto.w << "x" << visto.h << ", expected " << atteso.w
-      << "x" << atteso.h;
-    return s.str();
-  }
-  long n = 0;
-  int x0 = atteso.w, y0 = atteso.h, x1 = -1, y1 = -1, esempi = 0;
-  std::ostringstream primi;
-  for (int y = 0; y < atteso.h; y++)
-    for (int x = 0; x < atteso.w; x++)
-      if (atteso.at(x, y) != visto.at(x, y)) {
-        n++;
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-        if (esempi++ < 5) {
-          char b[80];
-          std::snprintf(b, sizeof b, " (%d,%d) %06x->%06x", x, y,
-                        unsigned(atteso.at(x, y)), unsigned(visto.at(x, y)));
-          primi << b;
-        }
-      }
-  s << n << " pixels differ within x " << x0 << ".." << x1 << ", y " << y0
-    << ".." << y1 << ";" << primi.str();
-  return s.str();
-}
-
-int numero_confronto = 0;
-
-bool uguale(const Quadro &atteso, const Quadro &visto,
-            const std::string &controllo) {
-  if (atteso == visto) return verifica(true, controllo);
-  const std::string base = "e2e-" + std::to_string(++numero_confronto);
-  salva_ppm(atteso, base + "-expected.ppm");
-  salva_ppm(visto, base + "-seen.ppm");
-  return verifica(
-      false, controllo,
-      differenze(atteso, visto) + " (frames in " + base + "-*.ppm)");
-}
-
-// Waits for the frame to come back to the expected one and compares.
-bool torna_a(const Quadro &atteso, const std::string &controllo) {
-  Quadro q;
-  quadro_stabile(q, [&](const Quadro &o) { return o == atteso; });
-  return uguale(atteso, q, controllo);
-}
-
-// ------------------------------------------------------- what a frame shows
-
-// Colours as they appear here: the lit green of the faces, the near-black
-// of the shadows, and the mid-grey of the background.
-bool e_verde(std::uint32_t p) {
-  return verde(p) > rosso(p) + 25 && verde(p) > blu(p) + 25;
-}
-bool e_ombra(std::uint32_t p) {
-  return rosso(p) < 45 && verde(p) < 45 && blu(p) < 45 &&
-         std::abs(rosso(p) - verde(p)) < 8 && std::abs(verde(p) - blu(p)) < 8;
-}
-
-struct Regione {
-  long n = 0;
-  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-  int minimo_verde = 255, massimo_verde = 0;
-  double cx() const { return (x0 + x1) / 2.0; }
-  double cy() const { return (y0 + y1) / 2.0; }
-  int larghezza() const { return n ? x1 - x0 + 1 : 0; }
-  int altezza() const { return n ? y1 - y0 + 1 : 0; }
-  std::string descrivi() const {
-    char b[160];
-    std::snprintf(b, sizeof b, "%ld px, box x %d..%d y %d..%d", n, x0, x1, y0,
-                  y1);
-    return b;
-  }
-};
-
-template <typename Tipo>
-Regione regione(const Quadro &q, Tipo tipo) {
-  Regione r;
-  for (int y = 0; y < q.h; y++)
-    for (int x = 0; x < q.w; x++)
-      if (tipo(q.at(x, y))) {
-        r.n++;
-        r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x);
-        r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
-        r.minimo_verde = std::min(r.minimo_verde, verde(q.at(x, y)));
-        r.massimo_verde = std::max(r.massimo_verde, verde(q.at(x, y)));
-      }
-  return r;
-}
-
-Regione superficie(const Quadro &q) {
-  return regione(q, e_verde);
-}
-Regione ombra(const Quadro &q) {
-  return regione(q, e_ombra);
-}
-
-std::string numero(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", v);
-  return b;
-}
-
-// The surface, lit and green, centred in the window; within the tolerance
-// of a pixel or two, since its box is judged on whole pixels.
-bool centrata(const Quadro &q, const std::string &controllo) {
-  const Regione s = superficie(q);
-  const double dx = s.cx() - (q.w - 1) / 2.0, dy = s.cy() - (q.h - 1) / 2.0;
-  return verifica(s.n > 2000 && std::fabs(dx) <= 2.0 && std::fabs(dy) <= 2.0,
-                  controllo,
-                  "surface " + s.descrivi() + ", centre off by (" + numero(dx) +
-                      ", " + numero(dy) + ") in " + std::to_string(q.w) + "x" +
-                      std::to_string(q.h));
-}
-
-// ----------------------------------------------------------- input, X side
-
-void xdotool(std::vector<std::string> argomenti) {
-  argomenti.insert(argomenti.begin(), "xdotool");
-  int stato = 0;
-  esegui(argomenti, &stato);
-  if (stato != 0) fallisce("xdotool", "failed: " + argomenti[1]);
-}
-
-void tasti(const std::vector<std::string> &nomi) {
-  std::vector<std::string> a = {"key", "--delay", lento ? "150" : "15"};
-  a.insert(a.end(), nomi.begin(), nomi.end());
-  xdotool(a);
-}
-
-void tasto(const std::string &nome) {
-  tasti({nome});
-}
-
-void puntatore(int x, int y) {
-  xdotool({"mousemove", "--window", finestra, "--", std::to_string(x),
-           std::to_string(y)});
-}
-
-// A drag with one button: pressed at the start, through every step, then
-// released. The first step is made alone and given time, since it goes to
-// whichever drag handler the last frame bound, and the frame it causes
-// binds the one for this button.
-void trascina(int bottone, int x, int y, int dx, int dy, int passi) {
-  puntatore(x, y);
-  xdotool({"mousedown", std::to_string(bottone)});
-  dormi(100);
-  const int px = dx > 0   ? 1
-                 : dx < 0 ? -1
-                          : 0,
-            py = dy > 0   ? 1
-                 : dy < 0 ? -1
-                          : 0;
-  puntatore(x + px, y + py);
-  dormi(150);
-  quadro_qualsiasi();
-  for (int i = 1; i <= passi; i++) {
-    puntatore(x + px + dx * i / passi, y + py + dy * i / passi);
-    dormi(20);
-  }
-  dormi(100);
-  xdotool({"mouseup", std::to_string(bottone)});
-  dormi(100);
-}
-
-// Asks the window to close, as a window manager does for its close button.
-void chiudi_finestra(void) {
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) return;
-  XEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.xclient.type = ClientMessage;
-  e.xclient.window = Window(std::strtoul(finestra.c_str(), nullptr, 10));
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-  XFlush(d);
-  XCloseDisplay(d);
-}
-
-bool trova_finestra(void) {
-  const auto limite =
-      std::chrono::steady_clock::now() + std::chrono::seconds(lento ? 300 : 30);
-  while (std::chrono::steady_clock::now() < limite && programma_vivo()) {
-    std::istringstream s(esegui({"xdotool", "search", "--name", "^Curvalia$"}));
-    Quadro q;
-    // Found once it is also on screen: mapped, so that xwd can read it.
-    if (s >> finestra && cattura(q)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
-// ------------------------------------------------------------------ checks
 
 Quadro primo;  // the first frame, which every reset must give back
 
@@ -663,7 +243,7 @@ void controlla_slot_vuoti(void) {
 
 void controlla_ridimensionamento(void) {
   const Regione s0 = superficie(primo);
-  xdotool({"windowsize", finestra, "600", "400"});
+  ridimensiona(600, 400);
   Quadro piccolo;
   quadro_stabile(piccolo, [](const Quadro &q) {
     return q.w == 600 && q.h == 400 && superficie(q).n > 500;
@@ -680,11 +260,11 @@ void controlla_ridimensionamento(void) {
              "600x400: the surface keeps its share of the height",
              "height " + numero(visto) + ", expected " + numero(atteso));
   }
-  xdotool({"windowsize", finestra, "600", "1"});
+  ridimensiona(600, 1);
   dormi(800);
   quadro_qualsiasi();
   verifica(programma_vivo(), "a 1-pixel-high window does not end the program");
-  xdotool({"windowsize", finestra, "1000", "660"});
+  ridimensiona(1000, 660);
   torna_a(primo, "back to 1000x660: identical first frame");
 }
 
@@ -759,155 +339,64 @@ void sessione_breve(void) {
   trascina(2, cx, cy, 30, 0, 3);
   tasti({"space", "r"});
   torna_a(primo, "\"r\" after turns, drags and keys: identical frame");
-  xdotool({"windowsize", finestra, "600", "400"});
+  ridimensiona(600, 400);
   Quadro q;
   quadro_stabile(q, [](const Quadro &f) { return f.w == 600; });
-  xdotool({"windowsize", finestra, "1000", "660"});
+  ridimensiona(1000, 660);
   torna_a(primo, "600x400 and back: identical frame");
 }
 
-bool chiudi_e_attendi(int &stato) {
+// Every session ends so: a window manager's close, and a clean exit.
+void controlla_chiusura(void) {
   chiudi_finestra();
-  const auto limite =
-      std::chrono::steady_clock::now() + std::chrono::seconds(lento ? 120 : 15);
-  while (std::chrono::steady_clock::now() < limite)
-    if (!programma_vivo(&stato))
-      return true;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return false;
+  int stato = 0;
+  const bool chiuso = attendi_fine(15, stato);
+  verifica(chiuso && WIFEXITED(stato) && WEXITSTATUS(stato) == 0,
+           "closing the window ends the program cleanly",
+           chiuso ? descrivi_stato(stato) : "still running");
 }
 
-// ---------------------------------------------------------- memcheck's XML
+using Controllo = void (*)(void);
 
-std::string tra(const std::string &testo, const std::string &a,
-                const std::string &b, std::size_t &da) {
-  const std::size_t i = testo.find(a, da);
-  if (i == std::string::npos) return da = std::string::npos, "";
-  const std::size_t j = testo.find(b, i + a.size());
-  if (j == std::string::npos) return da = std::string::npos, "";
-  da = j + b.size();
-  return testo.substr(i + a.size(), j - i - a.size());
-}
+// The checks of each session, in order, after those of the window and
+// the first frame. A new session, or a new check, is a line here.
+struct Sessione {
+  const char *nome;
+  bool lenta;  // the program runs under memcheck
+  std::vector<Controllo> controlli;
+};
 
-std::string vero_o(const std::string &percorso) {
-  char vero[PATH_MAX];
-  return realpath(percorso.c_str(), vero) ? vero : percorso;
-}
+const Sessione SESSIONI[] = {
+    {"completa",
+     false,
+     {controlla_ombra, controlla_bordi, controlla_trasparenza, controlla_frecce,
+      controlla_trascinamenti, controlla_tasti_muti, controlla_slot_vuoti,
+      controlla_ridimensionamento, controlla_raffica}},
+    {"breve", true, {sessione_breve}},
+};
 
-// Every error memcheck kept (the suppressed ones are not in the report) is
-// counted; one that reaches the program's own code fails the test.
-void giudica_memcheck(const std::string &xml, const std::string &eseguibile) {
-  char vero[PATH_MAX];
-  const std::string proprio =
-      realpath(eseguibile.c_str(), vero) ? vero : eseguibile;
-  std::ifstream f(xml);
-  std::stringstream s;
-  s << f.rdbuf();
-  const std::string testo = s.str();
-  verifica(testo.find("</valgrindoutput>") != std::string::npos,
-           "memcheck wrote its whole report", xml);
-  int errori = 0, nostri = 0;
-  std::size_t da = 0;
-  while (true) {
-    const std::string errore = tra(testo, "<error>", "</error>", da);
-    if (da == std::string::npos) break;
-    errori++;
-    std::size_t k = 0;
-    const std::string tipo = tra(errore, "<kind>", "</kind>", k);
-    bool nostro = false;
-    std::string cima;
-    std::size_t p = 0;
-    for (int fr = 0;; fr++) {
-      const std::string frame = tra(errore, "<frame>", "</frame>", p);
-      if (p == std::string::npos) break;
-      std::size_t q = 0;
-      const std::string obj = tra(frame, "<obj>", "</obj>", q);
-      q = 0;
-      const std::string fn = tra(frame, "<fn>", "</fn>", q);
-      if (obj == proprio || (vero_o(obj) == proprio)) nostro = true;
-      if (fr < 4) cima += " " + (fn.empty() ? obj : fn);
-    }
-    if (nostro) nostri++;
-    std::printf("memcheck %s:%s%s\n", tipo.c_str(), cima.c_str(),
-                nostro ? "  <- reaches the program" : "  (driver only)");
-  }
-  std::size_t q = 0;
-  int soppressi = 0;
-  while (true) {
-    const std::string n = tra(testo, "<pair>", "</pair>", q);
-    if (q == std::string::npos) break;
-    std::size_t r = 0;
-    soppressi += std::atoi(tra(n, "<count>", "</count>", r).c_str());
-  }
-  std::printf(
-      "memcheck: %d errors reported, %d reach the program, "
-      "%d driver reports suppressed\n",
-      errori, nostri, soppressi);
-  verifica(nostri == 0, "memcheck finds no error that reaches the program",
-           std::to_string(nostri) + " errors");
+const Sessione *trova_sessione(const char *nome) {
+  for (const Sessione &s : SESSIONI)
+    if (std::strcmp(s.nome, nome) == 0) return &s;
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: fine_a_fine completa|breve [--xml FILE --proprio EXE]"
-                 " -- COMMAND...\n");
+  const Sessione *sessione = argc > 1 ? trova_sessione(argv[1]) : nullptr;
+  if (!sessione || argc < 4 || std::strcmp(argv[2], "--") != 0) {
+    std::fprintf(stderr, "usage: fine_a_fine completa|breve -- COMMAND...\n");
     return 2;
   }
-  const std::string modo = argv[1];
-  std::string xml, proprio;
-  int i = 2;
-  for (; i < argc && std::strcmp(argv[i], "--") != 0; i++) {
-    if (!std::strcmp(argv[i], "--xml") && i + 1 < argc) xml = argv[++i];
-    if (!std::strcmp(argv[i], "--proprio") && i + 1 < argc) proprio = argv[++i];
-  }
-  if (i + 1 >= argc) return 2;
-  lento = modo == "breve";
-  signal(SIGTERM, al_segnale);
-  signal(SIGINT, al_segnale);
-  std::atexit(termina_programma);
-
-  programma = fork();
-  if (programma == 0) {
-    // The display reaches the program only through GLUT's own option, so
-    // the command line must get to glutInit unchanged.
-    std::vector<char *> comando(argv + i + 1, argv + argc);
-    static char opzione[] = "-display";
-    std::string schermo = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    comando.push_back(opzione);
-    comando.push_back(schermo.data());
-    comando.push_back(nullptr);
-    unsetenv("DISPLAY");
-    execvp(comando[0], comando.data());
-    _exit(127);
-  }
+  imposta_lento(sessione->lenta);
+  avvia_programma(std::vector<std::string>(argv + 3, argv + argc));
   if (!verifica(trova_finestra(), "a window titled \"Curvalia\" appears"))
     return 1;
   xdotool({"windowfocus", finestra});
   controlla_finestra();
   controlla_primo_quadro();
-  if (modo == "completa") {
-    controlla_ombra();
-    controlla_bordi();
-    controlla_trasparenza();
-    controlla_frecce();
-    controlla_trascinamenti();
-    controlla_tasti_muti();
-    controlla_slot_vuoti();
-    controlla_ridimensionamento();
-    controlla_raffica();
-  } else {
-    sessione_breve();
-  }
-  int stato = 0;
-  const bool chiuso = chiudi_e_attendi(stato);
-  verifica(chiuso && WIFEXITED(stato) && WEXITSTATUS(stato) == 0,
-           "closing the window ends the program cleanly",
-           chiuso ? descrivi_stato(stato) : "still running");
-  if (!xml.empty()) giudica_memcheck(xml, proprio);
-  std::printf("%d checks, %d failed\n", verifiche, fallimenti);
-  return fallimenti == 0 ? 0 : 1;
+  for (Controllo c : sessione->controlli) c();
+  controlla_chiusura();
+  return riepilogo() ? 0 : 1;
 }

@@ -52,7 +52,7 @@ for numero in $(seq "$primo" 220) $(seq 20 "$primo"); do
   touch "$XAUTHORITY"
   xauth -q -f "$XAUTHORITY" add ":$numero" . "$biscotto"
   # -noreset: otherwise the server resets whenever its last client leaves,
-  # as each xdotool and xwd does while the program is still starting, and
+  # as each xdotool does while the program is still starting, and
   # a connection that arrives during a reset is refused.
   Xvfb ":$numero" -screen 0 1280x1024x24 -nolisten tcp -noreset \
     -auth "$XAUTHORITY" >"$lavoro/xvfb.log" 2>&1 &
