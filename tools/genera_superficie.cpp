@@ -196,7 +196,7 @@ constexpr int BERSAGLI_MAX = 16;
 struct Bersagli {
   Bersaglio b[BERSAGLI_MAX];
   int n;
-  int vertice_x, vertice_z;      // become (ESTREMO_XY, 0, 0), (0, 0, ESTREMO_Z)
+  int vertice_x, vertice_z;      // the outermost points on +x and +z
   int vertice_fisso[NUM_FISSI];  // become the fixed rows
 };
 
@@ -204,19 +204,18 @@ struct Bersagli {
 // it: wide enough to bend gently, narrow enough to keep the outline inside
 // the sphere through the axis points. Those that pin a single coordinate
 // (extents, opening, tube) reach 0.6, so they stay off the others' points.
-// The free bumps reach 1.2, to move much of the surface by little. All
-// three radii were chosen by hand and kept when the figures came out.
+// The free bumps reach 1.2. All three radii are chosen values, not
+// derived ones.
 constexpr double RAGGIO_RIGA = 0.8;
 constexpr double RAGGIO_MISURA = 0.6;
 constexpr double RAGGIO_LIBERO = 1.2;
 
 // Free bumps, bound by no point, give the volume and the area room. Their
-// spots were picked by hand, one on each part of the +x ring that the
-// other bumps leave alone: the outer top, the inner side above the
-// opening, the +y flank, and the junction's top over the diagonal x = y;
-// the symmetry copies them to the rest. Each bump is centred on the point
-// of the limit surface nearest its spot, which lies up to 0.5 away: only
-// that point matters.
+// spots are chosen by hand; no rule gives them. They lie on the outer top
+// of the +x ring, on the inner side of its opening, on its +y flank and on
+// the junction's top over the diagonal x = y, and the symmetry copies them
+// to the rest. Each bump is centred on the point of the limit surface
+// nearest its spot, which lies up to 0.5 away: only that point matters.
 const Vettore SPOT_LIBERI[] = {
     {2.95, 0, 2.25}, {2.0, 0, 0.8}, {2.45, 0.96, 1.41}, {0.8, 0.8, 2.0}};
 
