@@ -37,8 +37,9 @@ constexpr Gabbia GABBIA = {
     3.76856,  3.15502,  0.763489, 2.44697, 0.272966, 4.89371,  1.60971,
 };
 
-constexpr int NUM_PUNTI = 1084;
-constexpr int NUM_TRIANGOLI = 2176;
+// The finest net fills its arrays: 1084 points, 1088 quads.
+constexpr int NUM_PUNTI = PUNTI_MAX;
+constexpr int NUM_TRIANGOLI = 2 * QUAD_MAX;
 
 // A failed check stops the generator with its message, before anything
 // is written.
