@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "obiettivi.h"
 #include "superficie_cc.h"
 
 namespace {
@@ -40,10 +41,7 @@ constexpr Gabbia INIZIO = {
 };
 
 // The margin leaves room for the generator's bend and for the rounding.
-constexpr double RAGGIO_CONCESSO = 4.43106 - 0.002;
-
-Rete gabbia, livello1, livello2;
-Vettore posizione[PUNTI_MAX], normale[PUNTI_MAX];
+constexpr double RAGGIO_CONCESSO = OBIETTIVI.estremo_xy - 0.002;
 
 Gabbia da_vettore(const Eigen::VectorXd &x) {
   return {x[0], x[1], x[2], x[3],  x[4],  x[5],  x[6],
@@ -64,14 +62,12 @@ bool sull_asse(const Vettore &p, int c) {
 }
 
 Eigen::VectorXd residui(const Eigen::VectorXd &x) {
-  costruisci_gabbia(da_vettore(x), gabbia);
-  suddividi(gabbia, livello1);
-  suddividi(livello1, livello2);
-  limite(livello2, posizione, normale);
+  const Rete rete = rete_fine(da_vettore(x));
+  const Superficie s = limite(rete);
   double x_fuori = 0, x_dentro = 1e9, z_fuori = 0, z_dentro = 1e9, tubo = 0;
-  double eccesso = 0, volume = 0, area = 0;
-  for (int v = 0; v < livello2.npunti; v++) {
-    const Vettore p = posizione[v];
+  double eccesso = 0;
+  for (int v = 0; v < rete.npunti; v++) {
+    const Vettore p = s.posizione[v];
     if (sull_asse(p, 0) && p.x() > 0) {
       x_fuori = std::fmax(x_fuori, p.x());
       x_dentro = std::fmin(x_dentro, p.x());
@@ -83,20 +79,14 @@ Eigen::VectorXd residui(const Eigen::VectorXd &x) {
     }
     if (std::fabs(p.z()) < 1e-9 && p.x() > 1) tubo = std::fmax(tubo, p.y());
   }
-  for (int f = 0; f < livello2.nquad; f++) {
-    const int *c = livello2.q[f];
-    const int tri[2][3] = {{c[0], c[1], c[3]}, {c[1], c[2], c[3]}};
-    for (const auto &t : tri) {
-      const Vettore a = posizione[t[0]], b = posizione[t[1]],
-                    d = posizione[t[2]];
-      volume -= a.dot(b.cross(d)) / 6;
-      area += (b - a).cross(d - a).norm() / 2;
-    }
-  }
+  int triangolo[2 * QUAD_MAX][3];
+  triangoli(rete, nullptr, triangolo);
+  const VolumeArea m = volume_e_area(s.posizione, triangolo, 2 * rete.nquad);
+  const Obiettivi &o = OBIETTIVI;
   Eigen::VectorXd r(NUM_RESIDUI);
-  r << x_fuori - 4.43106, x_dentro - 2.50391, z_fuori - 2.99, z_dentro - 1.01,
-      tubo - 0.956597, (volume - 106.44) / 10, (area - 201.88) / 10,
-      10 * std::fmax(eccesso, 0);
+  r << x_fuori - o.estremo_xy, x_dentro - o.apertura, z_fuori - o.estremo_z,
+      z_dentro - o.altezza_apertura, tubo - o.tubo, (m.volume - o.volume) / 10,
+      (m.area - o.area) / 10, 10 * std::fmax(eccesso, 0);
   return r;
 }
 

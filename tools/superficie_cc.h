@@ -55,7 +55,8 @@ inline void aggiungi_quad(Rete &r, int a, int b, int c, int d) {
 
 // Builds the cage already wound towards the inside of the solid, so that
 // subdivision, triangles and normals all agree without a later reversal.
-inline void costruisci_gabbia(const Gabbia &g, Rete &r) {
+inline Rete costruisci_gabbia(const Gabbia &g) {
+  Rete r;
   r.npunti = 0;
   r.nquad = 0;
   // Junction corner k lies at the angle 45 + 90 k degrees.
@@ -119,6 +120,7 @@ inline void costruisci_gabbia(const Gabbia &g, Rete &r) {
                       linea[l][seg + 1]);
       }
   }
+  return r;
 }
 
 // Edges of a net, numbered in the order the quads first meet them.
@@ -163,14 +165,15 @@ inline void elenca_lati(const Rete &r, Lati &l) {
 // One round of Catmull-Clark. The new points are numbered old points first,
 // then one per edge, then one per quad; each quad's four children keep its
 // corner order, child k holding the old corner k at its own corner k.
-inline void suddividi(const Rete &a, Rete &b) {
-  static Lati l;
+inline Rete suddividi(const Rete &a) {
+  Lati l;
   elenca_lati(a, l);
   const int n = a.npunti, ne = l.nlati;
-  static Vettore centro[QUAD_MAX];
+  Vettore centro[QUAD_MAX];
   for (int f = 0; f < a.nquad; f++)
     centro[f] =
         (a.p[a.q[f][0]] + a.p[a.q[f][1]] + a.p[a.q[f][2]] + a.p[a.q[f][3]]) / 4;
+  Rete b;
   b.npunti = n + ne + a.nquad;
   b.nquad = 0;
   for (int v = 0; v < n; v++) {
@@ -206,20 +209,44 @@ inline void suddividi(const Rete &a, Rete &b) {
     aggiungi_quad(b, c, m[1], q[2], m[2]);
     aggiungi_quad(b, m[3], c, m[2], q[3]);
   }
+  return b;
 }
+
+// The net of the built-in surface: the cage after two rounds.
+inline Rete rete_fine(const Gabbia &g) {
+  return suddividi(suddividi(costruisci_gabbia(g)));
+}
+
+// Positions and unit normals of the points of a net.
+struct Superficie {
+  Vettore posizione[PUNTI_MAX];
+  Vettore normale[PUNTI_MAX];
+};
 
 // Limit position and unit limit normal of every point of the net. The ring
 // around a point is walked the way its quads run, so the normal points to
 // the side the quads face: into the solid.
-inline void limite(const Rete &r, Vettore *posizione, Vettore *normale) {
-  static int quanti[PUNTI_MAX];
-  static int angolo[PUNTI_MAX][VALENZA_MAX];  // quad * 4 + corner
+//
+// The masks are the published ones for Catmull-Clark limit points: with k
+// edges at the point, edge neighbours e_i and diagonal neighbours f_i
+// (f_i between e_i and e_i+1), the limit position is
+// (k^2 p + 4 sum e_i + sum f_i) / (k (k + 5)) (Halstead, Kass and DeRose,
+// 1993), and the two tangents are sum A cos(2 pi i / k) e_i +
+// (cos(2 pi i / k) + cos(2 pi (i + 1) / k)) f_i and the same with sin, with
+// A = 1 + cos(2 pi / k) + cos(pi / k) sqrt(2 (9 + cos(2 pi / k))), as Loop
+// and Schaefer (2008) write them. At k = 4 they are the bicubic B-spline's
+// own; on this cage they give the same limits from the cage, from the
+// first and from the second net, to 2e-15.
+inline Superficie limite(const Rete &r) {
+  int quanti[PUNTI_MAX];
+  int angolo[PUNTI_MAX][VALENZA_MAX];  // quad * 4 + corner
   for (int v = 0; v < r.npunti; v++) quanti[v] = 0;
   for (int f = 0; f < r.nquad; f++)
     for (int c = 0; c < 4; c++) {
       const int v = r.q[f][c];
       angolo[v][quanti[v]++] = f * 4 + c;
     }
+  Superficie s;
   for (int v = 0; v < r.npunti; v++) {
     const int k = quanti[v];
     int lato[VALENZA_MAX], diagonale[VALENZA_MAX];
@@ -236,7 +263,7 @@ inline void limite(const Rete &r, Vettore *posizione, Vettore *normale) {
     }
     Vettore somma = double(k) * k * r.p[v];
     for (int i = 0; i < k; i++) somma += 4 * r.p[lato[i]] + r.p[diagonale[i]];
-    posizione[v] = somma / (k * (k + 5.0));
+    s.posizione[v] = somma / (k * (k + 5.0));
     const double t = 2 * M_PI / k;
     const double a =
         1 + std::cos(t) + std::cos(t / 2) * std::sqrt(2 * (9 + std::cos(t)));
@@ -247,8 +274,30 @@ inline void limite(const Rete &r, Vettore *posizione, Vettore *normale) {
       t2 += a * std::sin(i * t) * r.p[lato[i]] +
             (std::sin(i * t) + std::sin((i + 1) * t)) * r.p[diagonale[i]];
     }
-    normale[v] = t1.cross(t2).normalized();
+    s.normale[v] = t1.cross(t2).normalized();
   }
+  return s;
+}
+
+// Each quad (a, b, c, d) is cut into (a, b, d) and (b, c, d); a quad cut
+// the other way is first turned to (b, c, d, a).
+inline void taglia(const int *q, bool gira, int t[2][3]) {
+  const int s = gira ? 1 : 0;
+  const int a = q[s], b = q[(s + 1) % 4], c = q[(s + 2) % 4],
+            d = q[(s + 3) % 4];
+  t[0][0] = a;
+  t[0][1] = b;
+  t[0][2] = d;
+  t[1][0] = b;
+  t[1][1] = c;
+  t[1][2] = d;
+}
+
+// The triangles of the net, quad f giving triangles 2 f and 2 f + 1, cut
+// the other way where girato[f] (nowhere when girato is null).
+inline void triangoli(const Rete &r, const bool *girato, int (*t)[3]) {
+  for (int f = 0; f < r.nquad; f++)
+    taglia(r.q[f], girato && girato[f], t + 2 * f);
 }
 
 #endif
