@@ -315,6 +315,29 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
           << "face " << f;
 }
 
+TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
+  fs::path cartella =
+      fs::temp_directory_path() / ("curvalia_mtl_" + std::to_string(getpid()));
+  fs::create_directory(cartella);
+  std::ofstream(cartella / "due.mtl") << "newmtl rosso\nKd 1 0 0\n"
+                                         "newmtl blu\nKd 0 0 1\n";
+  std::ofstream(cartella / "due.obj")
+      << "mtllib due.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
+         "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n";
+  Letto r = leggi_percorso((cartella / "due.obj").string());
+  fs::remove_all(cartella);
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+  ASSERT_EQ(r.s->nfacce, 2);
+  for (int f = 0; f < 2; ++f) {
+    // Assimp splits the file by material; the quadrilateral is the red one.
+    bool rosso = r.s->facce[f].nvertici == 4;
+    EXPECT_EQ(r.s->facce[f].rgb[0], rosso ? 1.0f : 0.0f) << "face " << f;
+    EXPECT_EQ(r.s->facce[f].rgb[1], 0.0f) << "face " << f;
+    EXPECT_EQ(r.s->facce[f].rgb[2], rosso ? 0.0f : 1.0f) << "face " << f;
+  }
+}
+
 TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
   for (const char *testo : {CUBO_FUORI, CUBO_DENTRO}) {
     Letto r = leggi_testo(testo, "off");
@@ -429,6 +452,60 @@ TEST(Lettore, LeTrasformazioniDeiNodiSonoApplicate) {
     for (int i = 0; i < r.s->npunti; ++i)
       trovato = trovato || lung(meno(pos(*r.s, i), q)) < 1e-6;
     EXPECT_TRUE(trovato) << p.x << ' ' << p.y << ' ' << p.z;
+  }
+}
+
+// A cube placed twice, once through a mirror: the mirror turns its
+// outlines over, and each cube must still face into itself.
+const char *const CUBI_DAE = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="cubo">
+      <mesh>
+        <source id="cubo-pos">
+          <float_array id="cubo-pos-a" count="24">-1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1 -1 -1 1 1 -1 1 1 1 1 -1 1 1</float_array>
+          <technique_common>
+            <accessor source="#cubo-pos-a" count="8" stride="3">
+              <param name="X" type="float"/><param name="Y" type="float"/>
+              <param name="Z" type="float"/>
+            </accessor>
+          </technique_common>
+        </source>
+        <vertices id="cubo-v"><input semantic="POSITION" source="#cubo-pos"/></vertices>
+        <polylist count="6"><input semantic="VERTEX" source="#cubo-v" offset="0"/>
+          <vcount>4 4 4 4 4 4</vcount>
+          <p>0 3 2 1 4 5 6 7 0 1 5 4 3 7 6 2 0 4 7 3 1 2 6 5</p>
+        </polylist>
+      </mesh>
+    </geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="scena">
+      <node id="a"><translate>3 0 0</translate><instance_geometry url="#cubo"/></node>
+      <node id="b"><translate>-3 0 0</translate><scale>-1 1 1</scale><instance_geometry url="#cubo"/></node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scena"/></scene>
+</COLLADA>
+)";
+
+TEST(Lettore, UnoSpecchioNonRovesciaLeFacce) {
+  Letto r = leggi_testo(CUBI_DAE, "dae");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.s->npunti, 16);
+  ASSERT_EQ(conta_lati(*r.s, 4), 12);
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    V centro{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      V p = pos(*r.s, r.s->facce[f].vertici[k]);
+      centro = {centro.x + p.x / 4, centro.y + p.y / 4, centro.z + p.z / 4};
+    }
+    // The cubes are centred at x = +-3 before the radius is made 1.
+    double raggio = std::sqrt(16.0 + 1 + 1);
+    V cubo{(centro.x > 0 ? 3 : -3) / raggio, 0, 0};
+    EXPECT_LT(sc(normale_faccia(*r.s, f), meno(centro, cubo)), 0)
+        << "face " << f;
   }
 }
 
