@@ -132,6 +132,12 @@ const char *const CUBO_FUORI =
     "OFF\n8 6 0\n"
     "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
     "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
+// Outward but for one face wound the other way, as badly written files
+// have them.
+const char *const CUBO_MISTO =
+    "OFF\n8 6 0\n"
+    "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
+    "4 0 3 2 1\n4 7 6 5 4\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
 const char *const CUBO_DENTRO =
     "OFF\n8 6 0\n"
     "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
@@ -339,7 +345,7 @@ TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
 }
 
 TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
-  for (const char *testo : {CUBO_FUORI, CUBO_DENTRO}) {
+  for (const char *testo : {CUBO_FUORI, CUBO_DENTRO, CUBO_MISTO}) {
     Letto r = leggi_testo(testo, "off");
     ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
     EXPECT_LT(volume(*r.s), 0);
