@@ -613,8 +613,10 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
     if (inizi[fase] == 0) inizi[fase] = t;
   inizi[lettore::NUMERO_FASI] = totale;
   std::printf(
-      "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s\n",
-      r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale);
+      "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s; %zu "
+      "progress records\n",
+      r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale,
+      r.avanzamenti.size());
   for (int f = 0; f < lettore::NUMERO_FASI; ++f)
     std::printf("  %-12s from %.3f s, %.3f s\n", nomi[f], inizi[f],
                 inizi[f + 1] - inizi[f]);
