@@ -82,10 +82,6 @@ struct Colore {
   }
 };
 
-float in_unita(float v) {
-  return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
-
 // Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
 float scala_colori(const aiMesh &mesh) {
   float massimo = 0;
@@ -223,7 +219,8 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
     if (colori) {
-      for (float &v : s) v /= static_cast<float>(faccia.mNumIndices);
+      for (float &v : s)
+        v = in_unita(v / static_cast<float>(faccia.mNumIndices));
       maglia_.colori.insert(maglia_.colori.end(), {s[0], s[1], s[2]});
     } else {
       maglia_.colori.insert(maglia_.colori.end(),

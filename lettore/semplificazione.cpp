@@ -179,6 +179,7 @@ bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
     for (std::size_t k = 0; k < t.size(); ++k)
       for (int j = 0; j < 3; ++j)
         m.colori[3 * (k / 3) + j] += colori[3 * t[k] + j] / 3;
+    for (float &c : m.colori) c = in_unita(c);
   }
   compatta(m);
   errore = s.errore();
