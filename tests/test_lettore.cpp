@@ -321,6 +321,15 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
           << "face " << f;
 }
 
+TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
+  Letto r = leggi_testo(
+      "COFF\n3 1 0\n0 0 0 nan 0 0 255\n1 0 0 0 300 0 255\n"
+      "0 1 0 0 0 -5 255\n3 0 1 2\n",
+      "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+}
+
 TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
   fs::path cartella =
       fs::temp_directory_path() / ("curvalia_mtl_" + std::to_string(getpid()));
