@@ -407,7 +407,7 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != genitore) _exit(USCITA_NON_ESEGUITO);
   const rlimit memoria = {rlim_t(LIMITE_MEMORIA), rlim_t(LIMITE_MEMORIA)};
-  setrlimit(RLIMIT_AS, &memoria);
+  if (LIMITA_MEMORIA) setrlimit(RLIMIT_AS, &memoria);
   const rlimit cpu = {rlim_t(LIMITE_CPU), rlim_t(LIMITE_CPU + 1)};
   setrlimit(RLIMIT_CPU, &cpu);
   const int nulla = open("/dev/null", O_RDONLY);

@@ -124,6 +124,11 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   };
   const std::string cubo = file("cubo.off", "superficie");
   for (const CasoLettore &c : casi) {
+    if (!LIMITA_MEMORIA && std::strcmp(c.caso, "memoria") == 0) {
+      std::printf("no address-space limit in a sanitizer build: %s skipped\n",
+                  c.caso);
+      continue;
+    }
     std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
     const std::string guasto = file(std::string(c.caso) + ".off", c.caso);
     const std::string err = apri({guasto, cubo});
@@ -223,6 +228,52 @@ TEST_F(Lettori, ILettoriLavoranoInsiemeEMostranoAvanzamento) {
     EXPECT_EQ(righe_con(err, {slot + ": slow to fail"}), 1) << err;
     EXPECT_EQ(righe_con(err, {slot + ": simplifying, 50 %"}), 1) << err;
   }
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// The real reader, end to end through the viewer's side.
+TEST_F(Lettori, UnCuboDaUnFileVeroArrivaNelloSlotComeSeiQuadrilateri) {
+  const std::string err = apri({MODELLI_PROVA "/cubo.off"}, LETTORE_VERO);
+  EXPECT_EQ(
+      err, "curvalia: slot 1: " MODELLI_PROVA "/cubo.off: 8 points, 6 faces\n");
+  const Poliedro &p = ElencoPoliedri[1];
+  ASSERT_EQ(p.nfacce, 6);
+  EXPECT_EQ(p.npunti, 8);
+  EXPECT_EQ(p.smussato, 0);
+  EXPECT_NEAR(p.raggio, ElencoPoliedri[0].raggio, 1e-12 * p.raggio);
+  // Facing into the solid, as the built-in surface's faces do.
+  for (int f = 0; f < p.nfacce; f++) {
+    const Faccia &faccia = p.facce[f];
+    EXPECT_EQ(faccia.nvertici, 4);
+    double verso = 0.0;
+    for (int c = 0; c < 3; c++) {
+      double media = 0.0;
+      for (int k = 0; k < 4; k++)
+        media += p.punti[faccia.vertici[k]].coord[c] / 4.0;
+      verso += faccia.normale[c] * (media - p.centro[c]);
+    }
+    EXPECT_LT(verso, 0.0) << "face " << f;
+  }
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// Read unguarded, this file allocates without bound; here it ends as its
+// reader's error, and the viewer goes on.
+TEST_F(Lettori, UnFileCheEsaurisceLaMemoriaNonFermaIlViewer) {
+  if (*MODELLI_ASSIMP == '\0')
+    GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!LIMITA_MEMORIA)
+    GTEST_SKIP() << "no address-space limit in a sanitizer build";
+  const std::string oom =
+      std::string(MODELLI_ASSIMP) + "/invalid/OutOfMemory.off";
+  const std::string err = apri({oom, MODELLI_PROVA "/cubo.off"}, LETTORE_VERO);
+  EXPECT_EQ(
+      righe_con(err, {"slot 1: " + oom + ": ran out of memory (limit 3 GiB)"}),
+      1)
+      << err;
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 0);
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
+  EXPECT_EQ(ElencoPoliedri[0].nfacce, 2176);
   EXPECT_TRUE(nessun_figlio());
 }
 

@@ -82,5 +82,18 @@ foreach(tipo "model/x-off" "model/x-ply")
     message(FATAL_ERROR "${tipo} is not both listed and defined")
   endif()
 endforeach()
-message(STATUS "installed bin/curvalia, the desktop entry, a ${misura} icon, "
+# The reader, where the installed viewer looks for it: started on a file
+# with no display, the viewer starts its reader before GLUT gives up, and
+# says so only when it finds none.
+if(NOT EXISTS "${PREFISSO}/libexec/curvalia/curvalia-lettore")
+  message(FATAL_ERROR "libexec/curvalia/curvalia-lettore not installed")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY
+                        "${PREFISSO}/bin/curvalia" "${MANUALE}"
+                ERROR_VARIABLE detto OUTPUT_QUIET RESULT_VARIABLE esito)
+string(FIND "${detto}" "no file is opened" perso)
+if(NOT perso EQUAL -1)
+  message(FATAL_ERROR "the installed viewer misses its reader: ${detto}")
+endif()
+message(STATUS "installed bin/curvalia, the reader, the desktop entry, a ${misura} icon, "
                "the MIME types and the man page")
