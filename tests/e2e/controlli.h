@@ -20,6 +20,10 @@ bool torna_a(const Quadro &atteso, const std::string &controllo);
 // near-black of the shadows.
 bool e_verde(std::uint32_t p);
 bool e_ombra(std::uint32_t p);
+// The orange and the cyan of the first two files' slots, from their lit
+// side down to their darkest, and their edge lines.
+bool e_arancio(std::uint32_t p);
+bool e_ciano(std::uint32_t p);
 
 // The pixels of one kind: how many, their box, the range of their green.
 struct Regione {
@@ -35,6 +39,26 @@ struct Regione {
 
 Regione superficie(const Quadro &q);
 Regione ombra(const Quadro &q);
+Regione arancio(const Quadro &q);
+Regione ciano(const Quadro &q);
+
+// A band of whole columns, x0 to x1: where one object and its shadow
+// stand when the objects stand in a row.
+struct Fascia {
+  int x0 = 0, x1 = -1;
+  std::string descrivi() const;
+};
+// The columns of the region, widened by the margin on each side and kept
+// within the frame.
+Fascia fascia_di(const Regione &r, int margine, const Quadro &q);
+// The shadows that fall in the band.
+Regione ombra_in(const Quadro &q, const Fascia &f);
+// How many pixels of the band differ between two frames; frames of two
+// sizes differ everywhere.
+long differenze_in(const Quadro &a, const Quadro &b, const Fascia &f);
+// The band pixel for pixel, as uguale judges whole frames.
+bool uguale_in(const Quadro &atteso, const Quadro &visto, const Fascia &f,
+               const std::string &controllo);
 
 // The surface, lit and green, centred in the window; within the tolerance
 // of a pixel or two, since its box is judged on whole pixels.

@@ -4,10 +4,12 @@
 //
 //   fine_a_fine completa -- PROGRAM [ARGS...]
 //   fine_a_fine breve -- valgrind ... PROGRAM [ARGS...]
+//   fine_a_fine file FILE1 FILE2 -- PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
 // that runs slowly (under memcheck), whose report giudice_memcheck reads
-// afterwards.
+// afterwards; "file" starts the program with two mesh files after it,
+// and once before that without them, to know where slot 0 stands alone.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
@@ -29,7 +31,8 @@
 
 namespace {
 
-Quadro primo;  // the first frame, which every reset must give back
+Quadro primo;       // the first frame, which every reset must give back
+Quadro senza_file;  // the first frame of the program started with no file
 
 void controlla_finestra(void) {
   std::string nome = esegui({"xdotool", "getwindowname", finestra});
@@ -346,33 +349,126 @@ void sessione_breve(void) {
   torna_a(primo, "600x400 and back: identical frame");
 }
 
-// Every session ends so: a window manager's close, and a clean exit.
-void controlla_chiusura(void) {
+// The columns of slot 0 and its shadow, with a few pixels to spare.
+Fascia fascia_slot_0(const Quadro &q) {
+  const Regione s = superficie(q), o = ombra(q);
+  Regione r = s;
+  r.x0 = std::min(s.x0, o.x0);
+  r.x1 = std::max(s.x1, o.x1);
+  return fascia_di(r, 3, q);
+}
+
+// A file's surface in its colour: all in view, clear of slot 0's columns
+// on its own side, above a shadow of its own.
+void mostra_file(const Regione &r, bool a_sinistra,
+                 const std::string &controllo) {
+  const Fascia f0 = fascia_slot_0(senza_file), f = fascia_di(r, 3, primo);
+  const Regione o = ombra_in(primo, f);
+  const bool in_vista =
+      r.x0 > 0 && r.y0 > 0 && r.x1 < primo.w - 1 && r.y1 < primo.h - 1;
+  const bool a_parte = a_sinistra ? f.x1 < f0.x0 : f.x0 > f0.x1;
+  verifica(r.n > 2000 && in_vista && a_parte && o.n > 500 && o.y0 > r.y1,
+           controllo,
+           r.descrivi() + ", its shadow " + o.descrivi() + ", slot 0 in " +
+               f0.descrivi());
+}
+
+void controlla_primo_quadro_file(void) {
+  quadro_stabile(
+      primo,
+      [](const Quadro &q) {
+        return superficie(q).n > 2000 && arancio(q).n > 2000 &&
+               ciano(q).n > 2000;
+      },
+      30);
+  verifica(primo.w == 1000 && primo.h == 660, "first frame is 1000x660",
+           std::to_string(primo.w) + "x" + std::to_string(primo.h));
+  if (!(primo.w == senza_file.w && primo.h == senza_file.h)) return;
+  const Regione s = superficie(primo), s0 = superficie(senza_file);
+  verifica(s.n == s0.n && s.x0 == s0.x0 && s.x1 == s0.x1 && s.y0 == s0.y0 &&
+               s.y1 == s0.y1,
+           "slot 0's green is where it is without files",
+           "green " + s.descrivi() + ", without files " + s0.descrivi());
+  uguale_in(senza_file, primo, fascia_slot_0(senza_file),
+            "slot 0 and its shadow: pixel for pixel as without files");
+  mostra_file(arancio(primo), true,
+              "slot 1 shows in orange, left of slot 0, above its shadow");
+  mostra_file(ciano(primo), false,
+              "slot 2 shows in cyan, right of slot 0, above its shadow");
+}
+
+// Slot 0's columns part the window in three: slot 1 stands left of them,
+// slot 2 right.
+void controlla_slot_1_da_solo(void) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  Fascia sinistra, destra;
+  sinistra.x1 = f0.x0 - 1;
+  destra.x0 = f0.x1 + 1;
+  destra.x1 = primo.w - 1;
+  tasto("1");
+  trascina(1, primo.w / 2, primo.h / 2, 60, 40, 6);
+  const Quadro girato = quadro_diverso_da(primo);
+  const long cambiati = differenze_in(primo, girato, sinistra);
+  verifica(cambiati > 500, "\"1\" and a left drag turn slot 1",
+           std::to_string(cambiati) + " pixels changed in its " +
+               sinistra.descrivi());
+  uguale_in(primo, girato, f0, "slot 0's region stays as it was");
+  uguale_in(primo, girato, destra, "slot 2's region stays as it was");
+  tasto("r");
+  torna_a(primo, "\"r\" then gives back the first frame");
+  tasto("0");
+}
+
+// A window manager's close, and a clean exit.
+void chiudi(const std::string &controllo) {
   chiudi_finestra();
   int stato = 0;
   const bool chiuso = attendi_fine(15, stato);
-  verifica(chiuso && WIFEXITED(stato) && WEXITSTATUS(stato) == 0,
-           "closing the window ends the program cleanly",
+  verifica(chiuso && WIFEXITED(stato) && WEXITSTATUS(stato) == 0, controllo,
            chiuso ? descrivi_stato(stato) : "still running");
+}
+
+// Every session ends so.
+void controlla_chiusura(void) {
+  chiudi("closing the window ends the program cleanly");
+}
+
+// The program with no file, for the frame that the session with files
+// compares slot 0 with.
+bool primo_quadro_senza_file(const std::vector<std::string> &comando) {
+  avvia_programma(comando);
+  if (!verifica(trova_finestra(),
+                "without files: a window titled \"Curvalia\" appears"))
+    return false;
+  quadro_stabile(
+      senza_file, [](const Quadro &q) { return superficie(q).n > 2000; }, 30);
+  chiudi("without files: closing the window ends the program cleanly");
+  return programma_vivo() == false && superficie(senza_file).n > 2000;
 }
 
 using Controllo = void (*)(void);
 
 // The checks of each session, in order, after those of the window and
-// the first frame. A new session, or a new check, is a line here.
+// its own of the first frame. A new session, or a new check, is a line
+// here.
 struct Sessione {
   const char *nome;
   bool lenta;  // the program runs under memcheck
+  int file;    // how many mesh files its command line is given
+  Controllo primo_quadro;
   std::vector<Controllo> controlli;
 };
 
 const Sessione SESSIONI[] = {
     {"completa",
      false,
+     0,
+     controlla_primo_quadro,
      {controlla_ombra, controlla_bordi, controlla_trasparenza, controlla_frecce,
       controlla_trascinamenti, controlla_tasti_muti, controlla_slot_vuoti,
       controlla_ridimensionamento, controlla_raffica}},
-    {"breve", true, {sessione_breve}},
+    {"breve", true, 0, controlla_primo_quadro, {sessione_breve}},
+    {"file", false, 2, controlla_primo_quadro_file, {controlla_slot_1_da_solo}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -385,17 +481,25 @@ const Sessione *trova_sessione(const char *nome) {
 
 int main(int argc, char **argv) {
   const Sessione *sessione = argc > 1 ? trova_sessione(argv[1]) : nullptr;
-  if (!sessione || argc < 4 || std::strcmp(argv[2], "--") != 0) {
-    std::fprintf(stderr, "usage: fine_a_fine completa|breve -- COMMAND...\n");
+  int meno = 2;  // where "--" is
+  while (meno < argc && std::strcmp(argv[meno], "--") != 0) meno++;
+  if (!sessione || meno + 1 >= argc || meno - 2 != sessione->file) {
+    std::fprintf(stderr,
+                 "usage: fine_a_fine completa|breve -- COMMAND...\n"
+                 "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n");
     return 2;
   }
+  const std::vector<std::string> comando(argv + meno + 1, argv + argc);
   imposta_lento(sessione->lenta);
-  avvia_programma(std::vector<std::string>(argv + 3, argv + argc));
+  if (sessione->file > 0 && !primo_quadro_senza_file(comando)) return 1;
+  std::vector<std::string> con_file = comando;
+  con_file.insert(con_file.end(), argv + 2, argv + meno);
+  avvia_programma(con_file);
   if (!verifica(trova_finestra(), "a window titled \"Curvalia\" appears"))
     return 1;
   xdotool({"windowfocus", finestra});
   controlla_finestra();
-  controlla_primo_quadro();
+  sessione->primo_quadro();
   for (Controllo c : sessione->controlli) c();
   controlla_chiusura();
   return riepilogo() ? 0 : 1;
