@@ -442,8 +442,12 @@ bool primo_quadro_senza_file(const std::vector<std::string> &comando) {
     return false;
   quadro_stabile(
       senza_file, [](const Quadro &q) { return superficie(q).n > 2000; }, 30);
+  const bool visto =
+      verifica(superficie(senza_file).n > 2000,
+               "without files: the first frame shows the green surface",
+               "green " + superficie(senza_file).descrivi());
   chiudi("without files: closing the window ends the program cleanly");
-  return programma_vivo() == false && superficie(senza_file).n > 2000;
+  return visto && !programma_vivo();
 }
 
 using Controllo = void (*)(void);
