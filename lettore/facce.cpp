@@ -85,14 +85,28 @@ bool area_nulla(const Maglia &m, const std::uint32_t *c, std::size_t n) {
            AREA_NULLA * diametro_quadro(m, c, n));
 }
 
+// The shortest outline that, gone round again and again, gives this one:
+// a file may wind one face several times.
+std::size_t periodo(const std::vector<std::uint32_t> &c) {
+  std::size_t n = c.size();
+  for (std::size_t p = 1; p < n; ++p) {
+    if (n % p != 0) continue;
+    std::size_t i = p;
+    while (i < n && c[i] == c[i - p]) ++i;
+    if (i == n) return p;
+  }
+  return n;
+}
+
 // Corners of the face with those repeated in a row (after welding) taken
-// out once.
+// out once, and an outline wound more than once taken once.
 std::size_t senza_ripetizioni(const std::uint32_t *c, std::size_t n,
                               std::vector<std::uint32_t> &out) {
   out.clear();
   for (std::size_t i = 0; i < n; ++i)
     if (out.empty() || out.back() != c[i]) out.push_back(c[i]);
   while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+  out.resize(periodo(out));
   return out.size();
 }
 

@@ -288,6 +288,19 @@ TEST(Lettore, FacceConcaveOStorteSonoTriangolate) {
   }
 }
 
+TEST(Lettore, UnaFacciaGirataPiuVolteEPresaUnaVolta) {
+  // A square gone round three times, and once more with its corners
+  // repeated in a row.
+  for (const char *testo :
+       {"f 1 2 3 4 1 2 3 4 1 2 3 4\n", "f 1 1 2 3 3 4 1\n"}) {
+    Letto r = leggi_testo(
+        std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + testo, "obj");
+    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->nfacce, 1) << testo;
+    EXPECT_EQ(conta_lati(*r.s, 4), 1) << testo;
+  }
+}
+
 // ---- Colours, orientation, smoothness.
 
 TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
