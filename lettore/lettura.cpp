@@ -23,6 +23,9 @@ namespace lettore {
 
 namespace {
 
+// More nodes than any file of a surface has: past it the tree loops.
+constexpr std::size_t MAX_NODI = 1 << 24;
+
 // The grey Assimp gives a mesh whose file names no material.
 constexpr float GRIGIO_PREDEFINITO = 0.6f;
 
@@ -128,9 +131,13 @@ void Raccolta::visita(const aiNode *radice) {
   std::vector<std::pair<const aiNode *, Matrice>> pila;
   if (radice)
     pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  std::size_t visitati = 0;
   while (!pila.empty()) {
     auto [nodo, m] = pila.back();
     pila.pop_back();
+    // A broken scene could link a node back to its own ancestors.
+    if (++visitati > MAX_NODI)
+      throw ErroreFile("unreadable: the tree of nodes does not end");
     for (unsigned k = 0; k < nodo->mNumMeshes && nodo->mMeshes; ++k) {
       unsigned i = nodo->mMeshes[k];
       if (i >= scena_.mNumMeshes || !scena_.mMeshes || !scena_.mMeshes[i])
