@@ -123,6 +123,7 @@ class Raccolta {
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
+  bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
 };
 
@@ -158,6 +159,7 @@ bool ha_facce(const aiMesh &mesh) {
 }
 
 void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  mesh_vista_ = true;
   if (!ha_facce(mesh)) return;
   if (mesh.mNumVertices > 0 && !mesh.mVertices)
     throw ErroreFile("unreadable: a mesh has no point data");
@@ -238,7 +240,9 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
 
 Maglia Raccolta::chiudi() {
   if (maglia_.nfacce() == 0)
-    throw ErroreFile("no faces: the file holds only points or lines");
+    throw ErroreFile(mesh_vista_
+                         ? "no faces: the file holds only points or lines"
+                         : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
   if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();
