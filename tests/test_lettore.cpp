@@ -194,11 +194,17 @@ Sfera icosfera(int suddivisioni) {
   return s;
 }
 
-std::string off_di(const Sfera &s) {
+// With colorata, a COFF: the northern half red, the southern blue.
+std::string off_di(const Sfera &s, bool colorata = false) {
   std::ostringstream o;
   o.precision(17);
-  o << "OFF\n" << s.punti.size() << ' ' << s.facce.size() << " 0\n";
-  for (V p : s.punti) o << p.x << ' ' << p.y << ' ' << p.z << '\n';
+  o << (colorata ? "COFF\n" : "OFF\n") << s.punti.size() << ' '
+    << s.facce.size() << " 0\n";
+  for (V p : s.punti) {
+    o << p.x << ' ' << p.y << ' ' << p.z;
+    if (colorata) o << (p.z > 0 ? " 255 0 0 255" : " 0 0 255 255");
+    o << '\n';
+  }
   for (auto [a, b, c] : s.facce) o << "3 " << a << ' ' << b << ' ' << c << '\n';
   return o.str();
 }
@@ -576,6 +582,22 @@ TEST(Lettore, UnFileOltreLaCapacitaESemplificatoSottoEntrambiILimiti) {
   EXPECT_EQ(r.s->facce_file, 20480);
   dentro_i_limiti(r, "sphere of 20480 triangles");
   normali_concordi(*r.s, false);
+}
+
+TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
+  Letto r = leggi_testo(off_di(icosfera(5), true), "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.s->semplificata, 1);
+  EXPECT_EQ(r.s->colorata, 1);
+  // Away from the equator every face keeps its half's colour.
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    const int *v = r.s->facce[f].vertici;
+    double z = (pos(*r.s, v[0]).z + pos(*r.s, v[1]).z + pos(*r.s, v[2]).z) / 3;
+    if (std::fabs(z) < 0.2) continue;
+    const float *c = r.s->facce[f].rgb;
+    EXPECT_EQ(c[0], z > 0 ? 1.0f : 0.0f) << "face " << f;
+    EXPECT_EQ(c[2], z > 0 ? 0.0f : 1.0f) << "face " << f;
+  }
 }
 
 // A binary PLY of about a million triangles, written here and read from
