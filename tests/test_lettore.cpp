@@ -584,6 +584,33 @@ TEST(Lettore, UnFileOltreLaCapacitaESemplificatoSottoEntrambiILimiti) {
   normali_concordi(*r.s, false);
 }
 
+TEST(Lettore, SeL1PercentoNonBastaIlVeroErroreEDetto) {
+  // Rough ground: 120 x 120 quadrilaterals at heights of noise, which no
+  // 4000 faces follow within a hundredth of its size.
+  const int n = 120;
+  std::ostringstream o;
+  o << "OFF\n" << (n + 1) * (n + 1) << ' ' << n * n << " 0\n";
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      double rumore = std::sin(i * 12.9898 + j * 78.233) * 43758.5453;
+      o << double(i) / n << ' ' << double(j) / n << ' '
+        << 0.2 * (rumore - std::floor(rumore)) << '\n';
+    }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      int a = i * (n + 1) + j;
+      o << "4 " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1
+        << '\n';
+    }
+  Letto r = leggi_testo(o.str(), "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->semplificata, 1);
+  EXPECT_LE(r.s->npunti, MAX_PUNTI);
+  EXPECT_LE(r.s->nfacce, MAX_FACCE);
+  EXPECT_GT(r.s->errore, 0.01);
+  EXPECT_LE(r.s->errore, 1.0);
+}
+
 TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
   Letto r = leggi_testo(off_di(icosfera(5), true), "off");
   ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
