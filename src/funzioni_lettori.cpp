@@ -201,19 +201,20 @@ bool fase_di(int i, int &fase, int &percento) {
 void avanzamento_in_riga(double trascorso) {
   char riga[MAX_RIGA];
   int usata = std::snprintf(riga, sizeof riga, "curvalia: %.1f s:", trascorso);
-  for (int i = 0; i < nfile; i++) {
+  const char *separatore = " ";
+  for (int i = 0; i < nfile && usata < int(sizeof riga) - 1; i++) {
     if (lettori[i].pid <= 0) continue;
     int fase, percento;
-    const bool in_corso = fase_di(i, fase, percento);
-    const int resto = int(sizeof riga) - usata;
-    if (resto <= 1) break;
-    if (in_corso)
-      usata += std::snprintf(riga + usata, std::size_t(resto), " %s %s %d %%;",
+    char *resto = riga + usata;
+    const std::size_t spazio = sizeof riga - std::size_t(usata);
+    if (fase_di(i, fase, percento))
+      usata += std::snprintf(resto, spazio, "%s%s %s %d %%", separatore,
                              lettori[i].percorso, NOMI_FASI[fase], percento);
     else
-      usata += std::snprintf(riga + usata, std::size_t(resto), " %s %s;",
+      usata += std::snprintf(resto, spazio, "%s%s %s", separatore,
                              lettori[i].percorso,
                              lettori[i].fd >= 0 ? "starting" : "done");
+    separatore = "; ";
   }
   if (usata >= int(sizeof riga)) usata = int(sizeof riga) - 1;
   // A line wider than the terminal would wrap, and '\r' would then

@@ -3,9 +3,11 @@
 // real program for the options it takes before any window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -228,6 +230,58 @@ TEST_F(Lettori, ILettoriLavoranoInsiemeEMostranoAvanzamento) {
     EXPECT_EQ(righe_con(err, {slot + ": slow to fail"}), 1) << err;
     EXPECT_EQ(righe_con(err, {slot + ": simplifying, 50 %"}), 1) << err;
   }
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// On a terminal the progress is one line, rewritten in place and wiped
+// before the files' own lines.
+TEST_F(Lettori, SuUnTerminaleLAvanzamentoÈUnaRigaRiscritta) {
+  const int principale = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(principale, 0);
+  ASSERT_EQ(grantpt(principale), 0);
+  ASSERT_EQ(unlockpt(principale), 0);
+  const int terminale = open(ptsname(principale), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminale, 0);
+  termios modo;
+  tcgetattr(terminale, &modo);
+  cfmakeraw(&modo);
+  tcsetattr(terminale, TCSANOW, &modo);
+  const std::string lento = file("lento.off", "lento");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(lento.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  const int salvato = dup(STDERR_FILENO);
+  dup2(terminale, STDERR_FILENO);
+  avvia_lettori(LETTORE_FINTO);
+  carica_superfici(LIMITE_PROVA);
+  dup2(salvato, STDERR_FILENO);
+  close(salvato);
+  close(terminale);
+  // A few hundred bytes: they fit the terminal's buffer.
+  std::string detto;
+  char b[4096];
+  ssize_t n;
+  while ((n = read(principale, b, sizeof b)) > 0)
+    detto.append(b, std::size_t(n));
+  close(principale);
+  const std::size_t fine = detto.find("curvalia: slot 1: ");
+  ASSERT_NE(fine, std::string::npos) << detto;
+  const std::string avanzamento = detto.substr(0, fine);
+  EXPECT_EQ(avanzamento.find('\n'), std::string::npos) << avanzamento;
+  EXPECT_EQ(avanzamento.rfind("\rcurvalia: ", 0), 0u) << avanzamento;
+  EXPECT_NE(avanzamento.find(" s: " + lento + " simplifying 50 %\r"),
+            std::string::npos)
+      << avanzamento;
+  // The last rewrite is blank, and leaves the cursor at the line's start.
+  const std::size_t ultima = avanzamento.rfind('\r', avanzamento.size() - 2);
+  ASSERT_NE(ultima, std::string::npos);
+  EXPECT_EQ(avanzamento.back(), '\r');
+  EXPECT_EQ(avanzamento.find_first_not_of(' ', ultima + 1),
+            avanzamento.size() - 1)
+      << avanzamento;
+  EXPECT_EQ(detto.substr(fine),
+            "curvalia: slot 1: " + lento + ": slow to fail\n");
   EXPECT_TRUE(nessun_figlio());
 }
 
