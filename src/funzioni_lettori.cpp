@@ -541,6 +541,9 @@ void avvia_lettori(const char *eseguibile) {
                  eseguibile, std::strerror(errno));
     return;
   }
+  // A SIGCHLD ignored by whoever started the viewer would have the kernel
+  // reap the readers, and their exit statuses would be lost.
+  signal(SIGCHLD, SIG_DFL);
   for (int i = 0; i < nfile; i++)
     if (leggibili[i]) avvia(lettori[i], i + 1, eseguibile);
 }

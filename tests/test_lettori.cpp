@@ -3,6 +3,7 @@
 // real program for the options it takes before any window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -200,6 +201,21 @@ TEST_F(Lettori, UnNomeConSpaziELettereAccentateSiApre) {
       << err;
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
   EXPECT_TRUE(nessun_figlio());
+}
+
+// A viewer started with SIGCHLD ignored still learns how its readers ended.
+TEST_F(Lettori, UnSigchldIgnoratoNonNascondeGliEsiti) {
+  const std::string cubo = file("cubo.off", "superficie");
+  const std::string guasto = file("esci5.off", "esci5");
+  signal(SIGCHLD, SIG_IGN);
+  const std::string err = apri({cubo, guasto});
+  signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(righe_con(err, {"slot 1: " + cubo + ": 8 points, 6 faces"}), 1)
+      << err;
+  EXPECT_EQ(righe_con(err, {"slot 2: " + guasto +
+                            ": the reader exited with status 5"}),
+            1)
+      << err;
 }
 
 TEST_F(Lettori, SenzaLettoreNessunFileSiApreEIlViewerProsegue) {
