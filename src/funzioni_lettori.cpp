@@ -111,25 +111,38 @@ void aggiungi_file(const char *percorso) {
   }
 }
 
-// One line that names every file beyond the last slot.
-void riferisci_esclusi(int argc, char **argv, int primo, int esclusi) {
-  if (esclusi == 0) return;
-  std::fprintf(stderr,
-               "curvalia: only %d files can be opened; not read:", MAX_FILE);
-  int file = 0;
-  bool opzioni = true;
-  for (int i = primo; i < argc; i++) {
-    if (opzioni && std::strcmp(argv[i], SCORCIATOIA_OPZIONI) == 0) {
-      opzioni = false;
-      continue;
+// Walks the command line: handles the options that end the program, skips
+// GLUT's, and calls file(arg) for every file named. Returns PROSEGUI, or
+// the status the program ends with; fine_opzioni becomes the index of
+// "--", or argc if there is none.
+template <typename Visita>
+int scorri_argomenti(int argc, char **argv, int &fine_opzioni, Visita file) {
+  fine_opzioni = argc;
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (fine_opzioni < argc || arg[0] != '-') {
+      file(arg);
+    } else if (std::strcmp(arg, SCORCIATOIA_OPZIONI) == 0) {
+      fine_opzioni = i;
+    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+      uso(stdout);
+      return 0;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      std::printf("curvalia %s\n", CURVALIA_VERSIONE);
+      return 0;
+    } else if (const OpzioneGlut *o = opzione_glut(arg)) {
+      if (o->con_valore && ++i >= argc) {
+        std::fprintf(stderr, "curvalia: %s needs a value\n", arg);
+        uso(stderr);
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "curvalia: unknown option %s\n", arg);
+      uso(stderr);
+      return 2;
     }
-    if (const OpzioneGlut *o = opzioni ? opzione_glut(argv[i]) : nullptr) {
-      if (o->con_valore) i++;
-      continue;
-    }
-    if (file++ >= MAX_FILE) std::fprintf(stderr, " %s", argv[i]);
   }
-  std::fprintf(stderr, "\n");
+  return PROSEGUI;
 }
 
 int segnale_di(int stato) {
@@ -448,40 +461,23 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
 
 int leggi_opzioni(int &argc, char **argv) {
   nfile = 0;
-  int file = 0;
-  int fine_opzioni = argc;
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (fine_opzioni == argc && std::strcmp(arg, SCORCIATOIA_OPZIONI) == 0) {
-      fine_opzioni = i;
-      continue;
-    }
-    if (fine_opzioni == argc && arg[0] == '-') {
-      if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-        uso(stdout);
-        return 0;
-      }
-      if (std::strcmp(arg, "--version") == 0) {
-        std::printf("curvalia %s\n", CURVALIA_VERSIONE);
-        return 0;
-      }
-      const OpzioneGlut *o = opzione_glut(arg);
-      if (o == nullptr) {
-        std::fprintf(stderr, "curvalia: unknown option %s\n", arg);
-        uso(stderr);
-        return 2;
-      }
-      if (o->con_valore && ++i >= argc) {
-        std::fprintf(stderr, "curvalia: %s needs a value\n", arg);
-        uso(stderr);
-        return 2;
-      }
-      continue;
-    }
-    aggiungi_file(arg);
-    file++;
+  int file = 0, fine_opzioni;
+  const int esito =
+      scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
+        aggiungi_file(f);
+        file++;
+      });
+  if (esito != PROSEGUI) return esito;
+  // The files beyond the last slot, named on one line.
+  if (file > nfile) {
+    std::fprintf(stderr,
+                 "curvalia: only %d files can be opened; not read:", MAX_FILE);
+    int visti = 0;
+    scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
+      if (visti++ >= MAX_FILE) std::fprintf(stderr, " %s", f);
+    });
+    std::fprintf(stderr, "\n");
   }
-  riferisci_esclusi(argc, argv, 1, file - nfile);
   argc = fine_opzioni;
   return PROSEGUI;
 }
