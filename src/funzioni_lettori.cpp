@@ -180,25 +180,27 @@ void raccogli_se_uscito(Lettore &l) {
   raccogli(l);
 }
 
-// Takes what the stream holds now. A stream longer than the longest valid
-// one is refused at once, and its reader ended.
+// Takes all that the stream holds now, so that a reader that has finished
+// is seen to have finished in the same pass. A stream longer than the
+// longest valid one is refused at once, and its reader ended.
 void leggi_flusso(Lettore &l, unsigned char *flusso) {
-  unsigned char eccesso;
-  const bool pieno = l.n == lettore::MAX_FLUSSO;
-  const ssize_t letti =
-      pieno ? read(l.fd, &eccesso, 1)
-            : read(l.fd, flusso + l.n, lettore::MAX_FLUSSO - l.n);
-  if (letti < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+  while (l.fd >= 0) {
+    unsigned char eccesso;
+    const bool pieno = l.n == lettore::MAX_FLUSSO;
+    const ssize_t letti =
+        pieno ? read(l.fd, &eccesso, 1)
+              : read(l.fd, flusso + l.n, lettore::MAX_FLUSSO - l.n);
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti < 0 && errno == EAGAIN) return;
+    if (letti > 0 && !pieno) {
+      l.n += std::size_t(letti);
+      continue;
+    }
+    if (letti > 0) {
+      l.troppo_lungo = true;
+      uccidi(l);
+    }
     chiudi_flusso(l);
-  } else if (letti == 0) {
-    chiudi_flusso(l);
-  } else if (pieno) {
-    l.troppo_lungo = true;
-    uccidi(l);
-    chiudi_flusso(l);
-  } else {
-    l.n += std::size_t(letti);
   }
 }
 
@@ -454,6 +456,8 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
   // Also here, so that the group exists before the viewer may signal it.
   setpgid(pid, pid);
   l.pid = pid;
+  // Only the viewer's end: the reader writes to a blocking pipe.
+  fcntl(tubo[0], F_SETFL, O_NONBLOCK);
   l.fd = tubo[0];
 }
 

@@ -249,6 +249,22 @@ TEST_F(Lettori, ILettoriLavoranoInsiemeEMostranoAvanzamento) {
   EXPECT_TRUE(nessun_figlio());
 }
 
+// A reader done while the window opened shows no progress, however long
+// the window took.
+TEST_F(Lettori, UnLettoreGiàFinitoNonMostraAvanzamento) {
+  const std::string cubo = file("cubo.off", "superficie");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(cubo.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  ::testing::internal::CaptureStderr();
+  avvia_lettori(LETTORE_FINTO);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  carica_superfici(LIMITE_PROVA);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "curvalia: slot 1: " + cubo + ": 8 points, 6 faces\n");
+}
+
 // On a terminal the progress is one line, rewritten in place and wiped
 // before the files' own lines.
 TEST_F(Lettori, SuUnTerminaleLAvanzamentoÈUnaRigaRiscritta) {
