@@ -167,9 +167,9 @@ void raccogli(Lettore &l) {
   l.raccolto = true;
 }
 
-// Reaps a reader that has closed its stream once it has exited. What it
-// may have left behind in its group goes too: the group cannot be reused
-// while the reader is still unreaped.
+// Reaps a reader once it has exited. Whatever it left behind in its group
+// goes too, so that nothing it started can keep its stream open; the
+// group cannot be reused while the reader is still unreaped.
 void raccogli_se_uscito(Lettore &l) {
   siginfo_t info;
   info.si_pid = 0;
@@ -284,10 +284,9 @@ bool passo_raccolta(double scadenza) {
   bool in_corso = false;
   for (int i = 0; i < nfile; i++) {
     Lettore &l = lettori[i];
-    if (l.pid <= 0 || l.raccolto) continue;
-    if (l.fd < 0) raccogli_se_uscito(l);
-    if (l.raccolto) continue;
-    in_corso = true;
+    if (l.pid <= 0) continue;
+    if (!l.raccolto) raccogli_se_uscito(l);
+    in_corso = in_corso || !l.raccolto || l.fd >= 0;
     if (l.fd >= 0) {
       attese[n] = pollfd{l.fd, POLLIN, 0};
       chi[n++] = i;
@@ -298,11 +297,11 @@ bool passo_raccolta(double scadenza) {
   if (resto_ms <= 0.0) {
     for (int i = 0; i < nfile; i++) {
       Lettore &l = lettori[i];
-      if (l.pid <= 0 || l.raccolto) continue;
+      if (l.pid <= 0 || (l.raccolto && l.fd < 0)) continue;
       l.scaduto = true;
       uccidi(l);
       chiudi_flusso(l);
-      raccogli(l);
+      if (!l.raccolto) raccogli(l);
     }
     return false;
   }

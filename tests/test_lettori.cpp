@@ -146,6 +146,18 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   }
 }
 
+// A reader that is done while something it started still holds its
+// stream open: the viewer ends that too, and does not wait for the limit.
+TEST_F(Lettori, CiòCheIlLettoreLasciaNonTrattieneIlViewer) {
+  const std::string orfano = file("orfano.off", "orfano");
+  const auto inizio = Orologio::now();
+  const std::string err = apri({orfano});
+  EXPECT_LT(Orologio::now() - inizio, std::chrono::seconds(1));
+  EXPECT_EQ(err, "curvalia: slot 1: " + orfano + ": 8 points, 6 faces\n");
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_TRUE(nessun_figlio());
+}
+
 // A path the viewer refuses itself, before any reader starts.
 TEST_F(Lettori, CiòCheNonÈUnFileLeggibileNonArrivaAlLettore) {
   const std::string cartella_interna = cartella + "/una cartella";
