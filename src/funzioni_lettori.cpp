@@ -49,8 +49,12 @@ constexpr int MAX_RIGA = 512;
 const char *const NOMI_FASI[lettore::NUMERO_FASI] = {"reading", "welding",
                                                      "simplifying", "sending"};
 
+// The longest file name shown in a message; a longer one is cut.
+constexpr int MAX_NOME = 1024;
+
 struct Lettore {
   const char *percorso;  // as the command line gave it
+  char nome[MAX_NOME];   // as it is shown: see nome_stampabile
   pid_t pid;             // 0: no reader was started for the file
   int fd;                // read end of its stream; -1 once closed
   std::size_t n;         // bytes of its stream received so far
@@ -104,9 +108,23 @@ const OpzioneGlut *opzione_glut(const char *arg) {
   return nullptr;
 }
 
+// A file name as a message shows it: a control character, which could
+// break the message's one line or drive the terminal, becomes '?'; other
+// bytes, the letters of any language among them, stay as they are.
+void nome_stampabile(const char *percorso, char *nome, std::size_t dimensione) {
+  std::size_t i = 0;
+  for (; percorso[i] != '\0' && i + 1 < dimensione; i++) {
+    const unsigned char c = static_cast<unsigned char>(percorso[i]);
+    nome[i] = c < 0x20 || c == 0x7f ? '?' : char(c);
+  }
+  nome[i] = '\0';
+}
+
 void aggiungi_file(const char *percorso) {
   if (nfile < MAX_FILE) {
-    lettori[nfile] = Lettore{percorso, 0, -1, 0, false, false, false, 0, -1};
+    Lettore &l = lettori[nfile];
+    l = Lettore{percorso, {}, 0, -1, 0, false, false, false, 0, -1};
+    nome_stampabile(percorso, l.nome, sizeof l.nome);
     nfile++;
   }
 }
@@ -224,11 +242,11 @@ void avanzamento_in_riga(double trascorso) {
     const std::size_t spazio = sizeof riga - std::size_t(usata);
     if (fase_di(i, fase, percento))
       usata += std::snprintf(resto, spazio, "%s%s %s %d %%", separatore,
-                             lettori[i].percorso, NOMI_FASI[fase], percento);
+                             lettori[i].nome, NOMI_FASI[fase], percento);
     else
-      usata += std::snprintf(resto, spazio, "%s%s %s", separatore,
-                             lettori[i].percorso,
-                             lettori[i].fd >= 0 ? "starting" : "done");
+      usata +=
+          std::snprintf(resto, spazio, "%s%s %s", separatore, lettori[i].nome,
+                        lettori[i].fd >= 0 ? "starting" : "done");
     separatore = "; ";
   }
   if (usata >= int(sizeof riga)) usata = int(sizeof riga) - 1;
@@ -252,7 +270,7 @@ void avanzamento_a_righe(double trascorso) {
       continue;
     lettori[i].fase_mostrata = fase;
     std::fprintf(stderr, "curvalia: slot %d: %s: %s, %d %% (%.1f s)\n", i + 1,
-                 lettori[i].percorso, NOMI_FASI[fase], percento, trascorso);
+                 lettori[i].nome, NOMI_FASI[fase], percento, trascorso);
   }
 }
 
@@ -328,12 +346,12 @@ void concludi(int i, double limite) {
   if (l.troppo_lungo) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader sent more than %zu bytes\n",
-                 slot, l.percorso, lettore::MAX_FLUSSO);
+                 slot, l.nome, lettore::MAX_FLUSSO);
     return;
   }
   if (l.scaduto) {
     std::fprintf(stderr, "curvalia: slot %d: %s: took longer than %g s\n", slot,
-                 l.percorso, limite);
+                 l.nome, limite);
     return;
   }
   if (WIFSIGNALED(l.stato)) {
@@ -342,42 +360,41 @@ void concludi(int i, double limite) {
     if (segnale == SIGXCPU)
       std::fprintf(stderr,
                    "curvalia: slot %d: %s: used more than %d s of CPU (%s)\n",
-                   slot, l.percorso, LIMITE_CPU, motivo);
+                   slot, l.nome, LIMITE_CPU, motivo);
     else
       std::fprintf(stderr, "curvalia: slot %d: %s: the reader crashed (%s)\n",
-                   slot, l.percorso, motivo);
+                   slot, l.nome, motivo);
     return;
   }
   const int uscita = WEXITSTATUS(l.stato);
   if (uscita == lettore::USCITA_MEMORIA) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: ran out of memory (limit %d GiB)\n",
-                 slot, l.percorso, LIMITE_MEMORIA_GIB);
+                 slot, l.nome, LIMITE_MEMORIA_GIB);
     return;
   }
   const lettore::Esito esito = lettore::decodifica_lettore(
       flussi[i], l.n, superficie, motivo, sizeof motivo);
   if (esito == lettore::ESITO_ERRORE) {
-    std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", slot, l.percorso,
-                 motivo);
+    std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", slot, l.nome, motivo);
   } else if (uscita != lettore::USCITA_SUPERFICIE &&
              uscita != lettore::USCITA_ERRORE) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader exited with status %d\n",
-                 slot, l.percorso, uscita);
+                 slot, l.nome, uscita);
   } else if (esito == lettore::ESITO_RIFIUTATO) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader sent a malformed surface: "
                  "%s\n",
-                 slot, l.percorso, motivo);
+                 slot, l.nome, motivo);
   } else if (uscita != lettore::USCITA_SUPERFICIE) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader exited with status %d "
                  "after sending its surface\n",
-                 slot, l.percorso, uscita);
+                 slot, l.nome, uscita);
   } else {
     dichiara_superficie(slot, superficie);
-    riferisci_superficie(slot, l.percorso, superficie);
+    riferisci_superficie(slot, l.nome, superficie);
   }
 }
 
@@ -439,7 +456,7 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
   int tubo[2];
   if (pipe2(tubo, O_CLOEXEC) != 0) {
     std::fprintf(stderr, "curvalia: slot %d: %s: no pipe for its reader: %s\n",
-                 slot, l.percorso, std::strerror(errno));
+                 slot, l.nome, std::strerror(errno));
     return;
   }
   const pid_t genitore = getpid();
@@ -448,7 +465,7 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
   close(tubo[1]);
   if (pid < 0) {
     std::fprintf(stderr, "curvalia: slot %d: %s: its reader cannot start: %s\n",
-                 slot, l.percorso, std::strerror(errno));
+                 slot, l.nome, std::strerror(errno));
     close(tubo[0]);
     return;
   }
@@ -477,7 +494,9 @@ int leggi_opzioni(int &argc, char **argv) {
                  "curvalia: only %d files can be opened; not read:", MAX_FILE);
     int visti = 0;
     scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
-      if (visti++ >= MAX_FILE) std::fprintf(stderr, " %s", f);
+      char nome[MAX_NOME];
+      nome_stampabile(f, nome, sizeof nome);
+      if (visti++ >= MAX_FILE) std::fprintf(stderr, " %s", nome);
     });
     std::fprintf(stderr, "\n");
   }
@@ -523,7 +542,7 @@ void avvia_lettori(const char *eseguibile) {
     const Lettore &l = lettori[i];
     leggibili[i] = file_leggibile(l.percorso, motivo, sizeof motivo);
     if (!leggibili[i])
-      std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", i + 1, l.percorso,
+      std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", i + 1, l.nome,
                    motivo);
     da_leggere = da_leggere || leggibili[i];
   }

@@ -206,12 +206,17 @@ TEST_F(Lettori, UnFileIlleggibileÈRifiutato) {
   EXPECT_EQ(WEXITSTATUS(stato), 0);
 }
 
-TEST_F(Lettori, UnNomeConSpaziELettereAccentateSiApre) {
-  const std::string nome = file("un cubo è già qui.off", "superficie");
-  const std::string err = apri({nome});
-  EXPECT_EQ(righe_con(err, {"slot 1: " + nome + ": 8 points, 6 faces"}), 1)
-      << err;
+// Any name opens; in the messages a control character, which could break
+// the line or drive the terminal, shows as '?'.
+TEST_F(Lettori, OgniNomeSiApreERestaSuUnaRiga) {
+  const std::string accentato = file("un cubo è già qui.off", "superficie");
+  const std::string controllo = file("a\nb\033[31m.off", "superficie");
+  const std::string err = apri({accentato, controllo});
+  EXPECT_EQ(err, "curvalia: slot 1: " + accentato +
+                     ": 8 points, 6 faces\ncurvalia: slot 2: " + cartella +
+                     "/a?b?[31m.off: 8 points, 6 faces\n");
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
   EXPECT_TRUE(nessun_figlio());
 }
 
