@@ -132,6 +132,12 @@ const char *const CUBO_FUORI =
     "OFF\n8 6 0\n"
     "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
     "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
+// Outward but for one face wound the other way, as badly written files
+// have them.
+const char *const CUBO_MISTO =
+    "OFF\n8 6 0\n"
+    "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
+    "4 0 3 2 1\n4 7 6 5 4\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
 const char *const CUBO_DENTRO =
     "OFF\n8 6 0\n"
     "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
@@ -282,6 +288,19 @@ TEST(Lettore, FacceConcaveOStorteSonoTriangolate) {
   }
 }
 
+TEST(Lettore, UnaFacciaGirataPiuVolteEPresaUnaVolta) {
+  // A square gone round three times, and once more with its corners
+  // repeated in a row.
+  for (const char *testo :
+       {"f 1 2 3 4 1 2 3 4 1 2 3 4\n", "f 1 1 2 3 3 4 1\n"}) {
+    Letto r = leggi_testo(
+        std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + testo, "obj");
+    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->nfacce, 1) << testo;
+    EXPECT_EQ(conta_lati(*r.s, 4), 1) << testo;
+  }
+}
+
 // ---- Colours, orientation, smoothness.
 
 TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
@@ -315,6 +334,15 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
           << "face " << f;
 }
 
+TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
+  Letto r = leggi_testo(
+      "COFF\n3 1 0\n0 0 0 nan 0 0 255\n1 0 0 0 300 0 255\n"
+      "0 1 0 0 0 -5 255\n3 0 1 2\n",
+      "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+}
+
 TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
   fs::path cartella =
       fs::temp_directory_path() / ("curvalia_mtl_" + std::to_string(getpid()));
@@ -339,7 +367,7 @@ TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
 }
 
 TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
-  for (const char *testo : {CUBO_FUORI, CUBO_DENTRO}) {
+  for (const char *testo : {CUBO_FUORI, CUBO_DENTRO, CUBO_MISTO}) {
     Letto r = leggi_testo(testo, "off");
     ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
     EXPECT_LT(volume(*r.s), 0);
@@ -607,8 +635,10 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
     if (inizi[fase] == 0) inizi[fase] = t;
   inizi[lettore::NUMERO_FASI] = totale;
   std::printf(
-      "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s\n",
-      r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale);
+      "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s; %zu "
+      "progress records\n",
+      r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale,
+      r.avanzamenti.size());
   for (int f = 0; f < lettore::NUMERO_FASI; ++f)
     std::printf("  %-12s from %.3f s, %.3f s\n", nomi[f], inizi[f],
                 inizi[f + 1] - inizi[f]);
