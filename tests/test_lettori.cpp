@@ -3,9 +3,12 @@
 // real program for the options it takes before any window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -143,6 +146,18 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   }
 }
 
+// A reader that is done while something it started still holds its
+// stream open: the viewer ends that too, and does not wait for the limit.
+TEST_F(Lettori, CiòCheIlLettoreLasciaNonTrattieneIlViewer) {
+  const std::string orfano = file("orfano.off", "orfano");
+  const auto inizio = Orologio::now();
+  const std::string err = apri({orfano});
+  EXPECT_LT(Orologio::now() - inizio, std::chrono::seconds(1));
+  EXPECT_EQ(err, "curvalia: slot 1: " + orfano + ": 8 points, 6 faces\n");
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_TRUE(nessun_figlio());
+}
+
 // A path the viewer refuses itself, before any reader starts.
 TEST_F(Lettori, CiòCheNonÈUnFileLeggibileNonArrivaAlLettore) {
   const std::string cartella_interna = cartella + "/una cartella";
@@ -191,13 +206,33 @@ TEST_F(Lettori, UnFileIlleggibileÈRifiutato) {
   EXPECT_EQ(WEXITSTATUS(stato), 0);
 }
 
-TEST_F(Lettori, UnNomeConSpaziELettereAccentateSiApre) {
-  const std::string nome = file("un cubo è già qui.off", "superficie");
-  const std::string err = apri({nome});
-  EXPECT_EQ(righe_con(err, {"slot 1: " + nome + ": 8 points, 6 faces"}), 1)
-      << err;
+// Any name opens; in the messages a control character, which could break
+// the line or drive the terminal, shows as '?'.
+TEST_F(Lettori, OgniNomeSiApreERestaSuUnaRiga) {
+  const std::string accentato = file("un cubo è già qui.off", "superficie");
+  const std::string controllo = file("a\nb\033[31m.off", "superficie");
+  const std::string err = apri({accentato, controllo});
+  EXPECT_EQ(err, "curvalia: slot 1: " + accentato +
+                     ": 8 points, 6 faces\ncurvalia: slot 2: " + cartella +
+                     "/a?b?[31m.off: 8 points, 6 faces\n");
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
   EXPECT_TRUE(nessun_figlio());
+}
+
+// A viewer started with SIGCHLD ignored still learns how its readers ended.
+TEST_F(Lettori, UnSigchldIgnoratoNonNascondeGliEsiti) {
+  const std::string cubo = file("cubo.off", "superficie");
+  const std::string guasto = file("esci5.off", "esci5");
+  signal(SIGCHLD, SIG_IGN);
+  const std::string err = apri({cubo, guasto});
+  signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(righe_con(err, {"slot 1: " + cubo + ": 8 points, 6 faces"}), 1)
+      << err;
+  EXPECT_EQ(righe_con(err, {"slot 2: " + guasto +
+                            ": the reader exited with status 5"}),
+            1)
+      << err;
 }
 
 TEST_F(Lettori, SenzaLettoreNessunFileSiApreEIlViewerProsegue) {
@@ -228,6 +263,74 @@ TEST_F(Lettori, ILettoriLavoranoInsiemeEMostranoAvanzamento) {
     EXPECT_EQ(righe_con(err, {slot + ": slow to fail"}), 1) << err;
     EXPECT_EQ(righe_con(err, {slot + ": simplifying, 50 %"}), 1) << err;
   }
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A reader done while the window opened shows no progress, however long
+// the window took.
+TEST_F(Lettori, UnLettoreGiàFinitoNonMostraAvanzamento) {
+  const std::string cubo = file("cubo.off", "superficie");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(cubo.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  ::testing::internal::CaptureStderr();
+  avvia_lettori(LETTORE_FINTO);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  carica_superfici(LIMITE_PROVA);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "curvalia: slot 1: " + cubo + ": 8 points, 6 faces\n");
+}
+
+// On a terminal the progress is one line, rewritten in place and wiped
+// before the files' own lines.
+TEST_F(Lettori, SuUnTerminaleLAvanzamentoÈUnaRigaRiscritta) {
+  const int principale = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(principale, 0);
+  ASSERT_EQ(grantpt(principale), 0);
+  ASSERT_EQ(unlockpt(principale), 0);
+  const int terminale = open(ptsname(principale), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminale, 0);
+  termios modo;
+  tcgetattr(terminale, &modo);
+  cfmakeraw(&modo);
+  tcsetattr(terminale, TCSANOW, &modo);
+  const std::string lento = file("lento.off", "lento");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(lento.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  const int salvato = dup(STDERR_FILENO);
+  dup2(terminale, STDERR_FILENO);
+  avvia_lettori(LETTORE_FINTO);
+  carica_superfici(LIMITE_PROVA);
+  dup2(salvato, STDERR_FILENO);
+  close(salvato);
+  close(terminale);
+  // A few hundred bytes: they fit the terminal's buffer.
+  std::string detto;
+  char b[4096];
+  ssize_t n;
+  while ((n = read(principale, b, sizeof b)) > 0)
+    detto.append(b, std::size_t(n));
+  close(principale);
+  const std::size_t fine = detto.find("curvalia: slot 1: ");
+  ASSERT_NE(fine, std::string::npos) << detto;
+  const std::string avanzamento = detto.substr(0, fine);
+  EXPECT_EQ(avanzamento.find('\n'), std::string::npos) << avanzamento;
+  EXPECT_EQ(avanzamento.rfind("\rcurvalia: ", 0), 0u) << avanzamento;
+  EXPECT_NE(avanzamento.find(" s: " + lento + " simplifying 50 %\r"),
+            std::string::npos)
+      << avanzamento;
+  // The last rewrite is blank, and leaves the cursor at the line's start.
+  const std::size_t ultima = avanzamento.rfind('\r', avanzamento.size() - 2);
+  ASSERT_NE(ultima, std::string::npos);
+  EXPECT_EQ(avanzamento.back(), '\r');
+  EXPECT_EQ(avanzamento.find_first_not_of(' ', ultima + 1),
+            avanzamento.size() - 1)
+      << avanzamento;
+  EXPECT_EQ(detto.substr(fine),
+            "curvalia: slot 1: " + lento + ": slow to fail\n");
   EXPECT_TRUE(nessun_figlio());
 }
 
