@@ -1,9 +1,9 @@
 # Shared by scripts/run and scripts/test: installs from Debian's packages
 # whatever the build and the tests need and the machine lacks.
 
-PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
-  libeigen3-dev)
-PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev valgrind desktop-file-utils)
+PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev
+  libgtest-dev libeigen3-dev)
+PACCHETTI_TEST=(xvfb xauth xdotool x11-apps x11-utils valgrind desktop-file-utils)
 
 manca() {
   local stato
