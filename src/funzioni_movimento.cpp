@@ -98,7 +98,9 @@ void identita(double mat[16]) {
 void Riscala_oggetto(double f, int slot) {
   Poliedro &p = ElencoPoliedri[slot];
   if (p.scala * f > SCALA_MASSIMA) f = SCALA_MASSIMA / p.scala;
-  if (p.scala * f < SCALA_PIU_PICCOLA) f = SCALA_PIU_PICCOLA / p.scala;
+  // An empty slot's scala is 0, and stays so.
+  if (p.scala > 0.0 && p.scala * f < SCALA_PIU_PICCOLA)
+    f = SCALA_PIU_PICCOLA / p.scala;
   Scala_oggetto(f, slot);
   p.scala *= f;
 }
