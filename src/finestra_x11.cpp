@@ -92,8 +92,14 @@ void imposta_geometria(const char *geometria) {
 void prepara_finestra(void) {
   schermo = glXGetCurrentDisplay();
   finestra = glXGetCurrentDrawable();
+  // glutCreateWindow has mapped the window already, and a window's class
+  // may change only while it is withdrawn: a window manager reads it when
+  // it takes the window on. Nothing is drawn before the main loop, so
+  // withdrawing it and mapping it again shows nothing.
+  XWithdrawWindow(schermo, finestra, DefaultScreen(schermo));
   XClassHint classe = {NOME_RISORSA, CLASSE};
   XSetClassHint(schermo, finestra, &classe);
+  XMapWindow(schermo, finestra);
   protocolli = XInternAtom(schermo, "WM_PROTOCOLS", False);
   chiudi = XInternAtom(schermo, "WM_DELETE_WINDOW", False);
   converti_di_xlib = XESetWireToEvent(schermo, DestroyNotify, converti_evento);

@@ -4,12 +4,23 @@
 # window is destroyed from outside. Run by prova_utente.sh, which gives it
 # an X server of its own:
 #
-#   prova_utente.sh finestra.sh controlla -- COMMAND...
+#   prova_utente.sh finestra.sh controlla --gestore MANAGER -- COMMAND...
+#
+# MANAGER is gestore_minimo, a window manager that reports the class of
+# each window it takes on.
 set -uo pipefail
 
 shift  # the mode, for prova_utente.sh's sake
+[[ "${1:-}" == "--gestore" ]] && gestore=$2 && shift 2
 [[ "${1:-}" == "--" ]] && shift
 programma=("$@")
+lavoro=$(mktemp -d)
+gestore_pid=""
+pulisci() {
+  [[ -n "$gestore_pid" ]] && kill "$gestore_pid" 2>/dev/null
+  rm -rf "$lavoro"
+}
+trap pulisci EXIT
 fallimenti=0
 # The sanitizer build starts slowly.
 attesa_finestra=60
@@ -33,6 +44,7 @@ prova() {
     --name '^Curvalia$' 2>/dev/null | head -n 1)
   if [[ -z "$finestra" ]]; then
     sbaglio "[$opzioni] no window"
+    finestra_provata=""
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return
@@ -49,6 +61,7 @@ prova() {
   [[ "$classe" == 'WM_CLASS(STRING) = "curvalia", "Curvalia"' ]] ||
     sbaglio "[$opzioni] $classe"
 
+  finestra_provata=$finestra
   xdotool windowclose "$finestra"
   for _ in $(seq 1 $((attesa_uscita * 10))); do
     kill -0 "$pid" 2>/dev/null || break
@@ -76,5 +89,25 @@ prova "-geometry 640" "640x660+50+50"
 # Negative offsets count from the right and bottom edges of the screen.
 prova "-geometry 640x400-10-20" \
   "640x400+$((larghezza - 640 - 10))+$((altezza - 400 - 20))"
+
+# A window manager reads the class when it takes the window on, not later.
+"$gestore" >"$lavoro/gestore.txt" 2>&1 &
+gestore_pid=$!
+for _ in $(seq 1 100); do
+  grep -q '^ready$' "$lavoro/gestore.txt" && break
+  sleep 0.1
+done
+if grep -q '^ready$' "$lavoro/gestore.txt"; then
+  prova "" "1000x660+50+50"
+  if [[ -n "$finestra_provata" ]]; then
+    id=$(printf '0x%x' "$finestra_provata")
+    visto=$(grep "^$id " "$lavoro/gestore.txt" | tail -n 1)
+    [[ "$visto" == "$id curvalia Curvalia" ]] ||
+      sbaglio "the window manager took the window on as: ${visto:-nothing}"
+    echo "under a window manager: $visto"
+  fi
+else
+  sbaglio "the window manager did not start: $(cat "$lavoro/gestore.txt")"
+fi
 
 ((fallimenti == 0)) || exit 1
