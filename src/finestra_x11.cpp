@@ -25,7 +25,7 @@ Display *schermo = nullptr;
 Window finestra = 0;
 Atom protocolli = None;  // WM_PROTOCOLS
 Atom chiudi = None;      // WM_DELETE_WINDOW, the close button's message
-bool distrutta = false;  // the window is gone: freeglut's clean-up fails
+bool distrutta = false;  // from outside: freeglut will find it gone
 Bool (*converti_di_xlib)(Display *, XEvent *, xEvent *) = nullptr;
 int (*gestore_di_xlib)(Display *, XErrorEvent *) = nullptr;
 
