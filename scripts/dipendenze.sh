@@ -7,6 +7,10 @@ PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev
 PACCHETTI_TEST=(xvfb xauth xdotool x11-utils libexpat1-dev valgrind
   desktop-file-utils)
 
+# The file reader's libraries, and the test models it is tried on.
+PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
+PACCHETTI_TEST+=(assimp-testmodels)
+
 manca() {
   local stato
   stato=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)
