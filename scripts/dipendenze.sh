@@ -55,5 +55,6 @@ costruisci_release() {
   installa_pacchetti "${PACCHETTI_BUILD[@]}"
   cmake -S . -B "$COSTRUZIONE_RELEASE" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$COSTRUZIONE_RELEASE" -j"$(nproc)" --target curvalia
+  cmake --build "$COSTRUZIONE_RELEASE" -j"$(nproc)" --target curvalia \
+    curvalia-lettore
 }

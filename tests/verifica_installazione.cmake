@@ -1,8 +1,10 @@
 # Installs the build into a fresh prefix and checks that the program, its
-# menu entry and its icons land where a desktop looks for them.
+# menu entry, its icons, its MIME types, its man page and its file reader
+# land where a desktop, man and the viewer look for them.
 #
 #   cmake -DCOSTRUZIONE=<build dir> -DPREFISSO=<empty prefix>
-#         -DVOCE=<source desktop entry> -P verifica_installazione.cmake
+#         -DVOCE=<source desktop entry> -DMANUALE=<source man page>
+#         -P verifica_installazione.cmake
 #
 # Without COSTRUZIONE it only checks a prefix installed already, as
 # scripts/install leaves it.
@@ -26,12 +28,13 @@ if(NOT EXISTS "${voce}")
   message(FATAL_ERROR "share/applications/curvalia.desktop not installed")
 endif()
 file(READ "${voce}" installata)
+set(installata_voce "${installata}")
 file(READ "${VOCE}" sorgente)
 if(NOT installata STREQUAL sorgente)
   message(FATAL_ERROR "the installed desktop entry differs from desktop/")
 endif()
 # The entry names the program and the icon by the names installed.
-foreach(riga "Exec=curvalia" "Icon=curvalia" "StartupWMClass=Curvalia")
+foreach(riga "Exec=curvalia %F" "Icon=curvalia" "StartupWMClass=Curvalia")
   string(FIND "${installata}" "\n${riga}\n" dove)
   if(dove EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks ${riga}")
@@ -75,6 +78,43 @@ foreach(lato IN LISTS lati)
                         "(colour type ${colore})")
   endif()
 endforeach()
+set(pagina "${PREFISSO}/share/man/man1/curvalia.1")
+if(NOT EXISTS "${pagina}")
+  message(FATAL_ERROR "share/man/man1/curvalia.1 not installed")
+endif()
+file(READ "${pagina}" installata)
+file(READ "${MANUALE}" sorgente)
+if(NOT installata STREQUAL sorgente)
+  message(FATAL_ERROR "the installed man page differs from the source's")
+endif()
+
+# Every type the entry lists for OFF and PLY is defined by the package
+# installed beside it.
+set(tipi "${PREFISSO}/share/mime/packages/curvalia.xml")
+if(NOT EXISTS "${tipi}")
+  message(FATAL_ERROR "share/mime/packages/curvalia.xml not installed")
+endif()
+file(READ "${tipi}" definiti)
+foreach(tipo "model/x-off" "model/x-ply")
+  string(FIND "${installata_voce}" "${tipo};" elencato)
+  string(FIND "${definiti}" "type=\"${tipo}\"" definito)
+  if(elencato EQUAL -1 OR definito EQUAL -1)
+    message(FATAL_ERROR "${tipo} is not both listed and defined")
+  endif()
+endforeach()
+# The reader, where the installed viewer looks for it: started on a file
+# with no display, the viewer starts its reader before GLUT gives up, and
+# says so only when it finds none.
+if(NOT EXISTS "${PREFISSO}/libexec/curvalia/curvalia-lettore")
+  message(FATAL_ERROR "libexec/curvalia/curvalia-lettore not installed")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY
+                        "${PREFISSO}/bin/curvalia" "${MANUALE}"
+                ERROR_VARIABLE detto OUTPUT_QUIET RESULT_VARIABLE esito)
+string(FIND "${detto}" "no file is opened" perso)
+if(NOT perso EQUAL -1)
+  message(FATAL_ERROR "the installed viewer misses its reader: ${detto}")
+endif()
 string(REPLACE ";" ", " elenco "${lati}")
-message(STATUS "installed bin/curvalia, the desktop entry and icons of "
-               "${elenco} pixels")
+message(STATUS "installed bin/curvalia, the reader, the desktop entry, "
+               "icons of ${elenco} pixels, the MIME types and the man page")
