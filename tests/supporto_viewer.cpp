@@ -7,6 +7,7 @@
 
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
+#include "stato_iniziale.h"
 
 namespace {
 
@@ -46,22 +47,7 @@ void __wrap_glutPostRedisplay(void) {
 }
 
 void riporta_stato_iniziale(void) {
-  std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-  screen_width = 1000;
-  screen_height = 660;
-  p_target = 0;
-  ombra = 1;
-  bordi = 0;
-  trasparenza = 0;
-  alpha = 0.8;
-  distanza = 1.0;
-  sinistro = 1;
-  destro = 0;
-  centrale = 0;
-  old_mouX = old_mouY = 0.0;
-  new_mouX = new_mouY = 0.0;
-  m = 0;
-  rotation_x = rotation_y = 0.0;
+  ripristina_valori_iniziali();
 
   // init gives the light's position under the model-view matrix current
   // at the call, which in a fresh context is the identity.

@@ -14,9 +14,9 @@
 
 #include "funzioni_mouse.h"
 
-// Zeroes the store, gives every global its initial value, and restores the
-// OpenGL state that init sets and that the frame and the keys change. No
-// motion handler is bound afterwards, as before the first frame.
+// Gives the store and every global the value the program starts with, and
+// restores the OpenGL state that init sets and that the frame and the keys
+// change. No motion handler is bound afterwards, as before the first frame.
 void riporta_stato_iniziale(void);
 
 class StatoIniziale : public ::testing::Test {

@@ -6,18 +6,14 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "stato_iniziale.h"
 
 namespace {
 
-// Every slot empty and the colouring globals at their start values.
+// The store and every global as the program starts.
 class Inserimento : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-    trasparenza = 0;
-    alpha = 0.8;
-    distanza = 1.0;
-  }
+  void SetUp() override { ripristina_valori_iniziali(); }
 };
 
 void attesi(const double *v, double x, double y, double z) {

@@ -7,6 +7,7 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "stato_iniziale.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ TEST(Prodotto, RigaPerColonna) {
 class Movimento : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-    distanza = 1.0;
+    ripristina_valori_iniziali();
     const double t[4][3] = {{5, 1, 2}, {7, 1, 2}, {5, 4, 2}, {5, 1, -1}};
     for (int i = 0; i < 4; i++)
       creapunto(1, i, t[i][0], t[i][1], t[i][2], t[i][0] - 5.5, t[i][1] - 1.75,

@@ -93,6 +93,36 @@ int vertici_totali(int slot) {
   return n;
 }
 
+// ------------------------------------------------------------ start-up
+
+using Avvio = StatoIniziale;
+
+// Where every run starts: the first slot selected, shadows on, edge lines
+// and transparency off, and the left button counted as held until it is
+// first released.
+TEST_F(Avvio, OgniGlobaleParteDalSuoValore) {
+  const struct {
+    const char *nome;
+    double valore, atteso;
+  } globali[] = {{"screen_width", double(screen_width), 1000},
+                 {"screen_height", double(screen_height), 660},
+                 {"p_target", double(p_target), 0},
+                 {"ombra", double(ombra), 1},
+                 {"bordi", double(bordi), 0},
+                 {"trasparenza", double(trasparenza), 0},
+                 {"alpha", alpha, 0.8},
+                 {"distanza", distanza, 1.0},
+                 {"sinistro", double(sinistro), 1},
+                 {"destro", double(destro), 0},
+                 {"centrale", double(centrale), 0},
+                 {"old_mouX", old_mouX, 0},
+                 {"old_mouY", old_mouY, 0},
+                 {"new_mouX", new_mouX, 0},
+                 {"new_mouY", new_mouY, 0},
+                 {"m", double(m), 0}};
+  for (const auto &g : globali) EXPECT_EQ(g.valore, g.atteso) << g.nome;
+}
+
 // ---------------------------------------------------------------- init
 
 // init sets every state it owns whatever was there before.
