@@ -5,6 +5,7 @@
 #include "dichiarazione_poliedro.h"
 #include "funzioni_mouse.h"
 #include "funzioni_tastiera.h"
+#include "vista.h"
 
 int main(int argc, char **argv) {
   // The surface is in the store before the window exists, so the first
@@ -12,10 +13,10 @@ int main(int argc, char **argv) {
   inizializza_poliedro();
 
   glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+  glutInitDisplayMode(MODO_FINESTRA);
   glutInitWindowSize(screen_width, screen_height);
-  glutInitWindowPosition(50, 50);
-  glutCreateWindow("Curvalia");
+  glutInitWindowPosition(POSIZIONE_FINESTRA_X, POSIZIONE_FINESTRA_Y);
+  glutCreateWindow(TITOLO_FINESTRA);
 
   // The motion callback is bound by display, from the buttons held.
   glutDisplayFunc(display);

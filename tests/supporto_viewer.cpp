@@ -8,6 +8,7 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "stato_iniziale.h"
+#include "vista.h"
 
 namespace {
 
@@ -20,13 +21,11 @@ int numero_ridisegni = 0;
 constexpr int DIMENSIONE_FEEDBACK = 1 << 21;
 GLfloat feedback[DIMENSIONE_FEEDBACK];
 
-// The known projection: one unit a pixel about the centre of the
-// 1000 x 660 viewport, eye depths from -100 to 100.
-constexpr double MEZZA_LARGHEZZA = 500.0;
-constexpr double MEZZA_ALTEZZA = 330.0;
+// The known projection: one unit a pixel about the centre of the window's
+// viewport, eye depths from -100 to 100.
+constexpr double MEZZA_LARGHEZZA = LARGHEZZA_FINESTRA / 2.0;
+constexpr double MEZZA_ALTEZZA = ALTEZZA_FINESTRA / 2.0;
 constexpr double PROFONDITA = 100.0;
-// The frame's view transform moves everything this far along -z.
-constexpr double OCCHIO = 50.0;
 
 }  // namespace
 
@@ -125,12 +124,12 @@ void proiezione_nota(void) {
 namespace {
 
 // Window coordinates of the known projection back to eye coordinates,
-// with the frame's step back of OCCHIO undone.
+// with the frame's step back of DISTANZA_OCCHIO undone.
 Vertice leggi_vertice(const GLfloat *v) {
   Vertice risultato;
   risultato.x = v[0] - MEZZA_LARGHEZZA;
   risultato.y = v[1] - MEZZA_ALTEZZA;
-  risultato.z = (1.0 - 2.0 * v[2]) * PROFONDITA + OCCHIO;
+  risultato.z = (1.0 - 2.0 * v[2]) * PROFONDITA + DISTANZA_OCCHIO;
   for (int c = 0; c < 4; c++) risultato.colore[c] = v[3 + c];
   return risultato;
 }

@@ -18,6 +18,7 @@
 #include "funzioni_movimento.h"
 #include "funzioni_tastiera.h"
 #include "gl_finestra.h"
+#include "vista.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ TEST(Tempesta, UnMilioneDiEventiNeiCallback) {
                                   << evento - 1 << ": " << v.errore;
   }
   // Back to the window's real size for the tests that follow.
-  resize(1000, 660);
+  resize(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
   std::printf(
       "fed %ld events: %ld keys, %ld special keys, %ld buttons, %ld motions, "
       "%ld resizes, %ld frames; %ld invariant checks in %ld batches\n",

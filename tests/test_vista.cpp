@@ -16,6 +16,7 @@
 #include "funzioni_tastiera.h"
 #include "gl_finestra.h"
 #include "supporto_viewer.h"
+#include "vista.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(StatoIniziale, ResizeClearsTheWindow) {
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   display();
   ASSERT_GT(leggi_pixel(500, 330).g, 150);
-  resize(1000, 660);
+  resize(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
   glFinish();
   EXPECT_EQ(leggi_pixel(500, 330).g, 128);
 }
@@ -250,16 +251,17 @@ TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
   attendi_viewport(800, 500);
   attendi_prospettiva(800.0 / 500.0);
 
-  glutReshapeWindow(1000, 660);
-  attendi_larghezza(1000);
-  EXPECT_EQ(screen_height, 660);
+  glutReshapeWindow(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+  attendi_larghezza(LARGHEZZA_FINESTRA);
+  EXPECT_EQ(screen_height, ALTEZZA_FINESTRA);
   glutReshapeFunc([](int, int) {});
   // Mesa takes up a window's new size at a frame of its own choosing; the
   // tests after this one read pixels from all of it.
   for (int i = 0; i < 200; i++) {
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
-    const Pixel angolo = leggi_pixel(999, 659);
+    const Pixel angolo =
+        leggi_pixel(LARGHEZZA_FINESTRA - 1, ALTEZZA_FINESTRA - 1);
     if (angolo.r == 128 && angolo.g == 128 && angolo.b == 128) break;
     pompa_eventi(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -504,20 +506,24 @@ TEST_F(StatoIniziale, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
 
 // --------------------------------------------------------------- pixels
 
+// The whole window as the tests keep it, at the size it was opened with.
 struct Immagine {
+  static constexpr int LARGHEZZA = LARGHEZZA_FINESTRA;
+  static constexpr int ALTEZZA = ALTEZZA_FINESTRA;
   std::vector<unsigned char> rgb;
   const unsigned char *at(int x, int y) const {
-    return &rgb[3 * (y * 1000 + x)];
+    return &rgb[3 * (y * LARGHEZZA + x)];
   }
 };
 
 Immagine leggi_finestra(void) {
   Immagine i;
-  i.rgb.resize(1000 * 660 * 3);
+  i.rgb.resize(Immagine::LARGHEZZA * Immagine::ALTEZZA * 3);
   glFinish();
   glReadBuffer(GL_FRONT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 1000, 660, GL_RGB, GL_UNSIGNED_BYTE, i.rgb.data());
+  glReadPixels(0, 0, Immagine::LARGHEZZA, Immagine::ALTEZZA, GL_RGB,
+               GL_UNSIGNED_BYTE, i.rgb.data());
   return i;
 }
 
@@ -578,8 +584,8 @@ TEST_F(StatoIniziale, PixelsOfTheBuiltInSurface) {
     display();
     const Immagine im = leggi_finestra();
     Conteggio c;
-    for (int y = 0; y < 660; y++)
-      for (int x = 0; x < 1000; x++) {
+    for (int y = 0; y < Immagine::ALTEZZA; y++)
+      for (int x = 0; x < Immagine::LARGHEZZA; x++) {
         const unsigned char *p = im.at(x, y);
         if (p[0] >= 127 && p[0] <= 128 && p[1] == p[0] && p[2] == p[0]) {
           c.grigi++;
@@ -594,7 +600,7 @@ TEST_F(StatoIniziale, PixelsOfTheBuiltInSurface) {
     return c;
   };
   const Conteggio con = conta();
-  EXPECT_GT(con.grigi, 1000L * 660 / 2);
+  EXPECT_GT(con.grigi, long(Immagine::LARGHEZZA) * Immagine::ALTEZZA / 2);
   ASSERT_GT(con.verdi, 1000);
   ASSERT_GT(con.ombra, 1000);
   EXPECT_LT(con.riga_ombra / con.ombra, con.riga_verdi / con.verdi);
