@@ -32,9 +32,9 @@ constexpr VocePalette PALETTE[] = {
 };
 
 const VocePalette *cerca_colore(char c) {
-  const char minuscola = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const char lettera = minuscola(c);
   for (const VocePalette &voce : PALETTE)
-    if (voce.lettera == minuscola) return &voce;
+    if (voce.lettera == lettera) return &voce;
   return nullptr;
 }
 
@@ -164,4 +164,8 @@ void colorafaccia(int slot, int f, char c) {
   for (int k = 0; k < 3; k++) faccia.colore_bordo[k] = faccia.colore[k] / 1.25f;
   faccia.colore[3] = float(alpha);
   faccia.colore_bordo[3] = 1.0f;
+}
+
+char minuscola(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }

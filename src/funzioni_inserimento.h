@@ -31,4 +31,8 @@ void creapoliedro(int slot, int n, int m, int smussato);
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
 
+// A letter in lower case, any other character as it is. Palette letters
+// and command keys both take either case.
+char minuscola(char c);
+
 #endif

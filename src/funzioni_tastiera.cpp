@@ -60,10 +60,6 @@ void meno_trasparente(void) {
   }
 }
 
-char minuscola(unsigned char key) {
-  return (key >= 'A' && key <= 'Z') ? char(key - 'A' + 'a') : char(key);
-}
-
 }  // namespace
 
 void ricolora_tutto(void) {
@@ -94,7 +90,7 @@ void keyboard_s(int key, int, int) {
 }
 
 void keyboard(unsigned char key, int, int) {
-  switch (minuscola(key)) {
+  switch (minuscola(char(key))) {
     case '0':
     case '1':
     case '2':
