@@ -18,7 +18,7 @@ int p_target = 0;
 int ombra = 1;
 int bordi = 0;
 int trasparenza = 0;
-double alpha = 0.8;
+double alpha = ALPHA_OPACO;
 double distanza = 1.0;
 // The left button counts as held until it is first released, so the
 // first frame already binds the turning drag.

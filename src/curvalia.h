@@ -50,6 +50,10 @@ struct Poliedro {
 
 extern Poliedro ElencoPoliedri[MAX_POLIEDRI];  // the store, zero at start
 
+// The start value of alpha and the top of the transparency ladder: the
+// faces' alpha whenever transparency mode is off.
+constexpr double ALPHA_OPACO = 0.8;
+
 extern int screen_width;   // window width in pixels
 extern int screen_height;  // window height in pixels
 extern int p_target;       // selected slot, 0 to MAX_POLIEDRI - 1

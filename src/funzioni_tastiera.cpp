@@ -16,9 +16,17 @@ constexpr double FATTORE_RIDUCI = 0.75;
 constexpr double FATTORE_INGRANDISCI = 1.25;
 // The transparency ladder: alpha steps by PASSO_ALPHA from ALPHA_OPACO
 // down to just below PASSO_ALPHA.
-constexpr double ALPHA_OPACO = 0.8;
 constexpr double PASSO_ALPHA = 0.05;
-constexpr double ALPHA_MASSIMO_TRASPARENTE = 0.75;
+// The top rung of transparency mode, as the first step down computes it.
+constexpr double ALPHA_MASSIMO_TRASPARENTE = ALPHA_OPACO - PASSO_ALPHA;
+// alpha steps in double, so the ladder holds only because the rounding
+// falls right: one step down from the top is exactly 0.75, and one step up
+// from there gives back the top exactly, without which transparency mode
+// could never be left.
+static_assert(ALPHA_MASSIMO_TRASPARENTE == 0.75,
+              "one step down from the top is not 0.75 in double");
+static_assert(ALPHA_MASSIMO_TRASPARENTE + PASSO_ALPHA == ALPHA_OPACO,
+              "one step up from 0.75 does not land on the top");
 
 void scala_selezionato(double f) {
   Riscala_oggetto(f, p_target);
