@@ -31,6 +31,10 @@ constexpr VocePalette PALETTE[] = {
     {'y', {0.8f, 0.8f, 0.2f}, {0.5f, 0.5f, 0.0f}},
 };
 
+// Edges are drawn in the face colour divided by this, 80 % of it, so they
+// stand out from the faces they bound.
+constexpr float ATTENUAZIONE_BORDO = 1.25f;
+
 const VocePalette *cerca_colore(char c) {
   const char lettera = minuscola(c);
   for (const VocePalette &voce : PALETTE)
@@ -161,7 +165,8 @@ void colorafaccia(int slot, int f, char c) {
     const float *rgb = trasparenza == 0 ? voce->rgb : voce->rgb_tr;
     for (int k = 0; k < 3; k++) faccia.colore[k] = rgb[k];
   }
-  for (int k = 0; k < 3; k++) faccia.colore_bordo[k] = faccia.colore[k] / 1.25f;
+  for (int k = 0; k < 3; k++)
+    faccia.colore_bordo[k] = faccia.colore[k] / ATTENUAZIONE_BORDO;
   faccia.colore[3] = float(alpha);
   faccia.colore_bordo[3] = 1.0f;
 }
