@@ -171,6 +171,12 @@ void colorafaccia(int slot, int f, char c) {
   faccia.colore_bordo[3] = 1.0f;
 }
 
+void ricolora_tutto(void) {
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++)
+    for (int f = 0; f < ElencoPoliedri[slot].nfacce; f++)
+      colorafaccia(slot, f, ElencoPoliedri[slot].facce[f].codice_colore);
+}
+
 char minuscola(char c) {
   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }

@@ -31,6 +31,10 @@ void creapoliedro(int slot, int n, int m, int smussato);
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
 
+// Colours every face of every slot again from its letter: a change of
+// transparency reaches the faces only through this.
+void ricolora_tutto(void);
+
 // A letter in lower case, any other character as it is. Palette letters
 // and command keys both take either case.
 char minuscola(char c);

@@ -70,12 +70,6 @@ void meno_trasparente(void) {
 
 }  // namespace
 
-void ricolora_tutto(void) {
-  for (int slot = 0; slot < MAX_POLIEDRI; slot++)
-    for (int f = 0; f < ElencoPoliedri[slot].nfacce; f++)
-      colorafaccia(slot, f, ElencoPoliedri[slot].facce[f].codice_colore);
-}
-
 void keyboard_s(int key, int, int) {
   double attorno_x = 0.0, attorno_y = 0.0;
   switch (key) {
