@@ -6,6 +6,7 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "matrice_identita.h"
 #include "stato_iniziale.h"
 
 namespace {
@@ -21,12 +22,6 @@ void attesi(const double *v, double x, double y, double z) {
   EXPECT_EQ(v[1], y);
   EXPECT_EQ(v[2], z);
   EXPECT_EQ(v[3], 1.0);
-}
-
-bool identita_esatta(const double *mat) {
-  for (int i = 0; i < 16; i++)
-    if (mat[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
-  return true;
 }
 
 // Defined before any fixture clears the store: it must start all zero.

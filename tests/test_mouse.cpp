@@ -10,6 +10,7 @@
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "funzioni_movimento.h"
+#include "matrice_identita.h"
 #include "supporto_viewer.h"
 
 namespace {
@@ -28,10 +29,6 @@ void attendi_matrice(const double *letta, const double *attesa, double toll,
                      const char *cosa) {
   for (int i = 0; i < 16; i++)
     EXPECT_NEAR(letta[i], attesa[i], toll) << cosa << "[" << i << "]";
-}
-
-void identita_in(double mat[16]) {
-  for (int i = 0; i < 16; i++) mat[i] = (i % 5 == 0) ? 1.0 : 0.0;
 }
 
 // Distance of the slot's point 0 from its transformed centre.
@@ -252,7 +249,7 @@ TEST_F(StatoIniziale, OneRadianPer100Pixels) {
       c.orizzontale ? rotazione_mouse(x, 0) : rotazione_mouse(0, x);
     const double s = std::sin(1.0), k = std::cos(1.0);
     double atteso[16];
-    identita_in(atteso);
+    std::memcpy(atteso, IDENTITA, sizeof atteso);
     if (c.orizzontale) {
       atteso[0] = atteso[10] = k;
       atteso[2] = s;
@@ -320,9 +317,7 @@ TEST_F(StatoIniziale, AHorizontalScalingStepChangesNothing) {
   old_mouX = 10;
   old_mouY = 50;
   riscalamento_mouse(300, 50);
-  double identita[16];
-  identita_in(identita);
-  attendi_matrice(ElencoPoliedri[0].matrice, identita, 0.0, "matrice");
+  attendi_matrice(ElencoPoliedri[0].matrice, IDENTITA, 0.0, "matrice");
   EXPECT_EQ(ElencoPoliedri[0].scala, 1.0);
   EXPECT_EQ(ridisegni(), 1);
 }
@@ -436,9 +431,7 @@ TEST_F(StatoIniziale, TheCameraDragOnlyRecordsItsTurn) {
   rotazione_camera_mouse(160, 80);
   EXPECT_DOUBLE_EQ(rotation_x, 0.0);
   EXPECT_DOUBLE_EQ(rotation_y, 0.1);
-  double identita[16];
-  identita_in(identita);
-  attendi_matrice(ElencoPoliedri[0].matrice, identita, 0.0, "matrice");
+  attendi_matrice(ElencoPoliedri[0].matrice, IDENTITA, 0.0, "matrice");
   EXPECT_EQ(old_mouX, 160.0);
   EXPECT_EQ(new_mouY, 80.0);
   EXPECT_EQ(ridisegni(), 2);

@@ -7,13 +7,12 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "matrice_identita.h"
 #include "stato_iniziale.h"
 
 namespace {
 
 constexpr double TOLLERANZA = 1e-12;
-
-const double IDENTITA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void traslazione(double mat[16], double x, double y, double z) {
   std::memcpy(mat, IDENTITA, sizeof IDENTITA);

@@ -13,6 +13,7 @@
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
 #include "funzioni_tastiera.h"
+#include "matrice_identita.h"
 #include "supporto_viewer.h"
 
 namespace {
@@ -71,12 +72,6 @@ bool stesse_matrici(int a, int b) {
                      sizeof(double[16])) == 0 &&
          std::memcmp(ElencoPoliedri[a].matrice_rot,
                      ElencoPoliedri[b].matrice_rot, sizeof(double[16])) == 0;
-}
-
-bool identita(const double *mat) {
-  for (int i = 0; i < 16; i++)
-    if (mat[i] != ((i % 5 == 0) ? 1.0 : 0.0)) return false;
-  return true;
 }
 
 void attendi_stato_normale(void) {
@@ -153,12 +148,12 @@ TEST_F(StatoIniziale, ArrowKeysTurnBySixRadians) {
     EXPECT_EQ(std::memcmp(ElencoPoliedri[2].punti_trasf,
                           ElencoPoliedri[3].punti_trasf, 6 * sizeof(Punto)),
               0);
-    EXPECT_TRUE(identita(ElencoPoliedri[0].matrice));
+    EXPECT_TRUE(identita_esatta(ElencoPoliedri[0].matrice));
     EXPECT_EQ(ridisegni(), 1);
     EXPECT_TRUE(nessuno_ricolorato());
     const double *r = ElencoPoliedri[2].matrice_rot;
     if (c.asse < 0) {
-      EXPECT_TRUE(identita(r));
+      EXPECT_TRUE(identita_esatta(r));
     } else {
       const double mosso = r[4 * c.asse + 2];
       EXPECT_NEAR(std::fabs(mosso), std::sin(2 * M_PI - 6), 1e-12);
@@ -237,8 +232,8 @@ TEST_F(StatoIniziale, ScaleKeysScaleTheSelectedSlotAndItsScale) {
     double scala = 1.0;
     for (double f : c.fattori) scala *= f;
     EXPECT_EQ(ElencoPoliedri[1].scala, scala);
-    EXPECT_TRUE(identita(ElencoPoliedri[0].matrice));
-    EXPECT_TRUE(identita(ElencoPoliedri[2].matrice));
+    EXPECT_TRUE(identita_esatta(ElencoPoliedri[0].matrice));
+    EXPECT_TRUE(identita_esatta(ElencoPoliedri[2].matrice));
   }
   riporta_stato_iniziale();
   riempi_tutti();
@@ -348,8 +343,8 @@ TEST_F(StatoIniziale, ResetRestoresTheSelectedSlotOnly) {
 
     premi(std::string(1, tasto));
     const Poliedro &p = ElencoPoliedri[1];
-    EXPECT_TRUE(identita(p.matrice));
-    EXPECT_TRUE(identita(p.matrice_rot));
+    EXPECT_TRUE(identita_esatta(p.matrice));
+    EXPECT_TRUE(identita_esatta(p.matrice_rot));
     EXPECT_EQ(std::memcmp(p.centro_trasf, p.centro, sizeof p.centro), 0);
     EXPECT_EQ(p.scala, 1.0);
     EXPECT_EQ(std::memcmp(p.punti_trasf, dichiarato.punti_trasf,

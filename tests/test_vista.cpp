@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "funzioni_movimento.h"
 #include "funzioni_tastiera.h"
 #include "gl_finestra.h"
+#include "matrice_identita.h"
 #include "supporto_viewer.h"
 #include "vista.h"
 
@@ -279,8 +281,11 @@ TEST_F(StatoIniziale, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
   EXPECT_EQ(intero(GL_MATRIX_MODE), GL_MODELVIEW);
   double mv[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  for (int i = 0; i < 16; i++)
-    EXPECT_EQ(mv[i], i == 14 ? -50.0 : (i % 5 == 0 ? 1.0 : 0.0)) << i;
+  // GL's order is by columns: the step back is the last column's z.
+  double atteso[16];
+  std::memcpy(atteso, IDENTITA, sizeof atteso);
+  atteso[14] = -50.0;
+  for (int i = 0; i < 16; i++) EXPECT_EQ(mv[i], atteso[i]) << i;
   EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
   GLfloat larghezza;
   glGetFloatv(GL_LINE_WIDTH, &larghezza);
