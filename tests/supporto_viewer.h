@@ -19,6 +19,8 @@
 // change. No motion handler is bound afterwards, as before the first frame.
 void riporta_stato_iniziale(void);
 
+// The fixture of the viewer suites, which each give it the name of what
+// they test.
 class StatoIniziale : public ::testing::Test {
  protected:
   void SetUp() override { riporta_stato_iniziale(); }

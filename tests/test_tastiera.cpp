@@ -18,6 +18,15 @@
 
 namespace {
 
+// Suites named for what they test; every test starts from the program's
+// start state.
+using Frecce = StatoIniziale;
+using Tasti = StatoIniziale;
+using Trasparenza = StatoIniziale;
+using Azzeramento = StatoIniziale;
+using Spazio = StatoIniziale;
+using SlotVuoto = StatoIniziale;
+
 const double CENTRO[3] = {3, -2, 1};
 const char LETTERE[MAX_POLIEDRI] = {'g', 'r', 'b', 'o'};
 
@@ -120,7 +129,7 @@ Istantanea istantanea;
 // The arrows turn the selected slot by 6 radians (-16.23 degrees), and the
 // side facing the viewer follows the arrow; other special keys turn by
 // nothing but still re-apply and redraw. No special key recolours.
-TEST_F(StatoIniziale, ArrowKeysTurnBySixRadians) {
+TEST_F(Frecce, ArrowKeysTurnBySixRadians) {
   struct Caso {
     int tasto;
     double a, b;
@@ -164,7 +173,7 @@ TEST_F(StatoIniziale, ArrowKeysTurnBySixRadians) {
 
 // --------------------------------------------------- the character keys
 
-TEST_F(StatoIniziale, EveryCharacterKeyRecoloursEveryFaceAndRedraws) {
+TEST_F(Tasti, EveryCharacterKeyRecoloursEveryFaceAndRedraws) {
   for (int k = 0; k < 256; k++) {
     SCOPED_TRACE(testing::Message() << "key " << k);
     riporta_stato_iniziale();
@@ -178,7 +187,7 @@ TEST_F(StatoIniziale, EveryCharacterKeyRecoloursEveryFaceAndRedraws) {
 
 // A key with no command, "4" among them, changes nothing but the colours,
 // which it recomputes to what they were.
-TEST_F(StatoIniziale, KeysWithoutACommandChangeNothing) {
+TEST_F(Tasti, KeysWithoutACommandChangeNothing) {
   const std::string comandi = "0123 aAqQoObBjJuUrR";
   for (int k = 0; k < 256; k++) {
     if (comandi.find(char(k)) != std::string::npos) continue;
@@ -194,7 +203,7 @@ TEST_F(StatoIniziale, KeysWithoutACommandChangeNothing) {
 
 // Each of these keys changes its own setting and nothing else; "4" names
 // no slot, so the selection stays where it was.
-TEST_F(StatoIniziale, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
+TEST_F(Tasti, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
   riempi_tutti();
   premi("jjob");  // away from every initial value
   for (int da = 0; da < MAX_POLIEDRI; da++)
@@ -210,7 +219,7 @@ TEST_F(StatoIniziale, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
     }
 }
 
-TEST_F(StatoIniziale, ScaleKeysScaleTheSelectedSlotAndItsScale) {
+TEST_F(Tasti, ScaleKeysScaleTheSelectedSlotAndItsScale) {
   struct Caso {
     std::string tasti;
     std::vector<double> fattori;
@@ -242,7 +251,7 @@ TEST_F(StatoIniziale, ScaleKeysScaleTheSelectedSlotAndItsScale) {
   EXPECT_NEAR(ElencoPoliedri[0].matrice[0], 0.9375, 1e-15);
 }
 
-TEST_F(StatoIniziale, ShadowAndEdgeKeysToggle) {
+TEST_F(Tasti, ShadowAndEdgeKeysToggle) {
   const struct {
     char tasto;
     int *flag;
@@ -264,7 +273,7 @@ TEST_F(StatoIniziale, ShadowAndEdgeKeysToggle) {
 // Fifteen steps down from 0.8 reach 0.049999999999999906; a sixteenth
 // stays there; every step up lands exactly on the rung above, and the
 // last one leaves transparency mode.
-TEST_F(StatoIniziale, TheTransparencyLadder) {
+TEST_F(Trasparenza, TheTransparencyLadder) {
   riempi_tutti();
   std::vector<double> scala_alpha = {alpha};
   for (int i = 0; i < 15; i++) {
@@ -295,7 +304,7 @@ TEST_F(StatoIniziale, TheTransparencyLadder) {
   EXPECT_EQ(verde.colore[1], 0.8f);
 }
 
-TEST_F(StatoIniziale, NStepsDownAndNUpReturnExactlyToNormal) {
+TEST_F(Trasparenza, NStepsDownAndNUpReturnExactlyToNormal) {
   for (int n = 1; n <= 16; n++) {
     riporta_stato_iniziale();
     premi(std::string(n, 'j'));
@@ -307,7 +316,7 @@ TEST_F(StatoIniziale, NStepsDownAndNUpReturnExactlyToNormal) {
 
 // "u" in the normal state changes no value but sets the normal GL state
 // again.
-TEST_F(StatoIniziale, LessTransparentInTheNormalStateResetsTheGLState) {
+TEST_F(Trasparenza, LessTransparentInTheNormalStateResetsTheGLState) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   premi("u");
@@ -320,7 +329,7 @@ TEST_F(StatoIniziale, LessTransparentInTheNormalStateResetsTheGLState) {
 
 // ------------------------------------------------------------ the reset
 
-TEST_F(StatoIniziale, ResetRestoresTheSelectedSlotOnly) {
+TEST_F(Azzeramento, ResetRestoresTheSelectedSlotOnly) {
   for (char tasto : {'r', 'R'}) {
     SCOPED_TRACE(tasto);
     riporta_stato_iniziale();
@@ -369,7 +378,7 @@ TEST_F(StatoIniziale, ResetRestoresTheSelectedSlotOnly) {
 
 // Slot 0 goes back to the origin at once, keeping its turn and scale,
 // whichever slot is selected.
-TEST_F(StatoIniziale, SpaceReturnsSlotZeroToTheOrigin) {
+TEST_F(Spazio, SpaceReturnsSlotZeroToTheOrigin) {
   riempi_tutti();
   keyboard_s(GLUT_KEY_RIGHT, 0, 0);
   premi("a");
@@ -406,7 +415,7 @@ TEST_F(StatoIniziale, SpaceReturnsSlotZeroToTheOrigin) {
 
 // ------------------------------------------------------- an empty slot
 
-TEST_F(StatoIniziale, KeysOnAnEmptySlotChangeNothingVisible) {
+TEST_F(SlotVuoto, KeysOnAnEmptySlotChangeNothingVisible) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(0, 5, centro, 4, 'g', 0);
   proiezione_nota();

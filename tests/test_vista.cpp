@@ -22,6 +22,13 @@
 
 namespace {
 
+// Suites named for what they test; every test starts from the program's
+// start state.
+using Avvio = StatoIniziale;
+using Ridimensionamento = StatoIniziale;
+using Quadro = StatoIniziale;
+using Schermo = StatoIniziale;
+
 // Eye coordinates come back through float window coordinates.
 constexpr double TOLLERANZA = 1e-3;
 // Lit colours come back as floats from Mesa's lighting.
@@ -98,8 +105,6 @@ int vertici_totali(int slot) {
 
 // ------------------------------------------------------------ start-up
 
-using Avvio = StatoIniziale;
-
 // Where every run starts: the first slot selected, shadows on, edge lines
 // and transparency off, and the left button counted as held until it is
 // first released.
@@ -129,7 +134,7 @@ TEST_F(Avvio, OgniGlobaleParteDalSuoValore) {
 // ---------------------------------------------------------------- init
 
 // init sets every state it owns whatever was there before.
-TEST_F(StatoIniziale, InitSetsTheWholeFixedState) {
+TEST_F(Avvio, InitSetsTheWholeFixedState) {
   glClearColor(1, 0, 0, 1);
   glShadeModel(GL_FLAT);
   glEnable(GL_BLEND);
@@ -193,7 +198,7 @@ TEST_F(StatoIniziale, InitSetsTheWholeFixedState) {
 }
 
 // A zero height would make the aspect infinite; 1 stands in for it.
-TEST_F(StatoIniziale, InitWithZeroHeightKeepsAValidProjection) {
+TEST_F(Avvio, InitWithZeroHeightKeepsAValidProjection) {
   screen_width = 640;
   screen_height = 0;
   init();
@@ -203,7 +208,7 @@ TEST_F(StatoIniziale, InitWithZeroHeightKeepsAValidProjection) {
 
 // -------------------------------------------------------------- resize
 
-TEST_F(StatoIniziale, ResizeStoresTheSizeAndRebuildsTheProjection) {
+TEST_F(Ridimensionamento, ResizeStoresTheSizeAndRebuildsTheProjection) {
   struct Caso {
     int w, h;
     double aspetto;
@@ -227,7 +232,7 @@ TEST_F(StatoIniziale, ResizeStoresTheSizeAndRebuildsTheProjection) {
   }
 }
 
-TEST_F(StatoIniziale, ResizeClearsTheWindow) {
+TEST_F(Ridimensionamento, ResizeClearsTheWindow) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   display();
@@ -238,7 +243,7 @@ TEST_F(StatoIniziale, ResizeClearsTheWindow) {
 }
 
 // GLUT's reshape of a real window reaches resize with the new size.
-TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
+TEST_F(Ridimensionamento, ResizeFollowsTheWindow) {
   auto attendi_larghezza = [](int w) {
     for (int i = 0; i < 200 && screen_width != w; i++) {
       pompa_eventi(1);
@@ -272,7 +277,7 @@ TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
 
 // ------------------------------------------------------------- a frame
 
-TEST_F(StatoIniziale, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
+TEST_F(Quadro, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
   glLineWidth(3.0f);
   m = 17;
   const std::vector<Primitiva> frame = cattura_frame();
@@ -294,7 +299,7 @@ TEST_F(StatoIniziale, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
 
 // Only a finished slot is drawn: declared points and faces count for
 // nothing until creapoliedro sets the counts.
-TEST_F(StatoIniziale, EmptyAndUnfinishedSlotsDrawNothing) {
+TEST_F(Quadro, EmptyAndUnfinishedSlotsDrawNothing) {
   creapunto(2, 0, 0, 0, 0, 0, 0, 1);
   creapunto(2, 1, 1, 0, 0, 0, 0, 1);
   creapunto(2, 2, 0, 1, 0, 0, 0, 1);
@@ -308,7 +313,7 @@ TEST_F(StatoIniziale, EmptyAndUnfinishedSlotsDrawNothing) {
 // switches. Feedback splits polygons into triangles, so the counts are
 // taken from the store: every face gives n - 2 triangles, its shadow as
 // many again, and n edge lines when they are drawn.
-TEST_F(StatoIniziale, BuiltInSurfaceCountsPerSetting) {
+TEST_F(Quadro, BuiltInSurfaceCountsPerSetting) {
   inizializza_poliedro();
   const Poliedro &p = ElencoPoliedri[0];
   ASSERT_GT(p.nfacce, 0);
@@ -330,7 +335,7 @@ TEST_F(StatoIniziale, BuiltInSurfaceCountsPerSetting) {
       }
 }
 
-TEST_F(StatoIniziale, BuiltInSurfaceFigures) {
+TEST_F(Quadro, BuiltInSurfaceFigures) {
   inizializza_poliedro();
   if (ElencoPoliedri[0].nfacce != 2176)
     GTEST_SKIP() << "the built-in surface is not the 2176-triangle one";
@@ -355,7 +360,7 @@ TEST_F(StatoIniziale, BuiltInSurfaceFigures) {
 // Every face of the turned surface is drawn where its transformed points
 // are, then its shadow straight below on y = -18, lit by ambient light
 // only since its normal faces away from light 1.
-TEST_F(StatoIniziale, FacesThenShadowsFromTheTransformedPoints) {
+TEST_F(Quadro, FacesThenShadowsFromTheTransformedPoints) {
   inizializza_poliedro();
   Ruota_oggetto(0.4, -0.7, 0);
   ApplicaTrasformazioni(0);
@@ -380,7 +385,7 @@ TEST_F(StatoIniziale, FacesThenShadowsFromTheTransformedPoints) {
   }
 }
 
-TEST_F(StatoIniziale, AFaceBelowTheFloorCastsItsShadowUpOntoIt) {
+TEST_F(Quadro, AFaceBelowTheFloorCastsItsShadowUpOntoIt) {
   const double sotto[3] = {2, -25, 1};
   dichiara_poligono(1, 4, sotto, 3, 'o', 1);
   proiezione_nota();
@@ -430,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(OgniFaccia, Bordi, testing::Values(3, 4, 5, 6, 8, 10));
 
 // Edge lines send no normal: they are lit with the one the shadow, or
 // else the face's last vertex, left current.
-TEST_F(StatoIniziale, EdgeLinesTakeTheNormalLeftCurrent) {
+TEST_F(Quadro, EdgeLinesTakeTheNormalLeftCurrent) {
   // The face and its first two vertices face light 1 square on; its last
   // vertex, point 1, faces straight up.
   creapunto(1, 0, -4, 0, 0, 0, -2, -1);
@@ -463,7 +468,7 @@ TEST_F(StatoIniziale, EdgeLinesTakeTheNormalLeftCurrent) {
 
 // A smooth slot lights every vertex with its point's normal, a flat one
 // with the face's normal.
-TEST_F(StatoIniziale, SmoothUsesPointNormalsFlatTheFaceNormal) {
+TEST_F(Quadro, SmoothUsesPointNormalsFlatTheFaceNormal) {
   creapunto(1, 0, -4, 0, 0, 0, -2, -1);
   creapunto(1, 1, 4, 0, 0, 0, 1, 0);
   creapunto(1, 2, 0, 2, -4, 0, -2, -1);
@@ -486,7 +491,7 @@ TEST_F(StatoIniziale, SmoothUsesPointNormalsFlatTheFaceNormal) {
 
 // Every filled slot is drawn, in slot order, and every primitive takes
 // the material set in its own pair.
-TEST_F(StatoIniziale, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
+TEST_F(Quadro, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
   const double a[3] = {-8, 0, 0}, b[3] = {8, 0, 0};
   dichiara_poligono(3, 3, a, 3, 'b', 0);
   dichiara_poligono(1, 3, b, 3, 'r', 0);
@@ -541,7 +546,7 @@ void attendi_pixel(Pixel p, int r, int g, int b, const char *cosa) {
 // A green decagon facing light 1, seen through the program's own
 // projection: the grey background, the lit face in the middle, and its
 // shadow, which the perspective puts low in the window.
-TEST_F(StatoIniziale, PixelsShowBackgroundLitFaceAndShadow) {
+TEST_F(Schermo, PixelsShowBackgroundLitFaceAndShadow) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   display();
@@ -564,7 +569,7 @@ TEST_F(StatoIniziale, PixelsShowBackgroundLitFaceAndShadow) {
 // In transparency mode every primitive is added onto what is behind it,
 // weighted by its alpha: the face at 0.75 over the grey, the opaque shadow
 // in full.
-TEST_F(StatoIniziale, PixelsInTransparencyModeAddUp) {
+TEST_F(Schermo, PixelsInTransparencyModeAddUp) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   keyboard('j', 0, 0);
@@ -579,7 +584,7 @@ TEST_F(StatoIniziale, PixelsInTransparencyModeAddUp) {
 
 // The built-in surface as the program shows it: green, with a dark shadow
 // below it on a grey background, and no shadow once it is switched off.
-TEST_F(StatoIniziale, PixelsOfTheBuiltInSurface) {
+TEST_F(Schermo, PixelsOfTheBuiltInSurface) {
   inizializza_poliedro();
   struct Conteggio {
     long grigi = 0, verdi = 0, ombra = 0;
