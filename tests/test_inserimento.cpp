@@ -188,6 +188,32 @@ TEST_F(Inserimento, CreapoliedroCentroRaggioETrasformazioniNeutre) {
   }
 }
 
+// Where the asserts are compiled in, a builder called outside the
+// capacities stops the program before it writes past the store.
+TEST(Capacita, UnCostruttoreFuoriDaiLimitiFermaIlProgramma) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out (NDEBUG)";
+#else
+  const struct {
+    const char *nome;
+    void (*chiama)(void);
+  } casi[] = {
+      {"slot past the store",
+       [] { creapunto(MAX_POLIEDRI, 0, 0, 0, 0, 0, 0, 1); }},
+      {"negative slot", [] { creafaccia3(-1, 0, 0, 1, 2, 'g'); }},
+      {"point past MAX_PUNTI",
+       [] { creapunto(0, MAX_PUNTI, 0, 0, 0, 0, 0, 1); }},
+      {"face past MAX_FACCE", [] { creafaccia3(0, MAX_FACCE, 0, 1, 2, 'g'); }},
+      {"more points than MAX_PUNTI",
+       [] { creapoliedro(0, MAX_PUNTI + 1, 0, 1); }},
+      {"more faces than MAX_FACCE",
+       [] { creapoliedro(0, 0, MAX_FACCE + 1, 1); }},
+  };
+  for (const auto &caso : casi)
+    EXPECT_DEATH(caso.chiama(), "Assertion") << caso.nome;
+#endif
+}
+
 // Many points far from the origin: a mean summed in plain float would lose
 // the small offset.
 TEST_F(Inserimento, IlCentroNonPerdeCifreSuMoltiPunti) {
