@@ -26,7 +26,7 @@ void creanormalfaccia(int slot, int f);
 
 // Finishes the slot: counts, shading flag, identity transforms, centre,
 // radius and scale.
-void creapoliedro(int slot, int n, int m, int smussato);
+void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato);
 
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
