@@ -29,6 +29,13 @@ using Ridimensionamento = StatoIniziale;
 using Quadro = StatoIniziale;
 using Schermo = StatoIniziale;
 
+// The frame's fixed values as the tests expect them, written here apart
+// from the program's own so that a change to those shows.
+constexpr double OCCHIO_ATTESO = 50.0;
+constexpr double PAVIMENTO_ATTESO = -18.0;
+constexpr double SOLLEVA_ATTESO = 0.1;
+const float GRIGIO_OMBRA[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+
 // Eye coordinates come back through float window coordinates.
 constexpr double TOLLERANZA = 1e-3;
 // Lit colours come back as floats from Mesa's lighting.
@@ -289,7 +296,7 @@ TEST_F(Quadro, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
   // GL's order is by columns: the step back is the last column's z.
   double atteso[16];
   std::memcpy(atteso, IDENTITA, sizeof atteso);
-  atteso[14] = -50.0;
+  atteso[14] = -OCCHIO_ATTESO;
   for (int i = 0; i < 16; i++) EXPECT_EQ(mv[i], atteso[i]) << i;
   EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
   GLfloat larghezza;
@@ -368,19 +375,18 @@ TEST_F(Quadro, FacesThenShadowsFromTheTransformedPoints) {
   const std::vector<Primitiva> frame = cattura_frame();
   const Poliedro &p = ElencoPoliedri[0];
   ASSERT_EQ(int(frame.size()), 2 * p.nfacce);
-  const float grigio_ombra[4] = {0.1f, 0.1f, 0.1f, 1.0f};
   for (int f = 0; f < p.nfacce; f++) {
     SCOPED_TRACE(testing::Message() << "face " << f);
     const Primitiva &faccia = frame[2 * f], &ombra_f = frame[2 * f + 1];
     for (int i = 0; i < 3; i++) {
       const double *q = posizione(0, f, i);
       EXPECT_TRUE(contiene(faccia, q[0], q[1], q[2]));
-      EXPECT_TRUE(contiene(ombra_f, q[0], -18.0, q[2]));
+      EXPECT_TRUE(contiene(ombra_f, q[0], PAVIMENTO_ATTESO, q[2]));
     }
     for (const Vertice &v : faccia.vertici)
       EXPECT_NEAR(v.colore[3], p.facce[f].colore[3], TOLLERANZA_COLORE);
     for (const Vertice &v : ombra_f.vertici)
-      attendi_colore(v.colore, grigio_ombra, SOLO_AMBIENTE, "shadow");
+      attendi_colore(v.colore, GRIGIO_OMBRA, SOLO_AMBIENTE, "shadow");
     if (HasFailure()) return;
   }
 }
@@ -392,11 +398,12 @@ TEST_F(Quadro, AFaceBelowTheFloorCastsItsShadowUpOntoIt) {
   const std::vector<Primitiva> frame = cattura_frame();
   ASSERT_EQ(conta_triangoli(frame), 4);
   for (int t = 2; t < 4; t++)
-    for (const Vertice &v : frame[t].vertici) EXPECT_NEAR(v.y, -18.0, 1e-9);
+    for (const Vertice &v : frame[t].vertici)
+      EXPECT_NEAR(v.y, PAVIMENTO_ATTESO, 1e-9);
   for (int i = 0; i < 4; i++) {
     const double *q = posizione(1, 0, i);
-    EXPECT_TRUE(contiene(frame[2], q[0], -18.0, q[2]) ||
-                contiene(frame[3], q[0], -18.0, q[2]))
+    EXPECT_TRUE(contiene(frame[2], q[0], PAVIMENTO_ATTESO, q[2]) ||
+                contiene(frame[3], q[0], PAVIMENTO_ATTESO, q[2]))
         << "vertex " << i;
   }
 }
@@ -421,10 +428,10 @@ TEST_P(Bordi, AnNVertexFaceGivesNLiftedLines) {
     const double *da = posizione(1, 0, j), *a = posizione(1, 0, (j + 1) % n);
     EXPECT_NEAR(linea.vertici[0].x, da[0], TOLLERANZA) << j;
     EXPECT_NEAR(linea.vertici[0].y, da[1], TOLLERANZA) << j;
-    EXPECT_NEAR(linea.vertici[0].z, da[2] + 0.1, TOLLERANZA) << j;
+    EXPECT_NEAR(linea.vertici[0].z, da[2] + SOLLEVA_ATTESO, TOLLERANZA) << j;
     EXPECT_NEAR(linea.vertici[1].x, a[0], TOLLERANZA) << j;
     EXPECT_NEAR(linea.vertici[1].y, a[1], TOLLERANZA) << j;
-    EXPECT_NEAR(linea.vertici[1].z, a[2] + 0.1, TOLLERANZA) << j;
+    EXPECT_NEAR(linea.vertici[1].z, a[2] + SOLLEVA_ATTESO, TOLLERANZA) << j;
     // After the shadow the current normal is (0, 1, 0), away from the light.
     attendi_colore(linea.vertici[0].colore, f.colore_bordo, SOLO_AMBIENTE,
                    "edge");
@@ -498,7 +505,6 @@ TEST_F(Quadro, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
   proiezione_nota();
   const std::vector<Primitiva> frame = cattura_frame();
   ASSERT_EQ(frame.size(), 10u);
-  const float grigio_ombra[4] = {0.1f, 0.1f, 0.1f, 1.0f};
   const int slot_di[2] = {1, 3};
   for (int k = 0; k < 2; k++) {
     const Faccia &f = ElencoPoliedri[slot_di[k]].facce[0];
@@ -507,7 +513,7 @@ TEST_F(Quadro, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
     for (const Vertice &v : p[0].vertici)
       attendi_colore(v.colore, f.colore, PIENA_LUCE, "face");
     for (const Vertice &v : p[1].vertici)
-      attendi_colore(v.colore, grigio_ombra, SOLO_AMBIENTE, "shadow");
+      attendi_colore(v.colore, GRIGIO_OMBRA, SOLO_AMBIENTE, "shadow");
     for (int j = 2; j < 5; j++)
       attendi_colore(p[j].vertici[0].colore, f.colore_bordo, SOLO_AMBIENTE,
                      "edge");
