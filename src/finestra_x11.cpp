@@ -10,11 +10,9 @@
 #include <cstring>
 
 #include "curvalia.h"
+#include "vista.h"
 
 namespace {
-
-constexpr int POSIZIONE_X = 50;  // of the window's top-left corner
-constexpr int POSIZIONE_Y = 50;
 
 // A desktop finds the menu entry and its icon for a window by its class,
 // which the entry names in StartupWMClass.
@@ -76,7 +74,7 @@ const char *opzione_geometria(int argc, char **argv) {
 // window of any size, 0 × 0 included. So the option is read here, with
 // Xlib's own parser, and its missing parts filled in.
 void imposta_geometria(const char *geometria) {
-  int x = POSIZIONE_X, y = POSIZIONE_Y;
+  int x = POSIZIONE_FINESTRA_X, y = POSIZIONE_FINESTRA_Y;
   unsigned int larghezza = screen_width, altezza = screen_height;
   const int parti =
       geometria ? XParseGeometry(geometria, &x, &y, &larghezza, &altezza) : 0;

@@ -7,6 +7,7 @@
 #include "funzioni_lettori.h"
 #include "funzioni_mouse.h"
 #include "funzioni_tastiera.h"
+#include "vista.h"
 
 int main(int argc, char **argv) {
   // The files' readers work while the window opens.
@@ -20,9 +21,9 @@ int main(int argc, char **argv) {
 
   const char *geometria = opzione_geometria(argc, argv);
   glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+  glutInitDisplayMode(MODO_FINESTRA);
   imposta_geometria(geometria);
-  glutCreateWindow("Curvalia");
+  glutCreateWindow(TITOLO_FINESTRA);
   prepara_finestra();
 
   // The motion callback is bound by display, from the buttons held.
