@@ -2,9 +2,9 @@
 # whatever the build and the tests need and the machine lacks.
 
 PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
-  libeigen3-dev)
-PACCHETTI_TEST=(xvfb xauth xdotool libx11-dev libexpat1-dev valgrind
-  desktop-file-utils)
+  libeigen3-dev libassimp-dev libmeshoptimizer-dev)
+PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev libexpat1-dev valgrind
+  desktop-file-utils assimp-testmodels)
 
 manca() {
   local stato
