@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <cerrno>
 #include <cmath>
@@ -37,6 +39,38 @@ class Progresso : public Assimp::ProgressHandler {
 
  private:
   Avanzamento &avanzamento_;
+};
+
+// Some of the library's loaders (OFF's) take a corner that names no point
+// for the last point and go on, saying so only in their log: the face
+// they hand back is not the file's.
+class IndiciFuori : public Assimp::LogStream {
+ public:
+  explicit IndiciFuori(bool &visto) : visto_(visto) {}
+  void write(const char *testo) override {
+    if (strcasestr(testo, "vertex index is out of range")) visto_ = true;
+  }
+
+ private:
+  bool &visto_;
+};
+
+// The library's log, listened to for the length of one read.
+class Registro {
+ public:
+  Registro() {
+    Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+    // The logger owns its streams and deletes them when it is killed.
+    Assimp::DefaultLogger::get()->attachStream(new IndiciFuori(indici_fuori_),
+                                               Assimp::Logger::Err);
+  }
+  ~Registro() { Assimp::DefaultLogger::kill(); }
+  Registro(const Registro &) = delete;
+  Registro &operator=(const Registro &) = delete;
+  bool indici_fuori() const { return indici_fuori_; }
+
+ private:
+  bool indici_fuori_ = false;
 };
 
 // A node's accumulated transform, row-major on column vectors as Assimp
@@ -249,12 +283,15 @@ void prepara(Assimp::Importer &importatore) {
   importatore.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
 }
 
-Maglia converti(Assimp::Importer &importatore, const aiScene *scena) {
+Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
+                const Registro &registro) {
   if (!scena) {
     std::string motivo = importatore.GetErrorString();
     throw ErroreFile("unreadable: " +
                      (motivo.empty() ? std::string("unknown format") : motivo));
   }
+  if (registro.indici_fuori())
+    throw ErroreFile("a face names a point that does not exist");
   Raccolta raccolta(*scena);
   raccolta.visita(scena->mRootNode);
   return raccolta.chiudi();
@@ -289,24 +326,28 @@ void controlla_percorso(const char *percorso) {
 Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
   controlla_percorso(percorso);
   avanzamento.segna(FASE_LETTURA, 0);
+  Registro registro;
   Assimp::Importer importatore;
   prepara(importatore);
   Progresso progresso(avanzamento);
   ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore, importatore.ReadFile(percorso, flag_lettura()));
+  return converti(importatore, importatore.ReadFile(percorso, flag_lettura()),
+                  registro);
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento) {
   avanzamento.segna(FASE_LETTURA, 0);
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
+  Registro registro;
   Assimp::Importer importatore;
   prepara(importatore);
   Progresso progresso(avanzamento);
   ProgressoPrestato prestito(importatore, progresso);
   return converti(importatore,
                   importatore.ReadFileFromMemory(dati, n, flag_lettura(),
-                                                 estensione ? estensione : ""));
+                                                 estensione ? estensione : ""),
+                  registro);
 }
 
 }  // namespace lettore
