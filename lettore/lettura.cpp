@@ -207,7 +207,11 @@ void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
     for (int r = 0; r < 3; ++r) {
       double x =
           m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
-      if (!std::isfinite(x)) throw ErroreFile("coordinates are not finite");
+      // The library keeps floats: a finite 1e308 in the file is already
+      // infinite here.
+      if (!std::isfinite(x))
+        throw ErroreFile(
+            "coordinates are not finite (NaN, infinite, or beyond 3.4e38)");
       maglia_.posizioni.push_back(x);
     }
     if (!normali_ovunque_) continue;
