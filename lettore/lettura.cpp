@@ -41,18 +41,33 @@ class Progresso : public Assimp::ProgressHandler {
   Avanzamento &avanzamento_;
 };
 
-// Some of the library's loaders (OFF's) take a corner that names no point
-// for the last point and go on, saying so only in their log: the face
-// they hand back is not the file's.
-class IndiciFuori : public Assimp::LogStream {
+// Faults of a file that some of the library's loaders only log, going on
+// with a face changed or left out: the slot would not show the file, so
+// each is the file's error here.
+struct GuastoRegistrato {
+  const char *nel_registro;  // in the library's words, any case
+  const char *motivo;
+};
+constexpr GuastoRegistrato GUASTI_REGISTRATI[] = {
+    // OFF's takes a corner past the last point for the last point.
+    {"vertex index is out of range",
+     "a face names a point that does not exist"},
+    // OFF's drops a face of no corners or of more than 9.
+    {"faces with zero indices aren't allowed",
+     "a face has no corners or more than 9, which the library's OFF reader "
+     "drops"},
+};
+
+class AscoltoGuasti : public Assimp::LogStream {
  public:
-  explicit IndiciFuori(bool &visto) : visto_(visto) {}
+  explicit AscoltoGuasti(const char *&motivo) : motivo_(motivo) {}
   void write(const char *testo) override {
-    if (strcasestr(testo, "vertex index is out of range")) visto_ = true;
+    for (const GuastoRegistrato &g : GUASTI_REGISTRATI)
+      if (!motivo_ && strcasestr(testo, g.nel_registro)) motivo_ = g.motivo;
   }
 
  private:
-  bool &visto_;
+  const char *&motivo_;
 };
 
 // The library's log, listened to for the length of one read.
@@ -61,16 +76,17 @@ class Registro {
   Registro() {
     Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
     // The logger owns its streams and deletes them when it is killed.
-    Assimp::DefaultLogger::get()->attachStream(new IndiciFuori(indici_fuori_),
+    Assimp::DefaultLogger::get()->attachStream(new AscoltoGuasti(motivo_),
                                                Assimp::Logger::Err);
   }
   ~Registro() { Assimp::DefaultLogger::kill(); }
   Registro(const Registro &) = delete;
   Registro &operator=(const Registro &) = delete;
-  bool indici_fuori() const { return indici_fuori_; }
+  // The first fault logged, or null.
+  const char *guasto() const { return motivo_; }
 
  private:
-  bool indici_fuori_ = false;
+  const char *motivo_ = nullptr;
 };
 
 // A node's accumulated transform, row-major on column vectors as Assimp
@@ -294,8 +310,7 @@ Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
     throw ErroreFile("unreadable: " +
                      (motivo.empty() ? std::string("unknown format") : motivo));
   }
-  if (registro.indici_fuori())
-    throw ErroreFile("a face names a point that does not exist");
+  if (registro.guasto()) throw ErroreFile(registro.guasto());
   Raccolta raccolta(*scena);
   raccolta.visita(scena->mRootNode);
   return raccolta.chiudi();
