@@ -163,7 +163,7 @@ void off_nan(const std::string &p) {
 void off_infinito(const std::string &p) {
   scrivi(p, "OFF\n3 1 0\n0 -inf 0\n1 0 0\n0 1 0\n3 0 1 2\n");
 }
-// Its size, 1e308 times the square root of 2, is past the largest double.
+// From -1e308 to 1e308 it spans more than the largest double.
 void off_1e308(const std::string &p) {
   scrivi(p,
          "OFF\n4 4 0\n1e308 0 0\n-1e308 0 0\n0 1e308 0\n0 0 1e308\n"
@@ -225,6 +225,18 @@ void off_milione_di_angoli(const std::string &p) {
 void obj_milione_di_angoli(const std::string &p) {
   milione_di_angoli(p, false);
 }
+// A closed cone whose base is one face of 12 corners.
+void cono_di_base_12(const std::string &p) {
+  std::ofstream f(p, std::ios::binary);
+  f << "OFF\n13 13 0\n";
+  for (int i = 0; i < 12; i++)
+    f << std::cos(M_PI * i / 6) << ' ' << std::sin(M_PI * i / 6) << " 0\n";
+  f << "0 0 1\n12";
+  for (int i = 11; i >= 0; i--) f << ' ' << i;
+  f << '\n';
+  for (int i = 0; i < 12; i++) f << "3 " << i << ' ' << (i + 1) % 12 << " 12\n";
+}
+
 // One point's line, 200 MB long, and no line end.
 void riga_enorme(const std::string &p) {
   std::ofstream f(p, std::ios::binary);
@@ -284,7 +296,7 @@ const Caso CASI[] = {
     // and it does not start as an ASCII one does.
     {"miliardo di triangoli.stl", stl_miliardo_triangoli, STL_ILLEGGIBILE,
      VUOTO},
-    // The library reads on past the end, and what it finds there names
+    // The library takes what it finds for the missing faces, which names
     // points that do not exist.
     {"troncato nelle facce.ply", ply_troncato_facce, INDICE_FUORI, VUOTO},
     {"troncato nei punti.ply", ply_troncato_punti, INDICE_FUORI, VUOTO},
@@ -322,9 +334,11 @@ const Caso CASI[] = {
     {"faccia di 0 angoli.off", off_0_angoli, FACCIA_SCARTATA, VUOTO},
     {"faccia di 1 angolo.off", off_1_angolo, SENZA_FACCE, VUOTO},
     {"faccia di 2 angoli.off", off_2_angoli, SENZA_FACCE, VUOTO},
-    // OBJ's loader keeps a face of so many corners, and the reader cuts
-    // and simplifies it to fit.
+    // The library's OFF loader drops a face of more than 9 corners: the
+    // file would open without it.
     {"milione di angoli.off", off_milione_di_angoli, FACCIA_SCARTATA, VUOTO},
+    {"cono di base 12.off", cono_di_base_12, FACCIA_SCARTATA, VUOTO},
+    // OBJ's keeps it, and the reader cuts and simplifies it to fit.
     {"milione di angoli.obj", obj_milione_di_angoli,
      "[0-9]+ points, 1 face; simplified to [0-9]+ points, [0-9]+ faces, "
      "error [0-9.]+ %",
