@@ -142,16 +142,43 @@ void a_ventaglio(const std::uint32_t *c, std::size_t n,
     t.insert(t.end(), {c[0], c[i], c[i + 1]});
 }
 
+// The corner at k of what is left of the outline turns left.
+bool convesso(const std::vector<P2> &q, const std::vector<std::size_t> &resto,
+              std::size_t k) {
+  std::size_t r = resto.size();
+  return doppia_area(q[resto[(k + r - 1) % r]], q[resto[k]],
+                     q[resto[(k + 1) % r]]) > 0;
+}
+
 bool orecchio(const std::vector<P2> &q, const std::vector<std::size_t> &resto,
               const std::uint32_t *c, std::size_t k) {
+  if (!convesso(q, resto, k)) return false;
   std::size_t r = resto.size();
   std::size_t a = resto[(k + r - 1) % r], b = resto[k], d = resto[(k + 1) % r];
-  if (doppia_area(q[a], q[b], q[d]) <= 0) return false;
   for (std::size_t j : resto) {
     if (c[j] == c[a] || c[j] == c[b] || c[j] == c[d]) continue;
     if (dentro(q[j], q[a], q[b], q[d])) return false;
   }
   return true;
+}
+
+// Where to cut next: an ear, searched from the last cut on, which finds
+// the next one at once on most outlines. An outline that crosses itself
+// may have none; a corner that at least turns the right way is cut then,
+// or failing that any, so the clipping always ends (triangles of no area
+// are dropped afterwards).
+std::size_t prossimo_taglio(const std::vector<P2> &q,
+                            const std::vector<std::size_t> &resto,
+                            const std::uint32_t *c, std::size_t inizio) {
+  std::size_t r = resto.size(), ripiego = inizio % r;
+  bool convesso_visto = false;
+  for (std::size_t i = 0; i < r; ++i) {
+    std::size_t k = (inizio + i) % r;
+    if (orecchio(q, resto, c, k)) return k;
+    if (!convesso_visto && convesso(q, resto, k))
+      ripiego = k, convesso_visto = true;
+  }
+  return ripiego;
 }
 
 }  // namespace
@@ -174,16 +201,7 @@ void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
   for (std::size_t i = 0; i < n; ++i) resto[i] = i;
   std::size_t inizio = 0;
   while (resto.size() > 3) {
-    std::size_t r = resto.size(), scelto = inizio % r;
-    // Searching on from the last ear finds the next one at once on most
-    // outlines.
-    for (std::size_t k = 0; k < r; ++k)
-      if (orecchio(q, resto, c, (inizio + k) % r)) {
-        scelto = (inizio + k) % r;
-        break;
-      }
-    // No ear: the outline crosses itself. Cutting any corner still ends,
-    // and the triangles of no area are dropped afterwards.
+    std::size_t r = resto.size(), scelto = prossimo_taglio(q, resto, c, inizio);
     std::size_t a = resto[(scelto + r - 1) % r], b = resto[scelto],
                 d = resto[(scelto + 1) % r];
     triangoli.insert(triangoli.end(), {c[a], c[b], c[d]});

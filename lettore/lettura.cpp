@@ -25,6 +25,9 @@ namespace lettore {
 
 namespace {
 
+// More nodes than any file of a surface has: past it the tree loops.
+constexpr std::size_t MAX_NODI = 1 << 24;
+
 // The grey Assimp gives a mesh whose file names no material.
 constexpr float GRIGIO_PREDEFINITO = 0.6f;
 
@@ -170,6 +173,7 @@ class Raccolta {
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
+  bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
 };
 
@@ -178,9 +182,13 @@ void Raccolta::visita(const aiNode *radice) {
   std::vector<std::pair<const aiNode *, Matrice>> pila;
   if (radice)
     pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  std::size_t visitati = 0;
   while (!pila.empty()) {
     auto [nodo, m] = pila.back();
     pila.pop_back();
+    // A broken scene could link a node back to its own ancestors.
+    if (++visitati > MAX_NODI)
+      throw ErroreFile("unreadable: the tree of nodes does not end");
     for (unsigned k = 0; k < nodo->mNumMeshes && nodo->mMeshes; ++k) {
       unsigned i = nodo->mMeshes[k];
       if (i >= scena_.mNumMeshes || !scena_.mMeshes || !scena_.mMeshes[i])
@@ -201,6 +209,7 @@ bool ha_facce(const aiMesh &mesh) {
 }
 
 void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  mesh_vista_ = true;
   if (!ha_facce(mesh)) return;
   if (mesh.mNumVertices > 0 && !mesh.mVertices)
     throw ErroreFile("unreadable: a mesh has no point data");
@@ -285,7 +294,9 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
 
 Maglia Raccolta::chiudi() {
   if (maglia_.nfacce() == 0)
-    throw ErroreFile("no faces: the file holds only points or lines");
+    throw ErroreFile(mesh_vista_
+                         ? "no faces: the file holds only points or lines"
+                         : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
   if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();

@@ -131,6 +131,7 @@ class Semplificatore {
     for (int t = 0; t < MAX_TENTATIVI; ++t) {
       avanzamento_.segna(FASE_SEMPLIFICAZIONE, 30 + 5 * t);
       bool raggiunto = quadrico(bersaglio, limite);
+      if (risultato_.empty()) break;
       std::size_t punti = punti_usati(risultato_, npunti_);
       if (entra(punti, risultato_.size() / 3)) return;
       if (raggiunto) {

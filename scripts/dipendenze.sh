@@ -2,9 +2,13 @@
 # whatever the build and the tests need and the machine lacks.
 
 PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
-  libeigen3-dev libassimp-dev libmeshoptimizer-dev)
+  libeigen3-dev)
 PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev libexpat1-dev valgrind
-  desktop-file-utils assimp-testmodels)
+  desktop-file-utils)
+
+# The file reader's libraries, and the test models it is tried on.
+PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
+PACCHETTI_TEST+=(assimp-testmodels)
 
 manca() {
   local stato
