@@ -12,6 +12,8 @@
 //   errore      sends an error record, exit 1
 //   lento       sends a progress record, sleeps 1 s, sends an error record
 //   inonda      writes progress records without end
+//   orfano      starts a child that sleeps for good holding the stream
+//               open, sends a cube and exits 0
 #include <signal.h>
 #include <unistd.h>
 
@@ -71,7 +73,8 @@ int main(int argc, char **argv) {
   std::ifstream file(argv[1]);
   std::string caso;
   file >> caso;
-  if (caso == "superficie") {
+  if (caso == "orfano" && fork() == 0) dormi_per_sempre();
+  if (caso == "superficie" || caso == "orfano") {
     scrivi(avanzamento(lettore::FASE_LETTURA, 100));
     prova::Byte b;
     prova::metti_superficie(b, prova::cubo());

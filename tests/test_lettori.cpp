@@ -146,6 +146,18 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   }
 }
 
+// A reader that is done while something it started still holds its
+// stream open: the viewer ends that too, and does not wait for the limit.
+TEST_F(Lettori, CiòCheIlLettoreLasciaNonTrattieneIlViewer) {
+  const std::string orfano = file("orfano.off", "orfano");
+  const auto inizio = Orologio::now();
+  const std::string err = apri({orfano});
+  EXPECT_LT(Orologio::now() - inizio, std::chrono::seconds(1));
+  EXPECT_EQ(err, "curvalia: slot 1: " + orfano + ": 8 points, 6 faces\n");
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_TRUE(nessun_figlio());
+}
+
 // A path the viewer refuses itself, before any reader starts.
 TEST_F(Lettori, CiòCheNonÈUnFileLeggibileNonArrivaAlLettore) {
   const std::string cartella_interna = cartella + "/una cartella";
@@ -194,12 +206,17 @@ TEST_F(Lettori, UnFileIlleggibileÈRifiutato) {
   EXPECT_EQ(WEXITSTATUS(stato), 0);
 }
 
-TEST_F(Lettori, UnNomeConSpaziELettereAccentateSiApre) {
-  const std::string nome = file("un cubo è già qui.off", "superficie");
-  const std::string err = apri({nome});
-  EXPECT_EQ(righe_con(err, {"slot 1: " + nome + ": 8 points, 6 faces"}), 1)
-      << err;
+// Any name opens; in the messages a control character, which could break
+// the line or drive the terminal, shows as '?'.
+TEST_F(Lettori, OgniNomeSiApreERestaSuUnaRiga) {
+  const std::string accentato = file("un cubo è già qui.off", "superficie");
+  const std::string controllo = file("a\nb\033[31m.off", "superficie");
+  const std::string err = apri({accentato, controllo});
+  EXPECT_EQ(err, "curvalia: slot 1: " + accentato +
+                     ": 8 points, 6 faces\ncurvalia: slot 2: " + cartella +
+                     "/a?b?[31m.off: 8 points, 6 faces\n");
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
   EXPECT_TRUE(nessun_figlio());
 }
 
@@ -247,6 +264,22 @@ TEST_F(Lettori, ILettoriLavoranoInsiemeEMostranoAvanzamento) {
     EXPECT_EQ(righe_con(err, {slot + ": simplifying, 50 %"}), 1) << err;
   }
   EXPECT_TRUE(nessun_figlio());
+}
+
+// A reader done while the window opened shows no progress, however long
+// the window took.
+TEST_F(Lettori, UnLettoreGiàFinitoNonMostraAvanzamento) {
+  const std::string cubo = file("cubo.off", "superficie");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(cubo.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  ::testing::internal::CaptureStderr();
+  avvia_lettori(LETTORE_FINTO);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  carica_superfici(LIMITE_PROVA);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "curvalia: slot 1: " + cubo + ": 8 points, 6 faces\n");
 }
 
 // On a terminal the progress is one line, rewritten in place and wiped
