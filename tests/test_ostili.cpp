@@ -279,6 +279,7 @@ const char OBJ_INDICE_FUORI[] = "unreadable: OBJ: vertex index out of range";
 const char NON_FINITE[] =
     "coordinates are not finite \\(NaN, infinite, or beyond 3\\.4e38\\)";
 const char SENZA_FACCE[] = "no faces: the file holds only points or lines";
+const char SENZA_MESH[] = "no faces: the file holds no mesh";
 const char FACCIA_SCARTATA[] =
     "a face has no corners or more than 9, which the library's OFF reader "
     "drops";
@@ -314,7 +315,7 @@ const Caso CASI[] = {
      VUOTO},
     {"un cubo è già qui, ü ø ж.off", cubo, "8 points, 6 faces", CUBO},
     {"casuale.off", casuale, "unreadable: OFF: Header is invalid", VUOTO},
-    {"casuale.obj", casuale, SENZA_FACCE, VUOTO},
+    {"casuale.obj", casuale, SENZA_MESH, VUOTO},
     {"casuale.ply", casuale,
      "unreadable: Invalid \\.ply file: Incorrect magic number .*", VUOTO},
     {"casuale.stl", casuale, STL_ILLEGGIBILE, VUOTO},
@@ -343,7 +344,8 @@ const Caso CASI[] = {
      "[0-9]+ points, 1 face; simplified to [0-9]+ points, [0-9]+ faces, "
      "error [0-9.]+ %",
      PIENO},
-    {"riga di 200 MB.obj", riga_enorme, SENZA_FACCE, VUOTO},
+    // The library makes no mesh of points alone.
+    {"riga di 200 MB.obj", riga_enorme, SENZA_MESH, VUOTO},
     {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
 };
 
