@@ -438,8 +438,8 @@ struct ComeNessuno {
     if (attivo) {
       EXPECT_EQ(setresuid(0, 0, 0), 0);
       EXPECT_EQ(setresgid(0, 0, 0), 0);
-      // A change of user leaves the process undumpable, which the leak
-      // checker of a sanitizer build needs it to be.
+      // A change of user leaves the process undumpable, and the leak
+      // checker of a sanitizer build needs it dumpable.
       prctl(PR_SET_DUMPABLE, 1);
     }
   }
