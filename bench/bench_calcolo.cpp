@@ -8,8 +8,8 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
-#include "funzioni_tastiera.h"
 #include "misura.h"
 
 namespace {

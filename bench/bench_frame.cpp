@@ -13,6 +13,7 @@
 #include "frame_minimo.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
+#include "vista.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ const char *const NOMI_MODI[] = {"default", "edges", "transparency"};
 // Enough for every slot full of ten-sided faces with shadows and edges.
 constexpr int MAX_PRIMITIVE = MAX_POLIEDRI * MAX_FACCE * (2 + MAX_VERTICI);
 constexpr int MAX_VERTICI_INVIATI = MAX_POLIEDRI * MAX_FACCE * 4 * MAX_VERTICI;
-
-constexpr GLfloat COLORE_OMBRA[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-constexpr double PAVIMENTO = -18.0;
-constexpr double SOLLEVA_BORDI = 0.1;
 
 // One begin/end pair of the frame, as the frame sends it.
 struct Primitiva {

@@ -5,10 +5,9 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "vista.h"
 
 namespace {
-
-constexpr double PAVIMENTO = -18.0;
 
 // campo 0: the normals sent, campo 1: the positions sent.
 bool scrivi_campo(std::FILE *f, const Poliedro &p, int campo) {
@@ -32,6 +31,11 @@ bool scrivi_campo(std::FILE *f, const Poliedro &p, int campo) {
   return true;
 }
 
+void scrivi_materiale(std::FILE *f, const char *nome, const float c[4]) {
+  std::fprintf(f, "const float %s[4] = {%.9g, %.9g, %.9g, %.9g};\n", nome, c[0],
+               c[1], c[2], c[3]);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -46,15 +50,14 @@ int main(int argc, char **argv) {
       "namespace {\n\n",
       f);
   if (!scrivi_campo(f, p, 0) || !scrivi_campo(f, p, 1)) return 3;
-  const float *c = p.facce[0].colore;
-  std::fprintf(
-      f,
-      "const float MATERIALE_FACCIA[4] = {%.9g, %.9g, %.9g, %.9g};\n"
-      "const float MATERIALE_OMBRA[4] = {0.1f, 0.1f, 0.1f, 1.0f};\n\n"
-      "}  // namespace\n\n"
-      "const Lotto LOTTO_SUPERFICIE = {NORMALI, VERTICI, %d, %d, 0,\n"
-      "                                MATERIALE_FACCIA, MATERIALE_OMBRA,\n"
-      "                                nullptr};\n",
-      c[0], c[1], c[2], c[3], p.nfacce, p.nfacce);
+  scrivi_materiale(f, "MATERIALE_FACCIA", p.facce[0].colore);
+  scrivi_materiale(f, "MATERIALE_OMBRA", COLORE_OMBRA);
+  std::fprintf(f,
+               "\n}  // namespace\n\n"
+               "const Lotto LOTTO_SUPERFICIE = {NORMALI, VERTICI, %d, %d, 0,\n"
+               "                                MATERIALE_FACCIA, "
+               "MATERIALE_OMBRA,\n"
+               "                                nullptr};\n",
+               p.nfacce, p.nfacce);
   return std::fclose(f) == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include "curvalia.h"
+#include "vista.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ void invia(const Lotto &lotto, int primo, int quanti, bool normali) {
 
 void apri_finestra(int *argc, char **argv) {
   glutInit(argc, argv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-  glutInitWindowSize(screen_width, screen_height);
-  glutInitWindowPosition(50, 50);
-  glutCreateWindow("Curvalia");
+  glutInitDisplayMode(MODO_FINESTRA);
+  glutInitWindowSize(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+  glutInitWindowPosition(POSIZIONE_FINESTRA_X, POSIZIONE_FINESTRA_Y);
+  glutCreateWindow(TITOLO_FINESTRA);
 }
 
 void esegui_programma(int *argc, char **argv, void (*disegna)(void)) {
@@ -35,7 +36,7 @@ void inizio_frame(void) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glTranslatef(0.0f, 0.0f, -50.0f);
+  glTranslatef(0.0f, 0.0f, -DISTANZA_OCCHIO);
   glEnable(GL_NORMALIZE);
   glLineWidth(1.0f);
 }

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <cerrno>
 #include <cmath>
@@ -40,6 +42,54 @@ class Progresso : public Assimp::ProgressHandler {
 
  private:
   Avanzamento &avanzamento_;
+};
+
+// Faults of a file that some of the library's loaders only log, going on
+// with a face changed or left out: the slot would not show the file, so
+// each is the file's error here.
+struct GuastoRegistrato {
+  const char *nel_registro;  // in the library's words, any case
+  const char *motivo;
+};
+constexpr GuastoRegistrato GUASTI_REGISTRATI[] = {
+    // OFF's takes a corner past the last point for the last point.
+    {"vertex index is out of range",
+     "a face names a point that does not exist"},
+    // OFF's drops a face of no corners or of more than 9.
+    {"faces with zero indices aren't allowed",
+     "a face has no corners or more than 9, which the library's OFF reader "
+     "drops"},
+};
+
+class AscoltoGuasti : public Assimp::LogStream {
+ public:
+  explicit AscoltoGuasti(const char *&motivo) : motivo_(motivo) {}
+  void write(const char *testo) override {
+    for (const GuastoRegistrato &g : GUASTI_REGISTRATI)
+      if (!motivo_ && strcasestr(testo, g.nel_registro)) motivo_ = g.motivo;
+  }
+
+ private:
+  const char *&motivo_;
+};
+
+// The library's log, listened to for the length of one read.
+class Registro {
+ public:
+  Registro() {
+    Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+    // The logger owns its streams and deletes them when it is killed.
+    Assimp::DefaultLogger::get()->attachStream(new AscoltoGuasti(motivo_),
+                                               Assimp::Logger::Err);
+  }
+  ~Registro() { Assimp::DefaultLogger::kill(); }
+  Registro(const Registro &) = delete;
+  Registro &operator=(const Registro &) = delete;
+  // The first fault logged, or null.
+  const char *guasto() const { return motivo_; }
+
+ private:
+  const char *motivo_ = nullptr;
 };
 
 // A node's accumulated transform, row-major on column vectors as Assimp
@@ -182,7 +232,11 @@ void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
     for (int r = 0; r < 3; ++r) {
       double x =
           m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
-      if (!std::isfinite(x)) throw ErroreFile("coordinates are not finite");
+      // The library keeps floats: a finite 1e308 in the file is already
+      // infinite here.
+      if (!std::isfinite(x))
+        throw ErroreFile(
+            "coordinates are not finite (NaN, infinite, or beyond 3.4e38)");
       maglia_.posizioni.push_back(x);
     }
     if (!normali_ovunque_) continue;
@@ -260,12 +314,14 @@ void prepara(Assimp::Importer &importatore) {
   importatore.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
 }
 
-Maglia converti(Assimp::Importer &importatore, const aiScene *scena) {
+Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
+                const Registro &registro) {
   if (!scena) {
     std::string motivo = importatore.GetErrorString();
     throw ErroreFile("unreadable: " +
                      (motivo.empty() ? std::string("unknown format") : motivo));
   }
+  if (registro.guasto()) throw ErroreFile(registro.guasto());
   Raccolta raccolta(*scena);
   raccolta.visita(scena->mRootNode);
   return raccolta.chiudi();
@@ -300,24 +356,28 @@ void controlla_percorso(const char *percorso) {
 Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
   controlla_percorso(percorso);
   avanzamento.segna(FASE_LETTURA, 0);
+  Registro registro;
   Assimp::Importer importatore;
   prepara(importatore);
   Progresso progresso(avanzamento);
   ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore, importatore.ReadFile(percorso, flag_lettura()));
+  return converti(importatore, importatore.ReadFile(percorso, flag_lettura()),
+                  registro);
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento) {
   avanzamento.segna(FASE_LETTURA, 0);
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
+  Registro registro;
   Assimp::Importer importatore;
   prepara(importatore);
   Progresso progresso(avanzamento);
   ProgressoPrestato prestito(importatore, progresso);
   return converti(importatore,
                   importatore.ReadFileFromMemory(dati, n, flag_lettura(),
-                                                 estensione ? estensione : ""));
+                                                 estensione ? estensione : ""),
+                  registro);
 }
 
 }  // namespace lettore

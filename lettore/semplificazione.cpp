@@ -82,10 +82,10 @@ std::vector<float> colori_punti(const Maglia &m) {
 
 class Semplificatore {
  public:
-  Semplificatore(const Maglia &m, Avanzamento &a)
-      : posizioni_(posizioni_float(m)),
-        npunti_(m.npunti()),
-        triangoli_(triangoli_di(m)),
+  Semplificatore(const Maglia &maglia, Avanzamento &a)
+      : posizioni_(posizioni_float(maglia)),
+        npunti_(maglia.npunti()),
+        triangoli_(triangoli_di(maglia)),
         avanzamento_(a) {}
 
   // The coarse pass: fast, and blind to topology, so it also merges what

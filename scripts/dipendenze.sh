@@ -1,9 +1,10 @@
-# Shared by scripts/run and scripts/test: installs from Debian's packages
-# whatever the build and the tests need and the machine lacks.
+# Shared by the scripts: installs from Debian's packages whatever the
+# build and the tests need and the machine lacks, and makes the build that
+# users get.
 
-PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
-  libeigen3-dev)
-PACCHETTI_TEST=(xvfb xauth xdotool libx11-dev libexpat1-dev valgrind
+PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev
+  libgtest-dev libeigen3-dev)
+PACCHETTI_TEST=(xvfb xauth xdotool x11-utils libexpat1-dev valgrind
   desktop-file-utils)
 
 # The file reader's libraries, and the test models it is tried on.
@@ -45,4 +46,15 @@ fase() {
   echo "== $nome"
   "$@"
   echo "== $nome: $((SECONDS - inizio)) s"
+}
+
+# The build scripts/run starts and scripts/install installs: Release, with
+# link-time optimisation, the program alone.
+COSTRUZIONE_RELEASE=build-release
+costruisci_release() {
+  installa_pacchetti "${PACCHETTI_BUILD[@]}"
+  cmake -S . -B "$COSTRUZIONE_RELEASE" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$COSTRUZIONE_RELEASE" -j"$(nproc)" --target curvalia \
+    curvalia-lettore
 }

@@ -8,16 +8,17 @@
 #include <initializer_list>
 
 #include "funzioni_mouse.h"
+#include "vista.h"
 
 Poliedro ElencoPoliedri[MAX_POLIEDRI];
 
-int screen_width = 1000;
-int screen_height = 660;
+int screen_width = LARGHEZZA_FINESTRA;
+int screen_height = ALTEZZA_FINESTRA;
 int p_target = 0;
 int ombra = 1;
 int bordi = 0;
 int trasparenza = 0;
-double alpha = 0.8;
+double alpha = ALPHA_OPACO;
 double distanza = 1.0;
 // The left button counts as held until it is first released, so the
 // first frame already binds the turning drag.
@@ -31,14 +32,6 @@ double new_mouY = 0.0;
 int m = 0;
 
 namespace {
-
-constexpr double CAMPO_VISIVO = 45.0;  // vertical, degrees
-constexpr double PIANO_VICINO = 1.0;
-constexpr double PIANO_LONTANO = 1000.0;
-constexpr float DISTANZA_OCCHIO = 50.0f;
-constexpr float PAVIMENTO = -18.0f;    // plane that takes the shadows
-constexpr double SOLLEVA_BORDI = 0.1;  // edge lines sit in front
-constexpr GLfloat COLORE_OMBRA[4] = {0.1f, 0.1f, 0.1f, 1.0f};
 
 // Viewport and perspective for the current window size. X reports no
 // zero-high window, but a height of 0 would make the aspect infinite.

@@ -6,8 +6,10 @@
 #ifndef CURVALIA_H
 #define CURVALIA_H
 
-// Capacities, fixed at compile time. No operation checks them: whoever
-// declares a polyhedron keeps within them.
+// Capacities, fixed at compile time. Whoever declares a polyhedron keeps
+// within them. The builders assert their slot, index and count against
+// them in a build without NDEBUG, such as the sanitizer build; no other
+// operation checks them, and a release build checks nothing.
 constexpr int MAX_POLIEDRI = 4;  // slots of ElencoPoliedri
 constexpr int MAX_PUNTI = 3000;  // points of one slot
 constexpr int MAX_FACCE = 4000;  // faces of one slot
@@ -49,6 +51,10 @@ struct Poliedro {
 };
 
 extern Poliedro ElencoPoliedri[MAX_POLIEDRI];  // the store, zero at start
+
+// The start value of alpha and the top of the transparency ladder: the
+// faces' alpha whenever transparency mode is off.
+constexpr double ALPHA_OPACO = 0.8;
 
 extern int screen_width;   // window width in pixels
 extern int screen_height;  // window height in pixels

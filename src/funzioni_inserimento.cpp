@@ -31,10 +31,14 @@ constexpr VocePalette PALETTE[] = {
     {'y', {0.8f, 0.8f, 0.2f}, {0.5f, 0.5f, 0.0f}},
 };
 
+// Edges are drawn in the face colour divided by this, 80 % of it, so they
+// stand out from the faces they bound.
+constexpr float ATTENUAZIONE_BORDO = 1.25f;
+
 const VocePalette *cerca_colore(char c) {
-  const char minuscola = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const char lettera = minuscola(c);
   for (const VocePalette &voce : PALETTE)
-    if (voce.lettera == minuscola) return &voce;
+    if (voce.lettera == lettera) return &voce;
   return nullptr;
 }
 
@@ -125,27 +129,27 @@ void creanormalfaccia(int slot, int f) {
                   e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]);
 }
 
-void creapoliedro(int slot, int n, int m, int smussato) {
-  assert(slot_valido(slot) && n >= 0 && n <= MAX_PUNTI);
-  assert(m >= 0 && m <= MAX_FACCE);
+void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato) {
+  assert(slot_valido(slot) && numero_punti >= 0 && numero_punti <= MAX_PUNTI);
+  assert(numero_facce >= 0 && numero_facce <= MAX_FACCE);
   Poliedro &p = ElencoPoliedri[slot];
-  p.npunti = n;
-  p.nfacce = m;
+  p.npunti = numero_punti;
+  p.nfacce = numero_facce;
   p.smussato = smussato;
 
   // Summed in long double so that the mean of many points keeps its digits.
   long double somma[3] = {0, 0, 0};
-  for (int i = 0; i < n; i++)
+  for (int i = 0; i < numero_punti; i++)
     for (int c = 0; c < 3; c++) somma[c] += p.punti[i].coord[c];
   // No points: the centre stays at the origin instead of 0 / 0.
-  const double quanti = n > 0 ? double(n) : 1.0;
+  const double quanti = numero_punti > 0 ? double(numero_punti) : 1.0;
   imposta_vettore(p.centro, double(somma[0] / quanti),
                   double(somma[1] / quanti), double(somma[2] / quanti));
   // Identity matrices, the pivot on the centre and scala 1.
   Azzera_oggetto(slot);
 
   p.raggio = 0.0;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < numero_punti; i++) {
     const double *q = p.punti[i].coord;
     const double dx = q[0] - p.centro[0], dy = q[1] - p.centro[1],
                  dz = q[2] - p.centro[2];
@@ -161,7 +165,8 @@ void colorafaccia(int slot, int f, char c) {
     const float *rgb = trasparenza == 0 ? voce->rgb : voce->rgb_tr;
     for (int k = 0; k < 3; k++) faccia.colore[k] = rgb[k];
   }
-  for (int k = 0; k < 3; k++) faccia.colore_bordo[k] = faccia.colore[k] / 1.25f;
+  for (int k = 0; k < 3; k++)
+    faccia.colore_bordo[k] = faccia.colore[k] / ATTENUAZIONE_BORDO;
   faccia.colore[3] = float(alpha);
   faccia.colore_bordo[3] = 1.0f;
 }
@@ -179,4 +184,14 @@ char lettera_vicina(const float rgb[3]) {
     }
   }
   return vicina->lettera;
+}
+
+void ricolora_tutto(void) {
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++)
+    for (int f = 0; f < ElencoPoliedri[slot].nfacce; f++)
+      colorafaccia(slot, f, ElencoPoliedri[slot].facce[f].codice_colore);
+}
+
+char minuscola(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }

@@ -26,7 +26,7 @@ void creanormalfaccia(int slot, int f);
 
 // Finishes the slot: counts, shading flag, identity transforms, centre,
 // radius and scale.
-void creapoliedro(int slot, int n, int m, int smussato);
+void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato);
 
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
@@ -35,5 +35,13 @@ void colorafaccia(int slot, int f, char c);
 // (straight-line distance in RGB; the first in palette order on a tie),
 // so that a face coloured by a file follows the transparency palette too.
 char lettera_vicina(const float rgb[3]);
+
+// Colours every face of every slot again from its letter: a change of
+// transparency reaches the faces only through this.
+void ricolora_tutto(void);
+
+// A letter in lower case, any other character as it is. Palette letters
+// and command keys both take either case.
+char minuscola(char c);
 
 #endif

@@ -14,6 +14,10 @@ namespace {
 // which go with the square of the size, to infinity within a few hundred
 // fast drag steps.
 constexpr double SCALA_MASSIMA = 1e6;
+// Shrinking stops at the mirror of that. Some 2,600 steps of 0.75 below it
+// the matrix underflows to denormals and then to zero, and no step of
+// growth could bring the object back.
+constexpr double SCALA_PIU_PICCOLA = 1e-6;
 
 void traslazione(double mat[16], double tx, double ty, double tz) {
   identita(mat);
@@ -94,6 +98,9 @@ void identita(double mat[16]) {
 void Riscala_oggetto(double f, int slot) {
   Poliedro &p = ElencoPoliedri[slot];
   if (p.scala * f > SCALA_MASSIMA) f = SCALA_MASSIMA / p.scala;
+  // An empty slot's scala is 0, and stays so.
+  if (p.scala > 0.0 && p.scala * f < SCALA_PIU_PICCOLA)
+    f = SCALA_PIU_PICCOLA / p.scala;
   Scala_oggetto(f, slot);
   p.scala *= f;
 }

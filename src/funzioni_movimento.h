@@ -23,7 +23,8 @@ void Scala_oggetto(double f, int slot);
 void identita(double mat[16]);
 
 // Scales the slot like Scala_oggetto and keeps the product of the factors
-// applied so far in its scala, which it never lets grow past a million.
+// applied so far in its scala, which it never lets grow past a million nor
+// shrink below a millionth.
 void Riscala_oggetto(double f, int slot);
 
 // Brings the slot back to its declared placement: identity matrices, the

@@ -16,9 +16,17 @@ constexpr double FATTORE_RIDUCI = 0.75;
 constexpr double FATTORE_INGRANDISCI = 1.25;
 // The transparency ladder: alpha steps by PASSO_ALPHA from ALPHA_OPACO
 // down to just below PASSO_ALPHA.
-constexpr double ALPHA_OPACO = 0.8;
 constexpr double PASSO_ALPHA = 0.05;
-constexpr double ALPHA_MASSIMO_TRASPARENTE = 0.75;
+// The top rung of transparency mode, as the first step down computes it.
+constexpr double ALPHA_MASSIMO_TRASPARENTE = ALPHA_OPACO - PASSO_ALPHA;
+// alpha steps in double, so the ladder holds only because the rounding
+// falls right: one step down from the top is exactly 0.75, and one step up
+// from there gives back the top exactly, without which transparency mode
+// could never be left.
+static_assert(ALPHA_MASSIMO_TRASPARENTE == 0.75,
+              "one step down from the top is not 0.75 in double");
+static_assert(ALPHA_MASSIMO_TRASPARENTE + PASSO_ALPHA == ALPHA_OPACO,
+              "one step up from 0.75 does not land on the top");
 
 void scala_selezionato(double f) {
   Riscala_oggetto(f, p_target);
@@ -60,17 +68,7 @@ void meno_trasparente(void) {
   }
 }
 
-char minuscola(unsigned char key) {
-  return (key >= 'A' && key <= 'Z') ? char(key - 'A' + 'a') : char(key);
-}
-
 }  // namespace
-
-void ricolora_tutto(void) {
-  for (int slot = 0; slot < MAX_POLIEDRI; slot++)
-    for (int f = 0; f < ElencoPoliedri[slot].nfacce; f++)
-      colorafaccia(slot, f, ElencoPoliedri[slot].facce[f].codice_colore);
-}
 
 void keyboard_s(int key, int, int) {
   double attorno_x = 0.0, attorno_y = 0.0;
@@ -94,7 +92,7 @@ void keyboard_s(int key, int, int) {
 }
 
 void keyboard(unsigned char key, int, int) {
-  switch (minuscola(key)) {
+  switch (minuscola(char(key))) {
     case '0':
     case '1':
     case '2':

@@ -9,8 +9,4 @@ void keyboard_s(int key, int x, int y);
 // and transparency. Every key ends by recolouring all faces.
 void keyboard(unsigned char key, int x, int y);
 
-// Colours every face of every slot again from its letter: a change of
-// transparency reaches the faces only through this.
-void ricolora_tutto(void);
-
 #endif

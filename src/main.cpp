@@ -3,9 +3,11 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "finestra_x11.h"
 #include "funzioni_lettori.h"
 #include "funzioni_mouse.h"
 #include "funzioni_tastiera.h"
+#include "vista.h"
 
 int main(int argc, char **argv) {
   // The files' readers work while the window opens.
@@ -17,11 +19,12 @@ int main(int argc, char **argv) {
   // frame already shows it.
   inizializza_poliedro();
 
+  const char *geometria = opzione_geometria(argc, argv);
   glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-  glutInitWindowSize(screen_width, screen_height);
-  glutInitWindowPosition(50, 50);
-  glutCreateWindow("Curvalia");
+  glutInitDisplayMode(MODO_FINESTRA);
+  imposta_geometria(geometria);
+  glutCreateWindow(TITOLO_FINESTRA);
+  prepara_finestra();
 
   // The motion callback is bound by display, from the buttons held.
   glutDisplayFunc(display);

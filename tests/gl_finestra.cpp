@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "curvalia.h"
+#include "vista.h"
 
 namespace {
 
@@ -21,10 +22,11 @@ class FinestraGL : public ::testing::Environment {
     static char nome[] = "curvalia-test";
     static char *argv[] = {nome, nullptr};
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_SINGLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(screen_width, screen_height);
-    glutInitWindowPosition(50, 50);
-    finestra = glutCreateWindow("Curvalia");
+    // The program's window, single-buffered (see gl_finestra.h).
+    glutInitDisplayMode((MODO_FINESTRA & ~GLUT_DOUBLE) | GLUT_SINGLE);
+    glutInitWindowSize(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+    glutInitWindowPosition(POSIZIONE_FINESTRA_X, POSIZIONE_FINESTRA_Y);
+    finestra = glutCreateWindow(TITOLO_FINESTRA);
     glutDisplayFunc(nessun_disegno);
     glutReshapeFunc(nessun_ridimensionamento);
     init();

@@ -7,6 +7,8 @@
 
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
+#include "stato_iniziale.h"
+#include "vista.h"
 
 namespace {
 
@@ -19,13 +21,11 @@ int numero_ridisegni = 0;
 constexpr int DIMENSIONE_FEEDBACK = 1 << 21;
 GLfloat feedback[DIMENSIONE_FEEDBACK];
 
-// The known projection: one unit a pixel about the centre of the
-// 1000 x 660 viewport, eye depths from -100 to 100.
-constexpr double MEZZA_LARGHEZZA = 500.0;
-constexpr double MEZZA_ALTEZZA = 330.0;
+// The known projection: one unit a pixel about the centre of the window's
+// viewport, eye depths from -100 to 100.
+constexpr double MEZZA_LARGHEZZA = LARGHEZZA_FINESTRA / 2.0;
+constexpr double MEZZA_ALTEZZA = ALTEZZA_FINESTRA / 2.0;
 constexpr double PROFONDITA = 100.0;
-// The frame's view transform moves everything this far along -z.
-constexpr double OCCHIO = 50.0;
 
 }  // namespace
 
@@ -46,22 +46,7 @@ void __wrap_glutPostRedisplay(void) {
 }
 
 void riporta_stato_iniziale(void) {
-  std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-  screen_width = 1000;
-  screen_height = 660;
-  p_target = 0;
-  ombra = 1;
-  bordi = 0;
-  trasparenza = 0;
-  alpha = 0.8;
-  distanza = 1.0;
-  sinistro = 1;
-  destro = 0;
-  centrale = 0;
-  old_mouX = old_mouY = 0.0;
-  new_mouX = new_mouY = 0.0;
-  m = 0;
-  rotation_x = rotation_y = 0.0;
+  ripristina_valori_iniziali();
 
   // init gives the light's position under the model-view matrix current
   // at the call, which in a fresh context is the identity.
@@ -139,12 +124,12 @@ void proiezione_nota(void) {
 namespace {
 
 // Window coordinates of the known projection back to eye coordinates,
-// with the frame's step back of OCCHIO undone.
+// with the frame's step back of DISTANZA_OCCHIO undone.
 Vertice leggi_vertice(const GLfloat *v) {
   Vertice risultato;
   risultato.x = v[0] - MEZZA_LARGHEZZA;
   risultato.y = v[1] - MEZZA_ALTEZZA;
-  risultato.z = (1.0 - 2.0 * v[2]) * PROFONDITA + OCCHIO;
+  risultato.z = (1.0 - 2.0 * v[2]) * PROFONDITA + DISTANZA_OCCHIO;
   for (int c = 0; c < 4; c++) risultato.colore[c] = v[3 + c];
   return risultato;
 }

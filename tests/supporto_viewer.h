@@ -14,11 +14,13 @@
 
 #include "funzioni_mouse.h"
 
-// Zeroes the store, gives every global its initial value, and restores the
-// OpenGL state that init sets and that the frame and the keys change. No
-// motion handler is bound afterwards, as before the first frame.
+// Gives the store and every global the value the program starts with, and
+// restores the OpenGL state that init sets and that the frame and the keys
+// change. No motion handler is bound afterwards, as before the first frame.
 void riporta_stato_iniziale(void);
 
+// The fixture of the viewer suites, which each give it the name of what
+// they test.
 class StatoIniziale : public ::testing::Test {
  protected:
   void SetUp() override { riporta_stato_iniziale(); }

@@ -6,18 +6,15 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "matrice_identita.h"
+#include "stato_iniziale.h"
 
 namespace {
 
-// Every slot empty and the colouring globals at their start values.
+// The store and every global as the program starts.
 class Inserimento : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-    trasparenza = 0;
-    alpha = 0.8;
-    distanza = 1.0;
-  }
+  void SetUp() override { ripristina_valori_iniziali(); }
 };
 
 void attesi(const double *v, double x, double y, double z) {
@@ -25,12 +22,6 @@ void attesi(const double *v, double x, double y, double z) {
   EXPECT_EQ(v[1], y);
   EXPECT_EQ(v[2], z);
   EXPECT_EQ(v[3], 1.0);
-}
-
-bool identita_esatta(const double *mat) {
-  for (int i = 0; i < 16; i++)
-    if (mat[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
-  return true;
 }
 
 // Defined before any fixture clears the store: it must start all zero.
@@ -195,6 +186,32 @@ TEST_F(Inserimento, CreapoliedroCentroRaggioETrasformazioniNeutre) {
     EXPECT_TRUE(identita_esatta(p.matrice));
     EXPECT_TRUE(identita_esatta(p.matrice_rot));
   }
+}
+
+// Where the asserts are compiled in, a builder called outside the
+// capacities stops the program before it writes past the store.
+TEST(Capacita, UnCostruttoreFuoriDaiLimitiFermaIlProgramma) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out (NDEBUG)";
+#else
+  const struct {
+    const char *nome;
+    void (*chiama)(void);
+  } casi[] = {
+      {"slot past the store",
+       [] { creapunto(MAX_POLIEDRI, 0, 0, 0, 0, 0, 0, 1); }},
+      {"negative slot", [] { creafaccia3(-1, 0, 0, 1, 2, 'g'); }},
+      {"point past MAX_PUNTI",
+       [] { creapunto(0, MAX_PUNTI, 0, 0, 0, 0, 0, 1); }},
+      {"face past MAX_FACCE", [] { creafaccia3(0, MAX_FACCE, 0, 1, 2, 'g'); }},
+      {"more points than MAX_PUNTI",
+       [] { creapoliedro(0, MAX_PUNTI + 1, 0, 1); }},
+      {"more faces than MAX_FACCE",
+       [] { creapoliedro(0, 0, MAX_FACCE + 1, 1); }},
+  };
+  for (const auto &caso : casi)
+    EXPECT_DEATH(caso.chiama(), "Assertion") << caso.nome;
+#endif
 }
 
 // Many points far from the origin: a mean summed in plain float would lose

@@ -706,9 +706,9 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "obj",
        "no faces: the file holds only points or lines"},
       {"v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "obj",
-       "coordinates are not finite"},
+       "coordinates are not finite (NaN, infinite, or beyond 3.4e38)"},
       {"v 0 0 0\nv 1 inf 0\nv 0 1 0\nf 1 2 3\n", "obj",
-       "coordinates are not finite"},
+       "coordinates are not finite (NaN, infinite, or beyond 3.4e38)"},
       {"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
        "property float y\nproperty float z\nelement face 1\n"
        "property list uchar int vertex_indices\nend_header\n"

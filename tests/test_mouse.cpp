@@ -10,9 +10,20 @@
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "funzioni_movimento.h"
+#include "matrice_identita.h"
 #include "supporto_viewer.h"
 
 namespace {
+
+// Suites named for what they test; every test starts from the program's
+// start state.
+using Pulsanti = StatoIniziale;
+using Legatura = StatoIniziale;
+using Rotazione = StatoIniziale;
+using Riscalamento = StatoIniziale;
+using Traslazione = StatoIniziale;
+using RotazioneCamera = StatoIniziale;
+using SlotVuoto = StatoIniziale;
 
 constexpr double TOLLERANZA = 1e-12;
 
@@ -30,10 +41,6 @@ void attendi_matrice(const double *letta, const double *attesa, double toll,
     EXPECT_NEAR(letta[i], attesa[i], toll) << cosa << "[" << i << "]";
 }
 
-void identita_in(double mat[16]) {
-  for (int i = 0; i < 16; i++) mat[i] = (i % 5 == 0) ? 1.0 : 0.0;
-}
-
 // Distance of the slot's point 0 from its transformed centre.
 double raggio_attuale(int slot) {
   const Poliedro &p = ElencoPoliedri[slot];
@@ -47,7 +54,7 @@ double raggio_attuale(int slot) {
 
 // -------------------------------------------------------------- buttons
 
-TEST_F(StatoIniziale, ButtonEventsSetOneFlagAndTheReferencePosition) {
+TEST_F(Pulsanti, ButtonEventsSetOneFlagAndTheReferencePosition) {
   struct Caso {
     int bottone, stato;
     int sinistro, destro, centrale;  // from flags 1, 0, 0
@@ -84,7 +91,7 @@ TEST_F(StatoIniziale, ButtonEventsSetOneFlagAndTheReferencePosition) {
 
 // Each flag follows its own button, press and release, whatever the
 // others hold.
-TEST_F(StatoIniziale, FlagsFollowTheirButtonsOnly) {
+TEST_F(Pulsanti, FlagsFollowTheirButtonsOnly) {
   const int bottoni[3] = {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON,
                           GLUT_MIDDLE_BUTTON};
   int *flag[3] = {&sinistro, &destro, &centrale};
@@ -117,7 +124,7 @@ const Scelta SCELTE[] = {
     {1, 1, 1, nullptr},
 };
 
-TEST_F(StatoIniziale, TheChoiceForEveryButtonState) {
+TEST_F(Legatura, TheChoiceForEveryButtonState) {
   for (const Scelta &s : SCELTE) {
     sinistro = s.sinistro;
     destro = s.destro;
@@ -129,7 +136,7 @@ TEST_F(StatoIniziale, TheChoiceForEveryButtonState) {
 
 // A frame binds the chosen handler after drawing, and keeps whatever an
 // earlier frame bound where the buttons choose none.
-TEST_F(StatoIniziale, EveryFrameBindsForTheButtonsHeld) {
+TEST_F(Legatura, EveryFrameBindsForTheButtonsHeld) {
   const GestoreTrascinamento prima[] = {rotazione_mouse, riscalamento_mouse,
                                         traslazione_mouse};
   for (const Scelta &s : SCELTE)
@@ -148,7 +155,7 @@ TEST_F(StatoIniziale, EveryFrameBindsForTheButtonsHeld) {
 // The left button counts as held until its first release, so the first
 // frame binds the turning drag, and a right-button drag before any left
 // release turns instead of scaling.
-TEST_F(StatoIniziale, BeforeTheFirstLeftReleaseARightDragTurns) {
+TEST_F(Legatura, BeforeTheFirstLeftReleaseARightDragTurns) {
   dichiara_esagono(0);
   display();
   EXPECT_EQ(gestore_legato(), rotazione_mouse);
@@ -163,7 +170,7 @@ TEST_F(StatoIniziale, BeforeTheFirstLeftReleaseARightDragTurns) {
 // A button event draws no frame, so the first step of a new drag goes to
 // the handler the last frame bound; the frame that step asks for binds the
 // new one.
-TEST_F(StatoIniziale, TheFirstStepOfANewDragGoesToTheOldHandler) {
+TEST_F(Legatura, TheFirstStepOfANewDragGoesToTheOldHandler) {
   dichiara_esagono(0);
   const Poliedro &p = ElencoPoliedri[0];
   mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100);
@@ -188,7 +195,7 @@ TEST_F(StatoIniziale, TheFirstStepOfANewDragGoesToTheOldHandler) {
 }
 
 // The middle button alone moves the selected slot across the floor.
-TEST_F(StatoIniziale, AMiddleDragMovesTheSlot) {
+TEST_F(Legatura, AMiddleDragMovesTheSlot) {
   dichiara_esagono(0);
   mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
   mouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 50, 50);
@@ -209,7 +216,7 @@ TEST_F(StatoIniziale, AMiddleDragMovesTheSlot) {
 
 // A step is the turn by the pixel differences over 100 about x (vertical)
 // and y (horizontal), applied at once, from the reference position.
-TEST_F(StatoIniziale, ATurningStepIsRuotaOggettoOfThePixelsOver100) {
+TEST_F(Rotazione, ATurningStepIsRuotaOggettoOfThePixelsOver100) {
   dichiara_esagono(0);
   dichiara_esagono(1);
   old_mouX = 200;
@@ -237,7 +244,7 @@ TEST_F(StatoIniziale, ATurningStepIsRuotaOggettoOfThePixelsOver100) {
 
 // 100 pixels give one radian, in any number of steps; dragging right turns
 // +z towards +x, dragging down turns +y towards +z.
-TEST_F(StatoIniziale, OneRadianPer100Pixels) {
+TEST_F(Rotazione, OneRadianPer100Pixels) {
   struct Caso {
     int passi[3];
     bool orizzontale;
@@ -252,7 +259,7 @@ TEST_F(StatoIniziale, OneRadianPer100Pixels) {
       c.orizzontale ? rotazione_mouse(x, 0) : rotazione_mouse(0, x);
     const double s = std::sin(1.0), k = std::cos(1.0);
     double atteso[16];
-    identita_in(atteso);
+    std::memcpy(atteso, IDENTITA, sizeof atteso);
     if (c.orizzontale) {
       atteso[0] = atteso[10] = k;
       atteso[2] = s;
@@ -272,7 +279,7 @@ TEST_F(StatoIniziale, OneRadianPer100Pixels) {
 
 // The press stores where a drag starts, and the release where the last
 // one ended, so the next drag is measured from its own press.
-TEST_F(StatoIniziale, ADragIsMeasuredFromItsPress) {
+TEST_F(Rotazione, ADragIsMeasuredFromItsPress) {
   dichiara_esagono(0);
   mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, 100);
   rotazione_mouse(250, 100);
@@ -292,7 +299,7 @@ TEST_F(StatoIniziale, ADragIsMeasuredFromItsPress) {
 
 // -------------------------------------------------------------- scaling
 
-TEST_F(StatoIniziale, ScalingStepsCompound) {
+TEST_F(Riscalamento, ScalingStepsCompound) {
   struct Caso {
     std::vector<int> passi;  // pointer y at each step, from y = 100
     double scala;
@@ -315,21 +322,19 @@ TEST_F(StatoIniziale, ScalingStepsCompound) {
 }
 
 // A step with no vertical motion scales by exactly 1.
-TEST_F(StatoIniziale, AHorizontalScalingStepChangesNothing) {
+TEST_F(Riscalamento, AHorizontalScalingStepChangesNothing) {
   dichiara_esagono(0);
   old_mouX = 10;
   old_mouY = 50;
   riscalamento_mouse(300, 50);
-  double identita[16];
-  identita_in(identita);
-  attendi_matrice(ElencoPoliedri[0].matrice, identita, 0.0, "matrice");
+  attendi_matrice(ElencoPoliedri[0].matrice, IDENTITA, 0.0, "matrice");
   EXPECT_EQ(ElencoPoliedri[0].scala, 1.0);
   EXPECT_EQ(ridisegni(), 1);
 }
 
 // Shrinking stops once the accumulated scale is at or below one half;
 // growing never does. A refused step still moves the reference.
-TEST_F(StatoIniziale, TheShrinkFloor) {
+TEST_F(Riscalamento, TheShrinkFloor) {
   dichiara_esagono(0);
   const Poliedro &p = ElencoPoliedri[0];
   struct Passo {
@@ -364,7 +369,7 @@ TEST_F(StatoIniziale, TheShrinkFloor) {
 
 // However fast the pointer moves down, one step at most halves the slot,
 // and never collapses or mirrors it.
-TEST_F(StatoIniziale, TheScaleStepIsBoundBelowByOneHalf) {
+TEST_F(Riscalamento, TheScaleStepIsBoundBelowByOneHalf) {
   const struct {
     int dy;
     double f;
@@ -387,7 +392,7 @@ TEST_F(StatoIniziale, TheScaleStepIsBoundBelowByOneHalf) {
 }
 
 // At exactly one half the floor holds: a further step down is refused.
-TEST_F(StatoIniziale, TheFloorHoldsAtExactlyOneHalf) {
+TEST_F(Riscalamento, TheFloorHoldsAtExactlyOneHalf) {
   dichiara_esagono(0);
   riscalamento_mouse(0, 50);
   ASSERT_EQ(ElencoPoliedri[0].scala, 0.5);
@@ -404,7 +409,7 @@ TEST_F(StatoIniziale, TheFloorHoldsAtExactlyOneHalf) {
 
 // Ten pixels a unit: across the window along x, up and down it along z,
 // in world axes whatever the slot's turn.
-TEST_F(StatoIniziale, ATranslationStepMovesAlongXAndZ) {
+TEST_F(Traslazione, ATranslationStepMovesAlongXAndZ) {
   dichiara_esagono(0);
   Ruota_oggetto(0.7, 0.3, 0);
   ApplicaTrasformazioni(0);
@@ -426,7 +431,7 @@ TEST_F(StatoIniziale, ATranslationStepMovesAlongXAndZ) {
 }
 
 // Bound to nothing: it records a camera turn, which nothing reads.
-TEST_F(StatoIniziale, TheCameraDragOnlyRecordsItsTurn) {
+TEST_F(RotazioneCamera, TheCameraDragOnlyRecordsItsTurn) {
   dichiara_esagono(0);
   old_mouX = 100;
   old_mouY = 100;
@@ -436,9 +441,7 @@ TEST_F(StatoIniziale, TheCameraDragOnlyRecordsItsTurn) {
   rotazione_camera_mouse(160, 80);
   EXPECT_DOUBLE_EQ(rotation_x, 0.0);
   EXPECT_DOUBLE_EQ(rotation_y, 0.1);
-  double identita[16];
-  identita_in(identita);
-  attendi_matrice(ElencoPoliedri[0].matrice, identita, 0.0, "matrice");
+  attendi_matrice(ElencoPoliedri[0].matrice, IDENTITA, 0.0, "matrice");
   EXPECT_EQ(old_mouX, 160.0);
   EXPECT_EQ(new_mouY, 80.0);
   EXPECT_EQ(ridisegni(), 2);
@@ -449,7 +452,7 @@ TEST_F(StatoIniziale, TheCameraDragOnlyRecordsItsTurn) {
 // Every drag on an empty slot runs, asks for a frame, and changes nothing
 // that is drawn; a downward scaling step is refused there, since the
 // empty slot's scale is 0.
-TEST_F(StatoIniziale, DragsOnAnEmptySlotChangeNothingVisible) {
+TEST_F(SlotVuoto, DragsOnAnEmptySlotChangeNothingVisible) {
   inizializza_poliedro();
   proiezione_nota();
   const std::vector<Primitiva> prima = cattura_frame();

@@ -7,12 +7,12 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "matrice_identita.h"
+#include "stato_iniziale.h"
 
 namespace {
 
 constexpr double TOLLERANZA = 1e-12;
-
-const double IDENTITA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void traslazione(double mat[16], double x, double y, double z) {
   std::memcpy(mat, IDENTITA, sizeof IDENTITA);
@@ -87,8 +87,7 @@ TEST(Prodotto, RigaPerColonna) {
 class Movimento : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-    distanza = 1.0;
+    ripristina_valori_iniziali();
     const double t[4][3] = {{5, 1, 2}, {7, 1, 2}, {5, 4, 2}, {5, 1, -1}};
     for (int i = 0; i < 4; i++)
       creapunto(1, i, t[i][0], t[i][1], t[i][2], t[i][0] - 5.5, t[i][1] - 1.75,

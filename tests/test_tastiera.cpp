@@ -13,9 +13,19 @@
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
 #include "funzioni_tastiera.h"
+#include "matrice_identita.h"
 #include "supporto_viewer.h"
 
 namespace {
+
+// Suites named for what they test; every test starts from the program's
+// start state.
+using Frecce = StatoIniziale;
+using Tasti = StatoIniziale;
+using Trasparenza = StatoIniziale;
+using Azzeramento = StatoIniziale;
+using Spazio = StatoIniziale;
+using SlotVuoto = StatoIniziale;
 
 const double CENTRO[3] = {3, -2, 1};
 const char LETTERE[MAX_POLIEDRI] = {'g', 'r', 'b', 'o'};
@@ -73,12 +83,6 @@ bool stesse_matrici(int a, int b) {
                      ElencoPoliedri[b].matrice_rot, sizeof(double[16])) == 0;
 }
 
-bool identita(const double *mat) {
-  for (int i = 0; i < 16; i++)
-    if (mat[i] != ((i % 5 == 0) ? 1.0 : 0.0)) return false;
-  return true;
-}
-
 void attendi_stato_normale(void) {
   EXPECT_EQ(trasparenza, 0);
   EXPECT_EQ(alpha, 0.8);
@@ -125,7 +129,7 @@ Istantanea istantanea;
 // The arrows turn the selected slot by 6 radians (-16.23 degrees), and the
 // side facing the viewer follows the arrow; other special keys turn by
 // nothing but still re-apply and redraw. No special key recolours.
-TEST_F(StatoIniziale, ArrowKeysTurnBySixRadians) {
+TEST_F(Frecce, ArrowKeysTurnBySixRadians) {
   struct Caso {
     int tasto;
     double a, b;
@@ -153,12 +157,12 @@ TEST_F(StatoIniziale, ArrowKeysTurnBySixRadians) {
     EXPECT_EQ(std::memcmp(ElencoPoliedri[2].punti_trasf,
                           ElencoPoliedri[3].punti_trasf, 6 * sizeof(Punto)),
               0);
-    EXPECT_TRUE(identita(ElencoPoliedri[0].matrice));
+    EXPECT_TRUE(identita_esatta(ElencoPoliedri[0].matrice));
     EXPECT_EQ(ridisegni(), 1);
     EXPECT_TRUE(nessuno_ricolorato());
     const double *r = ElencoPoliedri[2].matrice_rot;
     if (c.asse < 0) {
-      EXPECT_TRUE(identita(r));
+      EXPECT_TRUE(identita_esatta(r));
     } else {
       const double mosso = r[4 * c.asse + 2];
       EXPECT_NEAR(std::fabs(mosso), std::sin(2 * M_PI - 6), 1e-12);
@@ -169,7 +173,7 @@ TEST_F(StatoIniziale, ArrowKeysTurnBySixRadians) {
 
 // --------------------------------------------------- the character keys
 
-TEST_F(StatoIniziale, EveryCharacterKeyRecoloursEveryFaceAndRedraws) {
+TEST_F(Tasti, EveryCharacterKeyRecoloursEveryFaceAndRedraws) {
   for (int k = 0; k < 256; k++) {
     SCOPED_TRACE(testing::Message() << "key " << k);
     riporta_stato_iniziale();
@@ -183,7 +187,7 @@ TEST_F(StatoIniziale, EveryCharacterKeyRecoloursEveryFaceAndRedraws) {
 
 // A key with no command, "4" among them, changes nothing but the colours,
 // which it recomputes to what they were.
-TEST_F(StatoIniziale, KeysWithoutACommandChangeNothing) {
+TEST_F(Tasti, KeysWithoutACommandChangeNothing) {
   const std::string comandi = "0123 aAqQoObBjJuUrR";
   for (int k = 0; k < 256; k++) {
     if (comandi.find(char(k)) != std::string::npos) continue;
@@ -199,7 +203,7 @@ TEST_F(StatoIniziale, KeysWithoutACommandChangeNothing) {
 
 // Each of these keys changes its own setting and nothing else; "4" names
 // no slot, so the selection stays where it was.
-TEST_F(StatoIniziale, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
+TEST_F(Tasti, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
   riempi_tutti();
   premi("jjob");  // away from every initial value
   for (int da = 0; da < MAX_POLIEDRI; da++)
@@ -215,7 +219,7 @@ TEST_F(StatoIniziale, SelectionAndSwitchKeysChangeOnlyTheirOwnSetting) {
     }
 }
 
-TEST_F(StatoIniziale, ScaleKeysScaleTheSelectedSlotAndItsScale) {
+TEST_F(Tasti, ScaleKeysScaleTheSelectedSlotAndItsScale) {
   struct Caso {
     std::string tasti;
     std::vector<double> fattori;
@@ -237,8 +241,8 @@ TEST_F(StatoIniziale, ScaleKeysScaleTheSelectedSlotAndItsScale) {
     double scala = 1.0;
     for (double f : c.fattori) scala *= f;
     EXPECT_EQ(ElencoPoliedri[1].scala, scala);
-    EXPECT_TRUE(identita(ElencoPoliedri[0].matrice));
-    EXPECT_TRUE(identita(ElencoPoliedri[2].matrice));
+    EXPECT_TRUE(identita_esatta(ElencoPoliedri[0].matrice));
+    EXPECT_TRUE(identita_esatta(ElencoPoliedri[2].matrice));
   }
   riporta_stato_iniziale();
   riempi_tutti();
@@ -247,7 +251,7 @@ TEST_F(StatoIniziale, ScaleKeysScaleTheSelectedSlotAndItsScale) {
   EXPECT_NEAR(ElencoPoliedri[0].matrice[0], 0.9375, 1e-15);
 }
 
-TEST_F(StatoIniziale, ShadowAndEdgeKeysToggle) {
+TEST_F(Tasti, ShadowAndEdgeKeysToggle) {
   const struct {
     char tasto;
     int *flag;
@@ -269,7 +273,7 @@ TEST_F(StatoIniziale, ShadowAndEdgeKeysToggle) {
 // Fifteen steps down from 0.8 reach 0.049999999999999906; a sixteenth
 // stays there; every step up lands exactly on the rung above, and the
 // last one leaves transparency mode.
-TEST_F(StatoIniziale, TheTransparencyLadder) {
+TEST_F(Trasparenza, TheTransparencyLadder) {
   riempi_tutti();
   std::vector<double> scala_alpha = {alpha};
   for (int i = 0; i < 15; i++) {
@@ -300,7 +304,7 @@ TEST_F(StatoIniziale, TheTransparencyLadder) {
   EXPECT_EQ(verde.colore[1], 0.8f);
 }
 
-TEST_F(StatoIniziale, NStepsDownAndNUpReturnExactlyToNormal) {
+TEST_F(Trasparenza, NStepsDownAndNUpReturnExactlyToNormal) {
   for (int n = 1; n <= 16; n++) {
     riporta_stato_iniziale();
     premi(std::string(n, 'j'));
@@ -312,7 +316,7 @@ TEST_F(StatoIniziale, NStepsDownAndNUpReturnExactlyToNormal) {
 
 // "u" in the normal state changes no value but sets the normal GL state
 // again.
-TEST_F(StatoIniziale, LessTransparentInTheNormalStateResetsTheGLState) {
+TEST_F(Trasparenza, LessTransparentInTheNormalStateResetsTheGLState) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   premi("u");
@@ -325,7 +329,7 @@ TEST_F(StatoIniziale, LessTransparentInTheNormalStateResetsTheGLState) {
 
 // ------------------------------------------------------------ the reset
 
-TEST_F(StatoIniziale, ResetRestoresTheSelectedSlotOnly) {
+TEST_F(Azzeramento, ResetRestoresTheSelectedSlotOnly) {
   for (char tasto : {'r', 'R'}) {
     SCOPED_TRACE(tasto);
     riporta_stato_iniziale();
@@ -348,8 +352,8 @@ TEST_F(StatoIniziale, ResetRestoresTheSelectedSlotOnly) {
 
     premi(std::string(1, tasto));
     const Poliedro &p = ElencoPoliedri[1];
-    EXPECT_TRUE(identita(p.matrice));
-    EXPECT_TRUE(identita(p.matrice_rot));
+    EXPECT_TRUE(identita_esatta(p.matrice));
+    EXPECT_TRUE(identita_esatta(p.matrice_rot));
     EXPECT_EQ(std::memcmp(p.centro_trasf, p.centro, sizeof p.centro), 0);
     EXPECT_EQ(p.scala, 1.0);
     EXPECT_EQ(std::memcmp(p.punti_trasf, dichiarato.punti_trasf,
@@ -374,7 +378,7 @@ TEST_F(StatoIniziale, ResetRestoresTheSelectedSlotOnly) {
 
 // Slot 0 goes back to the origin at once, keeping its turn and scale,
 // whichever slot is selected.
-TEST_F(StatoIniziale, SpaceReturnsSlotZeroToTheOrigin) {
+TEST_F(Spazio, SpaceReturnsSlotZeroToTheOrigin) {
   riempi_tutti();
   keyboard_s(GLUT_KEY_RIGHT, 0, 0);
   premi("a");
@@ -411,7 +415,7 @@ TEST_F(StatoIniziale, SpaceReturnsSlotZeroToTheOrigin) {
 
 // ------------------------------------------------------- an empty slot
 
-TEST_F(StatoIniziale, KeysOnAnEmptySlotChangeNothingVisible) {
+TEST_F(SlotVuoto, KeysOnAnEmptySlotChangeNothingVisible) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(0, 5, centro, 4, 'g', 0);
   proiezione_nota();

@@ -17,9 +17,14 @@
 #include "funzioni_mouse.h"
 #include "funzioni_movimento.h"
 #include "funzioni_tastiera.h"
-#include "gl_finestra.h"
+#include "supporto_viewer.h"
+#include "vista.h"
 
 namespace {
+
+// Every storm starts where the program starts, with no motion handler
+// bound until the first frame binds one.
+using Tempesta = StatoIniziale;
 
 constexpr std::uint64_t SEME = 20261222;
 constexpr long EVENTI = 1000000;
@@ -237,15 +242,6 @@ int coordinata(Generatore &g, int &ultima) {
   return ultima;
 }
 
-// The motion callback as freeglut keeps it: none before the first frame,
-// then whatever the last frame bound.
-GestoreTrascinamento legato = nullptr;
-
-void disegna_quadro(void) {
-  display();
-  if (GestoreTrascinamento g = scegli_trascinamento()) legato = g;
-}
-
 struct Conteggi {
   long tasti = 0, speciali = 0, bottoni = 0, moti = 0, ridimensionamenti = 0,
        quadri = 0;
@@ -266,7 +262,7 @@ void un_evento(Generatore &g, Conteggi &c, int &x, int &y) {
     c.bottoni++;
   } else if (tipo < 97) {
     const int nx = coordinata(g, x), ny = coordinata(g, y);
-    if (legato) legato(nx, ny);
+    muovi_puntatore(nx, ny);
     c.moti++;
   } else {
     // Sizes from nothing up to past the screen, zero often.
@@ -277,7 +273,7 @@ void un_evento(Generatore &g, Conteggi &c, int &x, int &y) {
   }
 }
 
-TEST(Tempesta, UnMilioneDiEventiNeiCallback) {
+TEST_F(Tempesta, UnMilioneDiEventiNeiCallback) {
   std::printf("storm seed %llu, %ld events, checks every %ld\n",
               (unsigned long long)SEME, EVENTI, LOTTO);
   ricorda_dichiarazione();
@@ -293,7 +289,7 @@ TEST(Tempesta, UnMilioneDiEventiNeiCallback) {
     for (; evento < fine_lotto; evento++) {
       un_evento(g, c, x, y);
       if (evento == prossimo_quadro) {
-        disegna_quadro();
+        display();
         c.quadri++;
         prossimo_quadro += g.tra(100, 400);
       }
@@ -307,7 +303,7 @@ TEST(Tempesta, UnMilioneDiEventiNeiCallback) {
                                   << evento - 1 << ": " << v.errore;
   }
   // Back to the window's real size for the tests that follow.
-  resize(1000, 660);
+  resize(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
   std::printf(
       "fed %ld events: %ld keys, %ld special keys, %ld buttons, %ld motions, "
       "%ld resizes, %ld frames; %ld invariant checks in %ld batches\n",
@@ -317,7 +313,7 @@ TEST(Tempesta, UnMilioneDiEventiNeiCallback) {
 
 // A million small turns, as a long slow drag gives them, must leave both
 // matrices a rotation: nothing may let rounding bend or stretch them.
-TEST(Tempesta, UnMilioneDiPiccoleRotazioniRestanoOrtonormali) {
+TEST_F(Tempesta, UnMilioneDiPiccoleRotazioniRestanoOrtonormali) {
   ricorda_dichiarazione();
   keyboard('0', 0, 0);
   keyboard('r', 0, 0);
@@ -345,7 +341,7 @@ TEST(Tempesta, UnMilioneDiPiccoleRotazioniRestanoOrtonormali) {
 // Fast upward drags compound, each step by up to ten thousand times: with
 // no ceiling on the accumulated scale a few dozen of them overflow the
 // face normals, which go with the square of the size, to infinity.
-TEST(Tempesta, LaCrescitaSiFermaAlTetto) {
+TEST_F(Tempesta, LaCrescitaSiFermaAlTetto) {
   ricorda_dichiarazione();
   keyboard('0', 0, 0);
   keyboard('r', 0, 0);

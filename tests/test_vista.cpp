@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,9 +16,25 @@
 #include "funzioni_movimento.h"
 #include "funzioni_tastiera.h"
 #include "gl_finestra.h"
+#include "matrice_identita.h"
 #include "supporto_viewer.h"
+#include "vista.h"
 
 namespace {
+
+// Suites named for what they test; every test starts from the program's
+// start state.
+using Avvio = StatoIniziale;
+using Ridimensionamento = StatoIniziale;
+using Quadro = StatoIniziale;
+using Schermo = StatoIniziale;
+
+// The frame's fixed values as the tests expect them, written here apart
+// from the program's own so that a change to those shows.
+constexpr double OCCHIO_ATTESO = 50.0;
+constexpr double PAVIMENTO_ATTESO = -18.0;
+constexpr double SOLLEVA_ATTESO = 0.1;
+const float GRIGIO_OMBRA[4] = {0.1f, 0.1f, 0.1f, 1.0f};
 
 // Eye coordinates come back through float window coordinates.
 constexpr double TOLLERANZA = 1e-3;
@@ -93,10 +110,38 @@ int vertici_totali(int slot) {
   return n;
 }
 
+// ------------------------------------------------------------ start-up
+
+// Where every run starts: the first slot selected, shadows on, edge lines
+// and transparency off, and the left button counted as held until it is
+// first released.
+TEST_F(Avvio, OgniGlobaleParteDalSuoValore) {
+  const struct {
+    const char *nome;
+    double valore, atteso;
+  } globali[] = {{"screen_width", double(screen_width), 1000},
+                 {"screen_height", double(screen_height), 660},
+                 {"p_target", double(p_target), 0},
+                 {"ombra", double(ombra), 1},
+                 {"bordi", double(bordi), 0},
+                 {"trasparenza", double(trasparenza), 0},
+                 {"alpha", alpha, 0.8},
+                 {"distanza", distanza, 1.0},
+                 {"sinistro", double(sinistro), 1},
+                 {"destro", double(destro), 0},
+                 {"centrale", double(centrale), 0},
+                 {"old_mouX", old_mouX, 0},
+                 {"old_mouY", old_mouY, 0},
+                 {"new_mouX", new_mouX, 0},
+                 {"new_mouY", new_mouY, 0},
+                 {"m", double(m), 0}};
+  for (const auto &g : globali) EXPECT_EQ(g.valore, g.atteso) << g.nome;
+}
+
 // ---------------------------------------------------------------- init
 
 // init sets every state it owns whatever was there before.
-TEST_F(StatoIniziale, InitSetsTheWholeFixedState) {
+TEST_F(Avvio, InitSetsTheWholeFixedState) {
   glClearColor(1, 0, 0, 1);
   glShadeModel(GL_FLAT);
   glEnable(GL_BLEND);
@@ -160,7 +205,7 @@ TEST_F(StatoIniziale, InitSetsTheWholeFixedState) {
 }
 
 // A zero height would make the aspect infinite; 1 stands in for it.
-TEST_F(StatoIniziale, InitWithZeroHeightKeepsAValidProjection) {
+TEST_F(Avvio, InitWithZeroHeightKeepsAValidProjection) {
   screen_width = 640;
   screen_height = 0;
   init();
@@ -170,7 +215,7 @@ TEST_F(StatoIniziale, InitWithZeroHeightKeepsAValidProjection) {
 
 // -------------------------------------------------------------- resize
 
-TEST_F(StatoIniziale, ResizeStoresTheSizeAndRebuildsTheProjection) {
+TEST_F(Ridimensionamento, ResizeStoresTheSizeAndRebuildsTheProjection) {
   struct Caso {
     int w, h;
     double aspetto;
@@ -194,18 +239,18 @@ TEST_F(StatoIniziale, ResizeStoresTheSizeAndRebuildsTheProjection) {
   }
 }
 
-TEST_F(StatoIniziale, ResizeClearsTheWindow) {
+TEST_F(Ridimensionamento, ResizeClearsTheWindow) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   display();
   ASSERT_GT(leggi_pixel(500, 330).g, 150);
-  resize(1000, 660);
+  resize(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
   glFinish();
   EXPECT_EQ(leggi_pixel(500, 330).g, 128);
 }
 
 // GLUT's reshape of a real window reaches resize with the new size.
-TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
+TEST_F(Ridimensionamento, ResizeFollowsTheWindow) {
   auto attendi_larghezza = [](int w) {
     for (int i = 0; i < 200 && screen_width != w; i++) {
       pompa_eventi(1);
@@ -220,16 +265,17 @@ TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
   attendi_viewport(800, 500);
   attendi_prospettiva(800.0 / 500.0);
 
-  glutReshapeWindow(1000, 660);
-  attendi_larghezza(1000);
-  EXPECT_EQ(screen_height, 660);
+  glutReshapeWindow(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+  attendi_larghezza(LARGHEZZA_FINESTRA);
+  EXPECT_EQ(screen_height, ALTEZZA_FINESTRA);
   glutReshapeFunc([](int, int) {});
   // Mesa takes up a window's new size at a frame of its own choosing; the
   // tests after this one read pixels from all of it.
   for (int i = 0; i < 200; i++) {
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
-    const Pixel angolo = leggi_pixel(999, 659);
+    const Pixel angolo =
+        leggi_pixel(LARGHEZZA_FINESTRA - 1, ALTEZZA_FINESTRA - 1);
     if (angolo.r == 128 && angolo.g == 128 && angolo.b == 128) break;
     pompa_eventi(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -238,7 +284,7 @@ TEST_F(StatoIniziale, ResizeFollowsTheWindow) {
 
 // ------------------------------------------------------------- a frame
 
-TEST_F(StatoIniziale, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
+TEST_F(Quadro, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
   glLineWidth(3.0f);
   m = 17;
   const std::vector<Primitiva> frame = cattura_frame();
@@ -247,8 +293,11 @@ TEST_F(StatoIniziale, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
   EXPECT_EQ(intero(GL_MATRIX_MODE), GL_MODELVIEW);
   double mv[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  for (int i = 0; i < 16; i++)
-    EXPECT_EQ(mv[i], i == 14 ? -50.0 : (i % 5 == 0 ? 1.0 : 0.0)) << i;
+  // GL's order is by columns: the step back is the last column's z.
+  double atteso[16];
+  std::memcpy(atteso, IDENTITA, sizeof atteso);
+  atteso[14] = -OCCHIO_ATTESO;
+  for (int i = 0; i < 16; i++) EXPECT_EQ(mv[i], atteso[i]) << i;
   EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
   GLfloat larghezza;
   glGetFloatv(GL_LINE_WIDTH, &larghezza);
@@ -257,7 +306,7 @@ TEST_F(StatoIniziale, AFrameSetsItsViewAndLeavesTheLoopIndexAtFour) {
 
 // Only a finished slot is drawn: declared points and faces count for
 // nothing until creapoliedro sets the counts.
-TEST_F(StatoIniziale, EmptyAndUnfinishedSlotsDrawNothing) {
+TEST_F(Quadro, EmptyAndUnfinishedSlotsDrawNothing) {
   creapunto(2, 0, 0, 0, 0, 0, 0, 1);
   creapunto(2, 1, 1, 0, 0, 0, 0, 1);
   creapunto(2, 2, 0, 1, 0, 0, 0, 1);
@@ -271,7 +320,7 @@ TEST_F(StatoIniziale, EmptyAndUnfinishedSlotsDrawNothing) {
 // switches. Feedback splits polygons into triangles, so the counts are
 // taken from the store: every face gives n - 2 triangles, its shadow as
 // many again, and n edge lines when they are drawn.
-TEST_F(StatoIniziale, BuiltInSurfaceCountsPerSetting) {
+TEST_F(Quadro, BuiltInSurfaceCountsPerSetting) {
   inizializza_poliedro();
   const Poliedro &p = ElencoPoliedri[0];
   ASSERT_GT(p.nfacce, 0);
@@ -293,7 +342,7 @@ TEST_F(StatoIniziale, BuiltInSurfaceCountsPerSetting) {
       }
 }
 
-TEST_F(StatoIniziale, BuiltInSurfaceFigures) {
+TEST_F(Quadro, BuiltInSurfaceFigures) {
   inizializza_poliedro();
   if (ElencoPoliedri[0].nfacce != 2176)
     GTEST_SKIP() << "the built-in surface is not the 2176-triangle one";
@@ -318,7 +367,7 @@ TEST_F(StatoIniziale, BuiltInSurfaceFigures) {
 // Every face of the turned surface is drawn where its transformed points
 // are, then its shadow straight below on y = -18, lit by ambient light
 // only since its normal faces away from light 1.
-TEST_F(StatoIniziale, FacesThenShadowsFromTheTransformedPoints) {
+TEST_F(Quadro, FacesThenShadowsFromTheTransformedPoints) {
   inizializza_poliedro();
   Ruota_oggetto(0.4, -0.7, 0);
   ApplicaTrasformazioni(0);
@@ -326,35 +375,35 @@ TEST_F(StatoIniziale, FacesThenShadowsFromTheTransformedPoints) {
   const std::vector<Primitiva> frame = cattura_frame();
   const Poliedro &p = ElencoPoliedri[0];
   ASSERT_EQ(int(frame.size()), 2 * p.nfacce);
-  const float grigio_ombra[4] = {0.1f, 0.1f, 0.1f, 1.0f};
   for (int f = 0; f < p.nfacce; f++) {
     SCOPED_TRACE(testing::Message() << "face " << f);
     const Primitiva &faccia = frame[2 * f], &ombra_f = frame[2 * f + 1];
     for (int i = 0; i < 3; i++) {
       const double *q = posizione(0, f, i);
       EXPECT_TRUE(contiene(faccia, q[0], q[1], q[2]));
-      EXPECT_TRUE(contiene(ombra_f, q[0], -18.0, q[2]));
+      EXPECT_TRUE(contiene(ombra_f, q[0], PAVIMENTO_ATTESO, q[2]));
     }
     for (const Vertice &v : faccia.vertici)
       EXPECT_NEAR(v.colore[3], p.facce[f].colore[3], TOLLERANZA_COLORE);
     for (const Vertice &v : ombra_f.vertici)
-      attendi_colore(v.colore, grigio_ombra, SOLO_AMBIENTE, "shadow");
+      attendi_colore(v.colore, GRIGIO_OMBRA, SOLO_AMBIENTE, "shadow");
     if (HasFailure()) return;
   }
 }
 
-TEST_F(StatoIniziale, AFaceBelowTheFloorCastsItsShadowUpOntoIt) {
+TEST_F(Quadro, AFaceBelowTheFloorCastsItsShadowUpOntoIt) {
   const double sotto[3] = {2, -25, 1};
   dichiara_poligono(1, 4, sotto, 3, 'o', 1);
   proiezione_nota();
   const std::vector<Primitiva> frame = cattura_frame();
   ASSERT_EQ(conta_triangoli(frame), 4);
   for (int t = 2; t < 4; t++)
-    for (const Vertice &v : frame[t].vertici) EXPECT_NEAR(v.y, -18.0, 1e-9);
+    for (const Vertice &v : frame[t].vertici)
+      EXPECT_NEAR(v.y, PAVIMENTO_ATTESO, 1e-9);
   for (int i = 0; i < 4; i++) {
     const double *q = posizione(1, 0, i);
-    EXPECT_TRUE(contiene(frame[2], q[0], -18.0, q[2]) ||
-                contiene(frame[3], q[0], -18.0, q[2]))
+    EXPECT_TRUE(contiene(frame[2], q[0], PAVIMENTO_ATTESO, q[2]) ||
+                contiene(frame[3], q[0], PAVIMENTO_ATTESO, q[2]))
         << "vertex " << i;
   }
 }
@@ -379,10 +428,10 @@ TEST_P(Bordi, AnNVertexFaceGivesNLiftedLines) {
     const double *da = posizione(1, 0, j), *a = posizione(1, 0, (j + 1) % n);
     EXPECT_NEAR(linea.vertici[0].x, da[0], TOLLERANZA) << j;
     EXPECT_NEAR(linea.vertici[0].y, da[1], TOLLERANZA) << j;
-    EXPECT_NEAR(linea.vertici[0].z, da[2] + 0.1, TOLLERANZA) << j;
+    EXPECT_NEAR(linea.vertici[0].z, da[2] + SOLLEVA_ATTESO, TOLLERANZA) << j;
     EXPECT_NEAR(linea.vertici[1].x, a[0], TOLLERANZA) << j;
     EXPECT_NEAR(linea.vertici[1].y, a[1], TOLLERANZA) << j;
-    EXPECT_NEAR(linea.vertici[1].z, a[2] + 0.1, TOLLERANZA) << j;
+    EXPECT_NEAR(linea.vertici[1].z, a[2] + SOLLEVA_ATTESO, TOLLERANZA) << j;
     // After the shadow the current normal is (0, 1, 0), away from the light.
     attendi_colore(linea.vertici[0].colore, f.colore_bordo, SOLO_AMBIENTE,
                    "edge");
@@ -393,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(OgniFaccia, Bordi, testing::Values(3, 4, 5, 6, 8, 10));
 
 // Edge lines send no normal: they are lit with the one the shadow, or
 // else the face's last vertex, left current.
-TEST_F(StatoIniziale, EdgeLinesTakeTheNormalLeftCurrent) {
+TEST_F(Quadro, EdgeLinesTakeTheNormalLeftCurrent) {
   // The face and its first two vertices face light 1 square on; its last
   // vertex, point 1, faces straight up.
   creapunto(1, 0, -4, 0, 0, 0, -2, -1);
@@ -426,7 +475,7 @@ TEST_F(StatoIniziale, EdgeLinesTakeTheNormalLeftCurrent) {
 
 // A smooth slot lights every vertex with its point's normal, a flat one
 // with the face's normal.
-TEST_F(StatoIniziale, SmoothUsesPointNormalsFlatTheFaceNormal) {
+TEST_F(Quadro, SmoothUsesPointNormalsFlatTheFaceNormal) {
   creapunto(1, 0, -4, 0, 0, 0, -2, -1);
   creapunto(1, 1, 4, 0, 0, 0, 1, 0);
   creapunto(1, 2, 0, 2, -4, 0, -2, -1);
@@ -449,14 +498,13 @@ TEST_F(StatoIniziale, SmoothUsesPointNormalsFlatTheFaceNormal) {
 
 // Every filled slot is drawn, in slot order, and every primitive takes
 // the material set in its own pair.
-TEST_F(StatoIniziale, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
+TEST_F(Quadro, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
   const double a[3] = {-8, 0, 0}, b[3] = {8, 0, 0};
   dichiara_poligono(3, 3, a, 3, 'b', 0);
   dichiara_poligono(1, 3, b, 3, 'r', 0);
   proiezione_nota();
   const std::vector<Primitiva> frame = cattura_frame();
   ASSERT_EQ(frame.size(), 10u);
-  const float grigio_ombra[4] = {0.1f, 0.1f, 0.1f, 1.0f};
   const int slot_di[2] = {1, 3};
   for (int k = 0; k < 2; k++) {
     const Faccia &f = ElencoPoliedri[slot_di[k]].facce[0];
@@ -465,7 +513,7 @@ TEST_F(StatoIniziale, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
     for (const Vertice &v : p[0].vertici)
       attendi_colore(v.colore, f.colore, PIENA_LUCE, "face");
     for (const Vertice &v : p[1].vertici)
-      attendi_colore(v.colore, grigio_ombra, SOLO_AMBIENTE, "shadow");
+      attendi_colore(v.colore, GRIGIO_OMBRA, SOLO_AMBIENTE, "shadow");
     for (int j = 2; j < 5; j++)
       attendi_colore(p[j].vertici[0].colore, f.colore_bordo, SOLO_AMBIENTE,
                      "edge");
@@ -474,20 +522,24 @@ TEST_F(StatoIniziale, EverySlotInOrderEachPrimitiveWithItsOwnMaterial) {
 
 // --------------------------------------------------------------- pixels
 
+// The whole window as the tests keep it, at the size it was opened with.
 struct Immagine {
+  static constexpr int LARGHEZZA = LARGHEZZA_FINESTRA;
+  static constexpr int ALTEZZA = ALTEZZA_FINESTRA;
   std::vector<unsigned char> rgb;
   const unsigned char *at(int x, int y) const {
-    return &rgb[3 * (y * 1000 + x)];
+    return &rgb[3 * (y * LARGHEZZA + x)];
   }
 };
 
 Immagine leggi_finestra(void) {
   Immagine i;
-  i.rgb.resize(1000 * 660 * 3);
+  i.rgb.resize(Immagine::LARGHEZZA * Immagine::ALTEZZA * 3);
   glFinish();
   glReadBuffer(GL_FRONT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 1000, 660, GL_RGB, GL_UNSIGNED_BYTE, i.rgb.data());
+  glReadPixels(0, 0, Immagine::LARGHEZZA, Immagine::ALTEZZA, GL_RGB,
+               GL_UNSIGNED_BYTE, i.rgb.data());
   return i;
 }
 
@@ -500,7 +552,7 @@ void attendi_pixel(Pixel p, int r, int g, int b, const char *cosa) {
 // A green decagon facing light 1, seen through the program's own
 // projection: the grey background, the lit face in the middle, and its
 // shadow, which the perspective puts low in the window.
-TEST_F(StatoIniziale, PixelsShowBackgroundLitFaceAndShadow) {
+TEST_F(Schermo, PixelsShowBackgroundLitFaceAndShadow) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   display();
@@ -523,7 +575,7 @@ TEST_F(StatoIniziale, PixelsShowBackgroundLitFaceAndShadow) {
 // In transparency mode every primitive is added onto what is behind it,
 // weighted by its alpha: the face at 0.75 over the grey, the opaque shadow
 // in full.
-TEST_F(StatoIniziale, PixelsInTransparencyModeAddUp) {
+TEST_F(Schermo, PixelsInTransparencyModeAddUp) {
   const double centro[3] = {0, 0, 0};
   dichiara_poligono(1, 10, centro, 6, 'g', 1);
   keyboard('j', 0, 0);
@@ -538,7 +590,7 @@ TEST_F(StatoIniziale, PixelsInTransparencyModeAddUp) {
 
 // The built-in surface as the program shows it: green, with a dark shadow
 // below it on a grey background, and no shadow once it is switched off.
-TEST_F(StatoIniziale, PixelsOfTheBuiltInSurface) {
+TEST_F(Schermo, PixelsOfTheBuiltInSurface) {
   inizializza_poliedro();
   struct Conteggio {
     long grigi = 0, verdi = 0, ombra = 0;
@@ -548,8 +600,8 @@ TEST_F(StatoIniziale, PixelsOfTheBuiltInSurface) {
     display();
     const Immagine im = leggi_finestra();
     Conteggio c;
-    for (int y = 0; y < 660; y++)
-      for (int x = 0; x < 1000; x++) {
+    for (int y = 0; y < Immagine::ALTEZZA; y++)
+      for (int x = 0; x < Immagine::LARGHEZZA; x++) {
         const unsigned char *p = im.at(x, y);
         if (p[0] >= 127 && p[0] <= 128 && p[1] == p[0] && p[2] == p[0]) {
           c.grigi++;
@@ -564,7 +616,7 @@ TEST_F(StatoIniziale, PixelsOfTheBuiltInSurface) {
     return c;
   };
   const Conteggio con = conta();
-  EXPECT_GT(con.grigi, 1000L * 660 / 2);
+  EXPECT_GT(con.grigi, long(Immagine::LARGHEZZA) * Immagine::ALTEZZA / 2);
   ASSERT_GT(con.verdi, 1000);
   ASSERT_GT(con.ombra, 1000);
   EXPECT_LT(con.riga_ombra / con.ombra, con.riga_verdi / con.verdi);

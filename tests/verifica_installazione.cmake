@@ -1,16 +1,22 @@
 # Installs the build into a fresh prefix and checks that the program, its
-# menu entry, its icon, its MIME types and its man page land where a
-# desktop and man look for them.
+# menu entry, its icons, its MIME types, its man page and its file reader
+# land where a desktop, man and the viewer look for them.
 #
 #   cmake -DCOSTRUZIONE=<build dir> -DPREFISSO=<empty prefix>
 #         -DVOCE=<source desktop entry> -DMANUALE=<source man page>
 #         -P verifica_installazione.cmake
-file(REMOVE_RECURSE "${PREFISSO}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${COSTRUZIONE}"
-                        --prefix "${PREFISSO}"
-                RESULT_VARIABLE esito OUTPUT_QUIET)
-if(NOT esito EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${esito}")
+#
+# Without COSTRUZIONE it only checks a prefix installed already, as
+# scripts/install leaves it.
+get_filename_component(PREFISSO "${PREFISSO}" ABSOLUTE)
+if(DEFINED COSTRUZIONE)
+  file(REMOVE_RECURSE "${PREFISSO}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${COSTRUZIONE}"
+                          --prefix "${PREFISSO}"
+                  RESULT_VARIABLE esito OUTPUT_QUIET)
+  if(NOT esito EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${esito}")
+  endif()
 endif()
 
 if(NOT EXISTS "${PREFISSO}/bin/curvalia")
@@ -28,36 +34,50 @@ if(NOT installata STREQUAL sorgente)
   message(FATAL_ERROR "the installed desktop entry differs from desktop/")
 endif()
 # The entry names the program and the icon by the names installed.
-foreach(riga "Exec=curvalia %F" "Icon=curvalia")
+foreach(riga "Exec=curvalia %F" "Icon=curvalia" "StartupWMClass=Curvalia")
   string(FIND "${installata}" "\n${riga}\n" dove)
   if(dove EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks ${riga}")
   endif()
 endforeach()
 
-file(GLOB icone "${PREFISSO}/share/icons/hicolor/*/apps/curvalia.png")
+# The sizes desktops ask for most, each a PNG of the size its folder names,
+# with an alpha channel for the transparent background.
+set(lati 16 24 32 48 64 128 256)
+set(cartelle "${PREFISSO}/share/icons/hicolor")
+file(GLOB icone RELATIVE "${cartelle}" "${cartelle}/*/apps/curvalia.png")
 list(LENGTH icone quante)
-if(NOT quante EQUAL 1)
-  message(FATAL_ERROR "expected one icon under share/icons/hicolor, found ${quante}")
+list(LENGTH lati attese)
+if(NOT quante EQUAL attese)
+  message(FATAL_ERROR "expected ${attese} icons under share/icons/hicolor, "
+                      "found ${quante}: ${icone}")
 endif()
-# A PNG of the size its folder names: width and height are the two
-# big-endian words after the IHDR tag.
-get_filename_component(cartella "${icone}" DIRECTORY)
-get_filename_component(cartella "${cartella}" DIRECTORY)
-get_filename_component(misura "${cartella}" NAME)
-file(READ "${icone}" intestazione LIMIT 24 HEX)
-string(SUBSTRING "${intestazione}" 0 16 firma)
-if(NOT firma STREQUAL "89504e470d0a1a0a")
-  message(FATAL_ERROR "the icon is not a PNG")
-endif()
-string(SUBSTRING "${intestazione}" 32 8 larghezza)
-string(SUBSTRING "${intestazione}" 40 8 altezza)
-math(EXPR larghezza "0x${larghezza}")
-math(EXPR altezza "0x${altezza}")
-if(NOT misura STREQUAL "${larghezza}x${altezza}")
-  message(FATAL_ERROR "the icon is ${larghezza}x${altezza} in ${misura}/")
-endif()
-
+foreach(lato IN LISTS lati)
+  set(icona "${cartelle}/${lato}x${lato}/apps/curvalia.png")
+  if(NOT EXISTS "${icona}")
+    message(FATAL_ERROR "no ${lato}x${lato} icon")
+  endif()
+  # Width and height are the two big-endian words after the IHDR tag,
+  # followed by the bit depth and the colour type, 6 for RGBA.
+  file(READ "${icona}" intestazione LIMIT 26 HEX)
+  string(SUBSTRING "${intestazione}" 0 16 firma)
+  if(NOT firma STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "the ${lato}x${lato} icon is not a PNG")
+  endif()
+  string(SUBSTRING "${intestazione}" 32 8 larghezza)
+  string(SUBSTRING "${intestazione}" 40 8 altezza)
+  string(SUBSTRING "${intestazione}" 50 2 colore)
+  math(EXPR larghezza "0x${larghezza}")
+  math(EXPR altezza "0x${altezza}")
+  if(NOT "${larghezza}x${altezza}" STREQUAL "${lato}x${lato}")
+    message(FATAL_ERROR
+            "the icon is ${larghezza}x${altezza} in ${lato}x${lato}/")
+  endif()
+  if(NOT colore STREQUAL "06")
+    message(FATAL_ERROR "the ${lato}x${lato} icon has no alpha channel "
+                        "(colour type ${colore})")
+  endif()
+endforeach()
 set(pagina "${PREFISSO}/share/man/man1/curvalia.1")
 if(NOT EXISTS "${pagina}")
   message(FATAL_ERROR "share/man/man1/curvalia.1 not installed")
@@ -95,5 +115,6 @@ string(FIND "${detto}" "no file is opened" perso)
 if(NOT perso EQUAL -1)
   message(FATAL_ERROR "the installed viewer misses its reader: ${detto}")
 endif()
-message(STATUS "installed bin/curvalia, the reader, the desktop entry, a ${misura} icon, "
-               "the MIME types and the man page")
+string(REPLACE ";" ", " elenco "${lati}")
+message(STATUS "installed bin/curvalia, the reader, the desktop entry, "
+               "icons of ${elenco} pixels, the MIME types and the man page")

@@ -1,0 +1,574 @@
+// Hostile files through the viewer's whole path of opening files, with the
+// real reader: each one stands between two good files, gives one clear
+// line naming it and its reason, leaves slot 0 and the good files' slots
+// exactly as a run without it declares them, and leaves no process behind.
+// The files are made at test time in a temporary folder.
+#include <gtest/gtest.h>
+#include <regex.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curvalia.h"
+#include "dichiarazione_poliedro.h"
+#include "funzioni_lettori.h"
+
+namespace {
+
+using Orologio = std::chrono::steady_clock;
+
+// Well past what any case here takes, so that a hang shows as the
+// reader's time running out rather than as a stuck test.
+constexpr double LIMITE_LETTORI = 20.0;
+// What one case may take, from the start of its readers to the last reaped.
+constexpr double MAX_SECONDI_CASO = 10.0;
+constexpr std::uint32_t MILIARDO = 1000000000u;
+constexpr int UN_MILIONE = 1000000;
+// The one line of a file of 200 MB.
+constexpr std::size_t BYTE_RIGA = 200u << 20;
+constexpr std::uint32_t SEME = 20261222u;
+constexpr uid_t NESSUNO = 65534;
+
+const char CUBO_OFF[] =
+    "OFF\n8 6 0\n"
+    "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
+    "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 1 2 6 5\n4 2 3 7 6\n4 3 0 4 7\n";
+const char TETRAEDRO_OBJ[] =
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+    "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+const char TESTATA_PLY_ASCII[] =
+    "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+    "property float y\nproperty float z\nelement face 1\n"
+    "property list uchar int vertex_indices\nend_header\n"
+    "0 0 0\n1 0 0\n0 1 0\n";
+
+void scrivi(const std::string &percorso, const std::string &contenuto) {
+  std::ofstream(percorso, std::ios::binary) << contenuto;
+}
+
+template <typename T>
+void aggiungi(std::string &b, T valore) {
+  b.append(reinterpret_cast<const char *>(&valore), sizeof valore);
+}
+
+// A binary PLY of a closed cube of twelve triangles.
+std::string ply_binario(std::uint32_t punti_dichiarati,
+                        std::uint32_t facce_dichiarate) {
+  std::string b = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                  std::to_string(punti_dichiarati) +
+                  "\nproperty float x\nproperty float y\nproperty float z\n"
+                  "element face " +
+                  std::to_string(facce_dichiarate) +
+                  "\nproperty list uchar int vertex_indices\nend_header\n";
+  for (int i = 0; i < 8; i++)
+    for (int c = 0; c < 3; c++) aggiungi(b, float((i >> c) & 1));
+  const int triangoli[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  for (const auto &t : triangoli) {
+    b += char(3);
+    for (int v : t) aggiungi(b, std::int32_t(v));
+  }
+  return b;
+}
+
+// A binary STL: 80 bytes of header, the count, 50 bytes per triangle.
+std::string stl_binario(std::uint32_t dichiarati, int scritti) {
+  std::string b(80, '\0');
+  aggiungi(b, dichiarati);
+  for (int t = 0; t < scritti; t++) {
+    const float dati[12] = {0, 0, 1, 0, 0, 0, 1, 0, float(t), 0, 1, 0};
+    for (float x : dati) aggiungi(b, x);
+    aggiungi(b, std::uint16_t(0));
+  }
+  return b;
+}
+
+// How each hostile file is made, from the path it is to have.
+using Creatore = void (*)(const std::string &percorso);
+
+void off_miliardo_punti(const std::string &p) {
+  scrivi(p, "OFF\n1000000000 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+}
+void off_miliardo_facce(const std::string &p) {
+  scrivi(p, "OFF\n3 1000000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+}
+void ply_ascii_miliardo_punti(const std::string &p) {
+  std::string t = TESTATA_PLY_ASCII;
+  t.replace(t.find("vertex 3"), 8, "vertex 1000000000");
+  scrivi(p, t + "3 0 1 2\n");
+}
+void ply_binario_miliardo_punti(const std::string &p) {
+  scrivi(p, ply_binario(MILIARDO, 12));
+}
+void ply_binario_miliardo_facce(const std::string &p) {
+  scrivi(p, ply_binario(8, MILIARDO));
+}
+void stl_miliardo_triangoli(const std::string &p) {
+  scrivi(p, stl_binario(MILIARDO, 1));
+}
+// Cut in the middle of the faces, and in the middle of the points.
+void ply_troncato_facce(const std::string &p) {
+  const std::string b = ply_binario(8, 12);
+  scrivi(p, b.substr(0, b.size() - 6 * 13 - 5));
+}
+void ply_troncato_punti(const std::string &p) {
+  const std::string b = ply_binario(8, 12);
+  scrivi(p, b.substr(0, b.size() - 12 * 13 - 50));
+}
+void stl_troncato(const std::string &p) {
+  const std::string b = stl_binario(12, 12);
+  scrivi(p, b.substr(0, b.size() - 6 * 50 - 20));
+}
+void vuoto(const std::string &p) {
+  scrivi(p, "");
+}
+void cartella(const std::string &p) {
+  mkdir(p.c_str(), 0755);
+}
+void fifo(const std::string &p) {
+  mkfifo(p.c_str(), 0644);
+}
+void illeggibile(const std::string &p) {
+  scrivi(p, CUBO_OFF);
+  chmod(p.c_str(), 0);
+}
+void nessuno(const std::string &) {}
+void cubo(const std::string &p) {
+  scrivi(p, CUBO_OFF);
+}
+// The same bytes under every extension.
+void casuale(const std::string &p) {
+  std::mt19937 generatore(SEME);
+  std::string b(4096, '\0');
+  for (char &c : b) c = char(generatore() & 0xff);
+  scrivi(p, b);
+}
+void off_nan(const std::string &p) {
+  scrivi(p, "OFF\n3 1 0\nnan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+}
+void off_infinito(const std::string &p) {
+  scrivi(p, "OFF\n3 1 0\n0 -inf 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+}
+// From -1e308 to 1e308 it spans more than the largest double.
+void off_1e308(const std::string &p) {
+  scrivi(p,
+         "OFF\n4 4 0\n1e308 0 0\n-1e308 0 0\n0 1e308 0\n0 0 1e308\n"
+         "3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3\n");
+}
+void off_indice_fuori(const std::string &p) {
+  scrivi(p, "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 9\n");
+}
+void off_indice_negativo(const std::string &p) {
+  scrivi(p, "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 -1\n");
+}
+void ply_indice_fuori(const std::string &p) {
+  scrivi(p, std::string(TESTATA_PLY_ASCII) + "3 0 1 3\n");
+}
+void ply_indice_negativo(const std::string &p) {
+  scrivi(p, std::string(TESTATA_PLY_ASCII) + "3 0 1 -1\n");
+}
+void obj_indice_fuori(const std::string &p) {
+  scrivi(p, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n");
+}
+void obj_indice_negativo(const std::string &p) {
+  scrivi(p, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n");
+}
+void off_facce_di(const std::string &p, const char *faccia) {
+  scrivi(p, std::string("OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n") + faccia + "\n");
+}
+void off_0_angoli(const std::string &p) {
+  off_facce_di(p, "0");
+}
+void off_1_angolo(const std::string &p) {
+  off_facce_di(p, "1 0");
+}
+void off_2_angoli(const std::string &p) {
+  off_facce_di(p, "2 0 1");
+}
+// A disc of a million points round one face.
+void milione_di_angoli(const std::string &p, bool off) {
+  std::ofstream f(p, std::ios::binary);
+  if (off) f << "OFF\n" << UN_MILIONE << " 1 0\n";
+  char riga[64];
+  for (int i = 0; i < UN_MILIONE; i++) {
+    const double a = 2 * M_PI * i / UN_MILIONE;
+    std::snprintf(riga, sizeof riga, "%s%.9f %.9f 0\n", off ? "" : "v ",
+                  std::cos(a), std::sin(a));
+    f << riga;
+  }
+  if (off) {
+    f << UN_MILIONE;
+    for (int i = 0; i < UN_MILIONE; i++) f << ' ' << i;
+  } else {
+    f << 'f';
+    for (int i = 1; i <= UN_MILIONE; i++) f << ' ' << i;
+  }
+  f << '\n';
+}
+void off_milione_di_angoli(const std::string &p) {
+  milione_di_angoli(p, true);
+}
+void obj_milione_di_angoli(const std::string &p) {
+  milione_di_angoli(p, false);
+}
+// A closed cone whose base is one face of 12 corners.
+void cono_di_base_12(const std::string &p) {
+  std::ofstream f(p, std::ios::binary);
+  f << "OFF\n13 13 0\n";
+  for (int i = 0; i < 12; i++)
+    f << std::cos(M_PI * i / 6) << ' ' << std::sin(M_PI * i / 6) << " 0\n";
+  f << "0 0 1\n12";
+  for (int i = 11; i >= 0; i--) f << ' ' << i;
+  f << '\n';
+  for (int i = 0; i < 12; i++) f << "3 " << i << ' ' << (i + 1) % 12 << " 12\n";
+}
+
+// One point's line, 200 MB long, and no line end.
+void riga_enorme(const std::string &p) {
+  std::ofstream f(p, std::ios::binary);
+  std::string blocco(1 << 20, '1');
+  for (std::size_t i = 1; i < blocco.size(); i += 2) blocco[i] = ' ';
+  f << "v ";
+  for (std::size_t scritti = 2; scritti < BYTE_RIGA; scritti += blocco.size())
+    f << blocco;
+}
+
+// What the file's slot holds afterwards.
+enum Slot {
+  VUOTO,  // nothing
+  CUBO,   // exactly what the good cube declares in that slot
+  PIENO   // a surface within the store's capacities
+};
+
+struct Caso {
+  const char *nome;  // also the file's name, with its extension
+  Creatore crea;
+  // What the file's one line says after "curvalia: slot 2: FILE: ".
+  const char *motivo;
+  Slot slot;
+  // Only under an address-space limit: without one (a sanitizer build)
+  // the reader would take as much of the machine's memory as it is given.
+  bool serve_limite = false;
+  // Files beyond the third, named on one line and not read.
+  int in_piu = 0;
+  // Run as nobody: root reads a file of mode 000.
+  bool da_nessuno = false;
+};
+
+const char FILE_VUOTO[] =
+    "unreadable: .*empty.*|unreadable: OBJ-file is too small\\.";
+const char MEMORIA[] = "ran out of memory \\(limit 3 GiB\\)";
+const char STL_ILLEGGIBILE[] =
+    "unreadable: Failed to determine STL storage representation for .*";
+const char INDICE_FUORI[] = "a face names a point that does not exist";
+const char OBJ_INDICE_FUORI[] = "unreadable: OBJ: vertex index out of range";
+const char NON_FINITE[] =
+    "coordinates are not finite \\(NaN, infinite, or beyond 3\\.4e38\\)";
+const char SENZA_FACCE[] = "no faces: the file holds only points or lines";
+const char SENZA_MESH[] = "no faces: the file holds no mesh";
+const char FACCIA_SCARTATA[] =
+    "a face has no corners or more than 9, which the library's OFF reader "
+    "drops";
+
+const Caso CASI[] = {
+    {"miliardo di punti.off", off_miliardo_punti, MEMORIA, VUOTO, true},
+    {"miliardo di facce.off", off_miliardo_facce, MEMORIA, VUOTO, true},
+    {"miliardo di punti ascii.ply", ply_ascii_miliardo_punti, MEMORIA, VUOTO,
+     true},
+    {"miliardo di punti binario.ply", ply_binario_miliardo_punti, MEMORIA,
+     VUOTO, true},
+    {"miliardo di facce binario.ply", ply_binario_miliardo_facce, MEMORIA,
+     VUOTO, true},
+    // The count does not match the file's size, so it is no binary STL,
+    // and it does not start as an ASCII one does.
+    {"miliardo di triangoli.stl", stl_miliardo_triangoli, STL_ILLEGGIBILE,
+     VUOTO},
+    // The library takes what it finds for the missing faces, which names
+    // points that do not exist.
+    {"troncato nelle facce.ply", ply_troncato_facce, INDICE_FUORI, VUOTO},
+    {"troncato nei punti.ply", ply_troncato_punti, INDICE_FUORI, VUOTO},
+    {"troncato.stl", stl_troncato, STL_ILLEGGIBILE, VUOTO},
+    {"vuoto.off", vuoto, FILE_VUOTO, VUOTO},
+    {"vuoto.obj", vuoto, FILE_VUOTO, VUOTO},
+    {"vuoto.ply", vuoto, FILE_VUOTO, VUOTO},
+    {"vuoto.stl", vuoto, FILE_VUOTO, VUOTO},
+    {"una cartella.off", cartella, "not a regular file: it is a directory",
+     VUOTO},
+    {"tubo.off", fifo, "not a regular file: it is a FIFO", VUOTO},
+    {"chiuso.off", illeggibile, "cannot be opened: Permission denied", VUOTO,
+     false, 0, true},
+    {"manca.off", nessuno, "cannot be opened: No such file or directory",
+     VUOTO},
+    {"un cubo è già qui, ü ø ж.off", cubo, "8 points, 6 faces", CUBO},
+    {"casuale.off", casuale, "unreadable: OFF: Header is invalid", VUOTO},
+    {"casuale.obj", casuale, SENZA_MESH, VUOTO},
+    {"casuale.ply", casuale,
+     "unreadable: Invalid \\.ply file: Incorrect magic number .*", VUOTO},
+    {"casuale.stl", casuale, STL_ILLEGGIBILE, VUOTO},
+    {"nan.off", off_nan, NON_FINITE, VUOTO},
+    {"infinito.off", off_infinito, NON_FINITE, VUOTO},
+    // The library holds floats: 1e308 is infinite once read.
+    {"1e308.off", off_1e308, NON_FINITE, VUOTO},
+    {"indice fuori.off", off_indice_fuori, INDICE_FUORI, VUOTO},
+    // The library reads "-1" as 0 in an OFF file: the face 0 1 0 is left,
+    // which has no area.
+    {"indice negativo.off", off_indice_negativo,
+     "no faces: every face of the file has no area", VUOTO},
+    {"indice fuori.ply", ply_indice_fuori, INDICE_FUORI, VUOTO},
+    {"indice negativo.ply", ply_indice_negativo, INDICE_FUORI, VUOTO},
+    {"indice fuori.obj", obj_indice_fuori, OBJ_INDICE_FUORI, VUOTO},
+    {"indice negativo.obj", obj_indice_negativo, OBJ_INDICE_FUORI, VUOTO},
+    {"faccia di 0 angoli.off", off_0_angoli, FACCIA_SCARTATA, VUOTO},
+    {"faccia di 1 angolo.off", off_1_angolo, SENZA_FACCE, VUOTO},
+    {"faccia di 2 angoli.off", off_2_angoli, SENZA_FACCE, VUOTO},
+    // The library's OFF loader drops a face of more than 9 corners: the
+    // file would open without it.
+    {"milione di angoli.off", off_milione_di_angoli, FACCIA_SCARTATA, VUOTO},
+    {"cono di base 12.off", cono_di_base_12, FACCIA_SCARTATA, VUOTO},
+    // OBJ's keeps it, and the reader cuts and simplifies it to fit.
+    {"milione di angoli.obj", obj_milione_di_angoli,
+     "[0-9]+ points, 1 face; simplified to [0-9]+ points, [0-9]+ faces, "
+     "error [0-9.]+ %",
+     PIENO},
+    // The library makes no mesh of points alone.
+    {"riga di 200 MB.obj", riga_enorme, SENZA_MESH, VUOTO},
+    {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
+};
+
+std::vector<std::string> righe(const std::string &testo) {
+  std::vector<std::string> r;
+  std::size_t inizio = 0, fine;
+  while ((fine = testo.find('\n', inizio)) != std::string::npos) {
+    r.push_back(testo.substr(inizio, fine - inizio));
+    inizio = fine + 1;
+  }
+  if (inizio < testo.size()) r.push_back(testo.substr(inizio));
+  return r;
+}
+
+// Whether the whole of testo matches the extended regular expression.
+bool corrisponde(const std::string &testo, const std::string &espressione) {
+  regex_t re;
+  const std::string intera = "^(" + espressione + ")$";
+  if (regcomp(&re, intera.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+    ADD_FAILURE() << "bad expression " << espressione;
+    return false;
+  }
+  const bool si = regexec(&re, testo.c_str(), 0, nullptr, 0) == 0;
+  regfree(&re);
+  return si;
+}
+
+// The lines that say how a file ended, without the progress of a load.
+std::vector<std::string> righe_di_esito(const std::string &testo) {
+  std::vector<std::string> r;
+  for (const std::string &riga : righe(testo))
+    if (!corrisponde(riga,
+                     "curvalia: slot [1-3]: .*: (reading|welding|simplifying|"
+                     "sending), [0-9]+ % \\([0-9.]+ s\\)"))
+      r.push_back(riga);
+  return r;
+}
+
+// True once no child is left, running or unreaped. The test is the
+// subreaper of whatever its readers start, so a reader's own child that
+// outlived it would show here too.
+bool nessun_figlio(void) {
+  const auto scadenza = Orologio::now() + std::chrono::seconds(2);
+  while (Orologio::now() < scadenza) {
+    const pid_t r = waitpid(-1, nullptr, WNOHANG);
+    if (r < 0 && errno == ECHILD) return true;
+    if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// What differs between two declared slots, or "" when nothing does.
+std::string differenza(const Poliedro &a, const Poliedro &b) {
+  if (a.npunti != b.npunti || a.nfacce != b.nfacce)
+    return std::to_string(a.npunti) + " points, " + std::to_string(a.nfacce) +
+           " faces against " + std::to_string(b.npunti) + ", " +
+           std::to_string(b.nfacce);
+  if (a.smussato != b.smussato || a.raggio != b.raggio || a.scala != b.scala ||
+      std::memcmp(a.centro, b.centro, sizeof a.centro) != 0 ||
+      std::memcmp(a.matrice, b.matrice, sizeof a.matrice) != 0)
+    return "shading, radius, scale, centre or matrix";
+  for (int i = 0; i < a.npunti; i++)
+    if (std::memcmp(a.punti[i].coord, b.punti[i].coord,
+                    sizeof a.punti[i].coord) != 0 ||
+        std::memcmp(a.punti[i].normale, b.punti[i].normale,
+                    sizeof a.punti[i].normale) != 0)
+      return "point " + std::to_string(i);
+  for (int f = 0; f < a.nfacce; f++) {
+    const Faccia &x = a.facce[f], &y = b.facce[f];
+    if (x.nvertici != y.nvertici || x.codice_colore != y.codice_colore ||
+        std::memcmp(x.vertici, y.vertici, sizeof x.vertici) != 0 ||
+        std::memcmp(x.colore, y.colore, sizeof x.colore) != 0 ||
+        std::memcmp(x.normale, y.normale, sizeof x.normale) != 0)
+      return "face " + std::to_string(f);
+  }
+  return "";
+}
+
+// While it lives, the process reads and starts its readers as nobody, real
+// and effective user alike, so that the readers run as nobody's own
+// programs do; the saved user, root, takes it back.
+struct ComeNessuno {
+  explicit ComeNessuno(bool serve) : attivo(serve && geteuid() == 0) {
+    if (attivo) {
+      EXPECT_EQ(setresgid(NESSUNO, NESSUNO, 0), 0);
+      EXPECT_EQ(setresuid(NESSUNO, NESSUNO, 0), 0);
+    }
+  }
+  ~ComeNessuno() {
+    if (attivo) {
+      EXPECT_EQ(setresuid(0, 0, 0), 0);
+      EXPECT_EQ(setresgid(0, 0, 0), 0);
+      // A change of user leaves the process undumpable, and the leak
+      // checker of a sanitizer build needs it dumpable.
+      prctl(PR_SET_DUMPABLE, 1);
+    }
+  }
+  bool attivo;
+};
+
+class Ostili : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+  void SetUp() override {
+    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
+    inizializza_poliedro();
+    std::string modello = ::testing::TempDir() + "curvalia_ostili_XXXXXX";
+    ASSERT_NE(mkdtemp(modello.data()), nullptr);
+    cartella = modello;
+    // Open to nobody, who reads the good files in the case of mode 000.
+    ASSERT_EQ(chmod(cartella.c_str(), 0755), 0);
+    primo = cartella + "/cubo.off";
+    terzo = cartella + "/tetraedro.obj";
+    scrivi(primo, CUBO_OFF);
+    scrivi(terzo, TETRAEDRO_OBJ);
+  }
+
+  void TearDown() override {
+    std::system(("rm -rf '" + cartella + "'").c_str());
+  }
+
+  // The viewer's path of opening files, as main takes it, on the given
+  // command line; returns what it wrote on stderr (fd 2, where its readers
+  // write too).
+  std::string apri(const std::vector<std::string> &file, bool da_nessuno) {
+    std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
+    std::vector<char *> argv = {const_cast<char *>("curvalia")};
+    for (const std::string &f : file)
+      argv.push_back(const_cast<char *>(f.c_str()));
+    argv.push_back(nullptr);
+    int argc = int(argv.size()) - 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+    {
+      ComeNessuno nessuno(da_nessuno);
+      avvia_lettori(LETTORE_VERO);
+      carica_superfici(LIMITE_LETTORI);
+    }
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  std::string cartella, primo, terzo;
+};
+
+TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
+  const auto inizio_prova = Orologio::now();
+  // What the good files declare, the hostile one's slot holding a cube.
+  const std::string secondo = cartella + "/cubo di riferimento.off";
+  scrivi(secondo, CUBO_OFF);
+  const std::vector<std::string> attese =
+      righe_di_esito(apri({primo, secondo, terzo}, false));
+  ASSERT_EQ(attese.size(), 3u);
+  ASSERT_EQ(attese[0], "curvalia: slot 1: " + primo + ": 8 points, 6 faces");
+  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo + ": 4 points, 4 faces");
+  static Poliedro riferimento[MAX_POLIEDRI];
+  std::memcpy(riferimento, ElencoPoliedri, sizeof riferimento);
+  ASSERT_TRUE(nessun_figlio());
+
+  for (const Caso &c : CASI) {
+    SCOPED_TRACE(c.nome);
+    if (c.serve_limite && !LIMITA_MEMORIA) {
+      std::printf("%-32s skipped: no address-space limit in this build\n",
+                  c.nome);
+      continue;
+    }
+    const std::string ostile = cartella + "/" + c.nome;
+    c.crea(ostile);
+    std::vector<std::string> riga_di_comando = {primo, ostile, terzo};
+    std::string esclusi;
+    for (int k = 0; k < c.in_piu; k++) {
+      riga_di_comando.push_back(cartella + "/in più " + std::to_string(k));
+      esclusi += " " + riga_di_comando.back();
+    }
+    const auto inizio = Orologio::now();
+    const std::string err = apri(riga_di_comando, c.da_nessuno);
+    const double secondi =
+        std::chrono::duration<double>(Orologio::now() - inizio).count();
+    std::printf("%-32s %5.2f s  %s", c.nome, secondi, err.c_str());
+    EXPECT_LT(secondi, MAX_SECONDI_CASO);
+
+    const std::vector<std::string> esiti = righe_di_esito(err);
+    EXPECT_EQ(esiti.size(), c.in_piu > 0 ? 4u : 3u) << err;
+    int del_primo = 0, dell_ostile = 0, del_terzo = 0, degli_esclusi = 0;
+    const std::string prefisso = "curvalia: slot 2: " + ostile + ": ";
+    for (const std::string &riga : esiti) {
+      if (riga == attese[0]) del_primo++;
+      if (riga == attese[2]) del_terzo++;
+      if (riga.rfind(prefisso, 0) == 0) {
+        dell_ostile++;
+        EXPECT_TRUE(corrisponde(riga.substr(prefisso.size()), c.motivo))
+            << riga;
+      }
+      if (riga == "curvalia: only 3 files can be opened; not read:" + esclusi)
+        degli_esclusi++;
+    }
+    EXPECT_EQ(del_primo, 1) << err;
+    EXPECT_EQ(dell_ostile, 1) << err;
+    EXPECT_EQ(del_terzo, 1) << err;
+    EXPECT_EQ(degli_esclusi, c.in_piu > 0 ? 1 : 0) << err;
+
+    for (int s : {0, 1, 3})
+      EXPECT_EQ(differenza(ElencoPoliedri[s], riferimento[s]), "")
+          << "slot " << s;
+    const Poliedro &p = ElencoPoliedri[2];
+    if (c.slot == VUOTO) {
+      EXPECT_EQ(p.nfacce, 0);
+      EXPECT_EQ(p.npunti, 0);
+    } else if (c.slot == CUBO) {
+      EXPECT_EQ(differenza(p, riferimento[2]), "");
+    } else {
+      EXPECT_GT(p.nfacce, 0);
+      EXPECT_LE(p.nfacce, MAX_FACCE);
+      EXPECT_LE(p.npunti, MAX_PUNTI);
+      EXPECT_NEAR(p.raggio, riferimento[0].raggio, 1e-9 * p.raggio);
+    }
+    EXPECT_TRUE(nessun_figlio());
+    // The big ones go at once: together they would be hundreds of MB.
+    std::remove(ostile.c_str());
+  }
+  const double totale =
+      std::chrono::duration<double>(Orologio::now() - inizio_prova).count();
+  std::printf("all cases: %.2f s\n", totale);
+}
+
+}  // namespace
