@@ -4,6 +4,9 @@
 PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
   libeigen3-dev)
 PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev valgrind desktop-file-utils)
+# What scripts/bench adds: f3d is the viewer the start-up with a file is
+# held against.
+PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
 
 manca() {
   local stato
