@@ -165,3 +165,18 @@ void colorafaccia(int slot, int f, char c) {
   faccia.colore[3] = float(alpha);
   faccia.colore_bordo[3] = 1.0f;
 }
+
+char lettera_vicina(const float rgb[3]) {
+  const VocePalette *vicina = &PALETTE[0];
+  float minima = -1.0f;
+  for (const VocePalette &voce : PALETTE) {
+    float d = 0.0f;
+    for (int k = 0; k < 3; k++)
+      d += (voce.rgb[k] - rgb[k]) * (voce.rgb[k] - rgb[k]);
+    if (minima < 0.0f || d < minima) {
+      minima = d;
+      vicina = &voce;
+    }
+  }
+  return vicina->lettera;
+}

@@ -31,4 +31,9 @@ void creapoliedro(int slot, int n, int m, int smussato);
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
 
+// The lower-case palette letter whose normal colour lies nearest to rgb
+// (straight-line distance in RGB; the first in palette order on a tie),
+// so that a face coloured by a file follows the transparency palette too.
+char lettera_vicina(const float rgb[3]);
+
 #endif

@@ -3,10 +3,16 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "funzioni_lettori.h"
 #include "funzioni_mouse.h"
 #include "funzioni_tastiera.h"
 
 int main(int argc, char **argv) {
+  // The files' readers work while the window opens.
+  const int uscita = leggi_opzioni(argc, argv);
+  if (uscita != PROSEGUI) return uscita;
+  avvia_lettori(nullptr);
+
   // The surface is in the store before the window exists, so the first
   // frame already shows it.
   inizializza_poliedro();
@@ -25,6 +31,8 @@ int main(int argc, char **argv) {
   glutMouseFunc(mouse);
 
   init();
+  // Declared before the main loop, so the first frame shows every slot.
+  carica_superfici();
   glutMainLoop();
   return 0;
 }

@@ -1,0 +1,140 @@
+// Placement, colour and declaration of the surfaces read from files.
+#include "funzioni_file.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+#include "curvalia.h"
+#include "funzioni_inserimento.h"
+
+namespace {
+
+// One row per slot that a file fills. Slot 0's radius is 4.43, so centres
+// 11 apart leave more than 2 units between two objects turned any way;
+// slot 3 at x = 22 still keeps its bounding sphere, and its shadow, some
+// 70 pixels inside the right edge of the 1000 x 660 window at start.
+struct PostoSlot {
+  double x;
+  char lettera;
+};
+constexpr PostoSlot POSTI[MAX_POLIEDRI] = {
+    {0.0, 'g'},    // slot 0, the built-in surface: never placed from here
+    {-11.0, 'o'},  // orange
+    {11.0, 'l'},   // cyan
+    {22.0, 'p'},   // magenta
+};
+
+[[maybe_unused]] bool slot_di_file(int slot) {
+  return slot >= 1 && slot < MAX_POLIEDRI;
+}
+
+void dichiara_faccia(int slot, int f, const lettore::FacciaLetta &faccia,
+                     char c) {
+  const int *v = faccia.vertici;
+  switch (faccia.nvertici) {
+    case 3:
+      creafaccia3(slot, f, v[0], v[1], v[2], c);
+      break;
+    case 4:
+      creafaccia4(slot, f, v[0], v[1], v[2], v[3], c);
+      break;
+    case 5:
+      creafaccia5(slot, f, v[0], v[1], v[2], v[3], v[4], c);
+      break;
+    case 6:
+      creafaccia6(slot, f, v[0], v[1], v[2], v[3], v[4], v[5], c);
+      break;
+    case 8:
+      creafaccia8(slot, f, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], c);
+      break;
+    case 10:
+      creafaccia10(slot, f, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                   v[8], v[9], c);
+      break;
+    default:
+      // The decoder lets no other corner count through.
+      assert(false);
+  }
+}
+
+// Mean and radius of the points as sent. A reader sends mean 0 and radius
+// 1; measuring them here keeps the placement whatever a faulty reader
+// sends (the decoder only bounds the numbers and refuses a radius of 0).
+void misura(const lettore::SuperficieLetta &superficie, double media[3],
+            double &raggio) {
+  long double somma[3] = {0, 0, 0};
+  for (int i = 0; i < superficie.npunti; i++)
+    for (int c = 0; c < 3; c++) somma[c] += superficie.punti[i].coord[c];
+  for (int c = 0; c < 3; c++) media[c] = double(somma[c] / superficie.npunti);
+  raggio = 0.0;
+  for (int i = 0; i < superficie.npunti; i++) {
+    const double *q = superficie.punti[i].coord;
+    const double dx = q[0] - media[0], dy = q[1] - media[1],
+                 dz = q[2] - media[2];
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d > raggio) raggio = d;
+  }
+}
+
+}  // namespace
+
+void posizione_slot(int slot, double centro[3]) {
+  assert(slot_di_file(slot));
+  centro[0] = POSTI[slot].x;
+  centro[1] = ElencoPoliedri[0].centro[1];
+  centro[2] = ElencoPoliedri[0].centro[2];
+}
+
+char lettera_slot(int slot) {
+  assert(slot_di_file(slot));
+  return POSTI[slot].lettera;
+}
+
+void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie) {
+  assert(slot_di_file(slot));
+  // The placement lives in the declared coordinates, so the slot starts
+  // with identity matrices like slot 0 and a reset brings it back here.
+  double media[3], raggio;
+  misura(superficie, media, raggio);
+  const double fattore = ElencoPoliedri[0].raggio / raggio;
+  double centro[3];
+  posizione_slot(slot, centro);
+  for (int i = 0; i < superficie.npunti; i++) {
+    const lettore::PuntoLetto &p = superficie.punti[i];
+    double q[3];
+    for (int c = 0; c < 3; c++)
+      q[c] = centro[c] + fattore * (p.coord[c] - media[c]);
+    creapunto(slot, i, q[0], q[1], q[2], p.normale[0], p.normale[1],
+              p.normale[2]);
+  }
+  for (int f = 0; f < superficie.nfacce; f++) {
+    const lettore::FacciaLetta &faccia = superficie.facce[f];
+    const char c = superficie.colorata != 0 ? lettera_vicina(faccia.rgb)
+                                            : lettera_slot(slot);
+    dichiara_faccia(slot, f, faccia, c);
+  }
+  creapoliedro(slot, superficie.npunti, superficie.nfacce, superficie.smussato);
+}
+
+void riferisci_superficie(int slot, const char *nome,
+                          const lettore::SuperficieLetta &superficie) {
+  const char *faccia = superficie.facce_file == 1 ? "face" : "faces";
+  if (superficie.semplificata != 0)
+    std::fprintf(stderr,
+                 "curvalia: slot %d: %s: %d points, %d %s; simplified to %d "
+                 "points, %d faces, error %.1f %%\n",
+                 slot, nome, superficie.punti_file, superficie.facce_file,
+                 faccia, superficie.npunti, superficie.nfacce,
+                 100.0 * superficie.errore);
+  else if (superficie.nfacce != superficie.facce_file)
+    // Faces of a corner count that no builder takes were triangulated.
+    std::fprintf(stderr,
+                 "curvalia: slot %d: %s: %d points, %d %s; %d faces once "
+                 "triangulated\n",
+                 slot, nome, superficie.punti_file, superficie.facce_file,
+                 faccia, superficie.nfacce);
+  else
+    std::fprintf(stderr, "curvalia: slot %d: %s: %d points, %d %s\n", slot,
+                 nome, superficie.punti_file, superficie.facce_file, faccia);
+}

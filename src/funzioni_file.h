@@ -1,0 +1,31 @@
+// The viewer's side of a surface read from a file: where it goes beside
+// the built-in surface, in which colour, and its declaration into a slot
+// through the same builders as the built-in one.
+#ifndef FUNZIONI_FILE_H
+#define FUNZIONI_FILE_H
+
+#include "protocollo_lettore.h"
+
+// The declared centre of slot 1, 2 or 3: a row along x beside slot 0, at
+// the height of slot 0's centre, far enough apart that no two objects nor
+// their shadows meet whatever their turn, and all of them in view at start.
+void posizione_slot(int slot, double centro[3]);
+
+// The palette letter of every face of slot 1, 2 or 3 when its file gives no
+// colours; never slot 0's green.
+char lettera_slot(int slot);
+
+// Declares the surface into slot 1, 2 or 3 and finishes the slot: its
+// points scaled so that its radius equals slot 0's (slot 0 is finished
+// first) and moved to the slot's place, each face through the builder of
+// its corner count, coloured by the slot's letter or, when the file gave
+// colours, by the palette letter nearest to each face's own. The surface
+// has been checked by lettore::decodifica_lettore.
+void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie);
+
+// The one line on stderr that says what slot 1, 2 or 3 now shows: the
+// file's name, what it held and, when it was simplified, to what.
+void riferisci_superficie(int slot, const char *nome,
+                          const lettore::SuperficieLetta &superficie);
+
+#endif

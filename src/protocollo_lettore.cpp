@@ -1,0 +1,496 @@
+// The viewer's check of a reader's stream. A reader runs a library over a
+// file from anywhere, so whatever it writes may be garbage: every length is
+// compared with the bytes that are there before it is used, every count
+// with the capacity, every number with its range. Nothing is allocated and
+// the buffer is never cast: the bytes are read one by one, little-endian.
+#include "protocollo_lettore.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace lettore {
+namespace {
+
+// ---- Bytes to numbers: the only place the stream's bytes are read.
+
+std::uint32_t leggi_u32(const unsigned char *p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+         std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::uint64_t leggi_u64(const unsigned char *p) {
+  return std::uint64_t(leggi_u32(p)) | std::uint64_t(leggi_u32(p + 4)) << 32;
+}
+
+double leggi_double(const unsigned char *p) {
+  const std::uint64_t bit = leggi_u64(p);
+  double valore;
+  std::memcpy(&valore, &bit, sizeof valore);
+  return valore;
+}
+
+float leggi_float(const unsigned char *p) {
+  const std::uint32_t bit = leggi_u32(p);
+  float valore;
+  std::memcpy(&valore, &bit, sizeof valore);
+  return valore;
+}
+
+// ---- Where a refusal is written.
+
+struct Motivo {
+  char *testo;
+  std::size_t dimensione;
+};
+
+// Writes one line, cut to fit; with no room at all there is nothing to
+// write, not even the terminator.
+void scrivi(Motivo motivo, const char *formato, ...)
+    __attribute__((format(printf, 2, 3)));
+void scrivi(Motivo motivo, const char *formato, ...) {
+  if (motivo.dimensione == 0) return;
+  std::va_list argomenti;
+  va_start(argomenti, formato);
+  std::vsnprintf(motivo.testo, motivo.dimensione, formato, argomenti);
+  va_end(argomenti);
+}
+
+// ---- The surface record, field by field as the stream holds it.
+
+struct Testata {
+  std::uint32_t npunti, nfacce, smussato, colorata, punti_file, facce_file,
+      semplificata;
+  double errore;
+};
+
+struct FacciaGrezza {
+  std::uint32_t nvertici;
+  std::uint32_t vertici[MAX_VERTICI];
+  float rgb[3];
+};
+
+Testata leggi_testata(const unsigned char *p) {
+  Testata t;
+  std::uint32_t *campi[] = {&t.npunti,      &t.nfacce,     &t.smussato,
+                            &t.colorata,    &t.punti_file, &t.facce_file,
+                            &t.semplificata};
+  for (std::uint32_t *campo : campi) {
+    *campo = leggi_u32(p);
+    p += 4;
+  }
+  t.errore = leggi_double(p);
+  return t;
+}
+
+PuntoLetto leggi_punto(const unsigned char *p) {
+  PuntoLetto punto;
+  for (int k = 0; k < 3; ++k) punto.coord[k] = leggi_double(p + 8 * k);
+  for (int k = 0; k < 3; ++k) punto.normale[k] = leggi_double(p + 24 + 8 * k);
+  return punto;
+}
+
+FacciaGrezza leggi_faccia(const unsigned char *p) {
+  FacciaGrezza faccia;
+  faccia.nvertici = leggi_u32(p);
+  for (int k = 0; k < MAX_VERTICI; ++k)
+    faccia.vertici[k] = leggi_u32(p + 4 + 4 * k);
+  for (int k = 0; k < 3; ++k)
+    faccia.rgb[k] = leggi_float(p + 4 + 4 * MAX_VERTICI + 4 * k);
+  return faccia;
+}
+
+const unsigned char *dati_punto(const unsigned char *payload, int i) {
+  return payload + TESTATA_SUPERFICIE + std::size_t(i) * DIMENSIONE_PUNTO;
+}
+
+const unsigned char *dati_faccia(const unsigned char *payload, int npunti,
+                                 int i) {
+  return dati_punto(payload, npunti) + std::size_t(i) * DIMENSIONE_FACCIA;
+}
+
+// ---- Checks. Each one says what is wrong when it fails.
+
+bool controlla_bandiera(std::uint32_t valore, const char *nome, Motivo motivo) {
+  if (valore <= 1) return true;
+  scrivi(motivo, "%s flag is %u, not 0 or 1", nome, unsigned(valore));
+  return false;
+}
+
+bool controlla_conteggio(std::uint32_t valore, std::uint32_t massimo,
+                         const char *nome, Motivo motivo) {
+  if (valore == 0) {
+    scrivi(motivo, "surface has no %s", nome);
+    return false;
+  }
+  if (valore > massimo) {
+    scrivi(motivo, "surface has %u %s, more than %u", unsigned(valore), nome,
+           unsigned(massimo));
+    return false;
+  }
+  return true;
+}
+
+// The error is a fraction of the surface's size: the reader keeps it under
+// a hundredth, so anything beyond the whole size is no error it computed.
+bool controlla_errore(const Testata &t, Motivo motivo) {
+  if (!std::isfinite(t.errore)) {
+    scrivi(motivo, "simplification error is not finite");
+    return false;
+  }
+  if (t.errore < 0 || t.errore > 1) {
+    scrivi(motivo, "simplification error is outside 0 to 1");
+    return false;
+  }
+  if (!t.semplificata && t.errore != 0) {
+    scrivi(motivo, "simplification error given for a surface not simplified");
+    return false;
+  }
+  return true;
+}
+
+// The counts are checked against the capacity before their product is
+// taken, and the product is taken in 64 bits: it cannot overflow.
+bool controlla_testata(const Testata &t, std::uint32_t lunghezza,
+                       Motivo motivo) {
+  if (!controlla_conteggio(t.npunti, MAX_PUNTI, "points", motivo) ||
+      !controlla_conteggio(t.nfacce, MAX_FACCE, "faces", motivo))
+    return false;
+  const std::uint64_t attesa = TESTATA_SUPERFICIE +
+                               std::uint64_t(t.npunti) * DIMENSIONE_PUNTO +
+                               std::uint64_t(t.nfacce) * DIMENSIONE_FACCIA;
+  if (lunghezza != attesa) {
+    scrivi(motivo, "surface record of %u bytes, not the %llu its counts need",
+           unsigned(lunghezza), static_cast<unsigned long long>(attesa));
+    return false;
+  }
+  if (!controlla_bandiera(t.smussato, "smooth", motivo) ||
+      !controlla_bandiera(t.colorata, "colour", motivo) ||
+      !controlla_bandiera(t.semplificata, "simplified", motivo))
+    return false;
+  if (t.punti_file > std::uint32_t(INT32_MAX) ||
+      t.facce_file > std::uint32_t(INT32_MAX)) {
+    scrivi(motivo, "the file's point or face count is out of range");
+    return false;
+  }
+  return controlla_errore(t, motivo);
+}
+
+bool finiti(const double v[3]) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+bool entro(const double v[3], double limite) {
+  return std::fabs(v[0]) <= limite && std::fabs(v[1]) <= limite &&
+         std::fabs(v[2]) <= limite;
+}
+
+// Each component is bounded before the length is taken, so its square
+// cannot overflow.
+bool controlla_punto(const PuntoLetto &punto, int i, Motivo motivo) {
+  if (!finiti(punto.coord)) {
+    scrivi(motivo, "coordinate of point %d is not finite", i);
+    return false;
+  }
+  if (!entro(punto.coord, MAX_COORDINATA)) {
+    scrivi(motivo, "coordinate of point %d is beyond %g", i, MAX_COORDINATA);
+    return false;
+  }
+  if (!finiti(punto.normale)) {
+    scrivi(motivo, "normal of point %d is not finite", i);
+    return false;
+  }
+  const double *n = punto.normale;
+  const double lunghezza =
+      entro(n, MAX_NORMALE) ? std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])
+                            : 2 * MAX_NORMALE;
+  if (lunghezza < MIN_NORMALE) {
+    scrivi(motivo, "normal of point %d has next to no length", i);
+    return false;
+  }
+  if (lunghezza > MAX_NORMALE) {
+    scrivi(motivo, "normal of point %d is longer than %g", i, MAX_NORMALE);
+    return false;
+  }
+  return true;
+}
+
+bool nvertici_ammesso(std::uint32_t nvertici) {
+  for (std::uint32_t ammessi : {3u, 4u, 5u, 6u, 8u, 10u})
+    if (nvertici == ammessi) return true;
+  return false;
+}
+
+bool controlla_vertici(const FacciaGrezza &faccia, int i, std::uint32_t npunti,
+                       Motivo motivo) {
+  if (!nvertici_ammesso(faccia.nvertici)) {
+    scrivi(motivo, "face %d has %u corners", i, unsigned(faccia.nvertici));
+    return false;
+  }
+  const int nv = int(faccia.nvertici);
+  for (int k = 0; k < nv; ++k) {
+    const std::uint32_t v = faccia.vertici[k];
+    if (v >= npunti) {
+      scrivi(motivo, "face %d names point %u of %u", i, unsigned(v),
+             unsigned(npunti));
+      return false;
+    }
+    for (int j = 0; j < k; ++j)
+      if (faccia.vertici[j] == v) {
+        scrivi(motivo, "face %d names point %u twice", i, unsigned(v));
+        return false;
+      }
+  }
+  for (int k = nv; k < MAX_VERTICI; ++k)
+    if (faccia.vertici[k] != 0) {
+      scrivi(motivo, "face %d has a corner beyond its %d", i, nv);
+      return false;
+    }
+  return true;
+}
+
+// An uncoloured surface sends black for every face, as a coloured one
+// never needs to: anything else means the reader lost track of its flag.
+bool controlla_colore(const FacciaGrezza &faccia, int i, bool colorata,
+                      Motivo motivo) {
+  for (float c : faccia.rgb) {
+    if (!std::isfinite(c)) {
+      scrivi(motivo, "colour of face %d is not finite", i);
+      return false;
+    }
+    if (c < 0 || c > 1) {
+      scrivi(motivo, "colour of face %d is outside 0 to 1", i);
+      return false;
+    }
+    if (!colorata && c != 0) {
+      scrivi(motivo, "colour given to face %d of an uncoloured surface", i);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A surface whose points all sit on their mean cannot be scaled to the
+// built-in surface's size.
+bool controlla_raggio(const unsigned char *payload, int npunti, Motivo motivo) {
+  double media[3] = {0, 0, 0};
+  for (int i = 0; i < npunti; ++i) {
+    const PuntoLetto punto = leggi_punto(dati_punto(payload, i));
+    for (int k = 0; k < 3; ++k) media[k] += punto.coord[k];
+  }
+  for (double &m : media) m /= npunti;
+  for (int i = 0; i < npunti; ++i) {
+    const PuntoLetto punto = leggi_punto(dati_punto(payload, i));
+    double d2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = punto.coord[k] - media[k];
+      d2 += d * d;
+    }
+    if (d2 >= MIN_RAGGIO * MIN_RAGGIO) return true;
+  }
+  scrivi(motivo, "all points coincide");
+  return false;
+}
+
+FacciaLetta faccia_letta(const FacciaGrezza &grezza) {
+  FacciaLetta faccia;
+  faccia.nvertici = int(grezza.nvertici);
+  for (int k = 0; k < MAX_VERTICI; ++k)
+    faccia.vertici[k] = int(grezza.vertici[k]);
+  for (int k = 0; k < 3; ++k) faccia.rgb[k] = grezza.rgb[k];
+  return faccia;
+}
+
+// Walks the whole payload. With no destination it only checks; the caller
+// copies only once a first walk has found nothing wrong, so a refused
+// surface never reaches the caller's record.
+bool esamina_superficie(const unsigned char *payload, std::uint32_t lunghezza,
+                        SuperficieLetta *destinazione, Motivo motivo) {
+  if (lunghezza < TESTATA_SUPERFICIE) {
+    scrivi(motivo, "surface record of %u bytes, shorter than its head",
+           unsigned(lunghezza));
+    return false;
+  }
+  const Testata t = leggi_testata(payload);
+  if (!controlla_testata(t, lunghezza, motivo)) return false;
+  const int npunti = int(t.npunti), nfacce = int(t.nfacce);
+  for (int i = 0; i < npunti; ++i) {
+    const PuntoLetto punto = leggi_punto(dati_punto(payload, i));
+    if (!controlla_punto(punto, i, motivo)) return false;
+    if (destinazione) destinazione->punti[i] = punto;
+  }
+  for (int i = 0; i < nfacce; ++i) {
+    const FacciaGrezza faccia = leggi_faccia(dati_faccia(payload, npunti, i));
+    if (!controlla_vertici(faccia, i, t.npunti, motivo) ||
+        !controlla_colore(faccia, i, t.colorata != 0, motivo))
+      return false;
+    if (destinazione) destinazione->facce[i] = faccia_letta(faccia);
+  }
+  if (!controlla_raggio(payload, npunti, motivo)) return false;
+  if (destinazione) {
+    destinazione->npunti = npunti;
+    destinazione->nfacce = nfacce;
+    destinazione->smussato = int(t.smussato);
+    destinazione->colorata = int(t.colorata);
+    destinazione->punti_file = int(t.punti_file);
+    destinazione->facce_file = int(t.facce_file);
+    destinazione->semplificata = int(t.semplificata);
+    destinazione->errore = t.errore;
+  }
+  return true;
+}
+
+// The reader's own words, as one line of printable ASCII whatever it sent.
+bool copia_errore(const unsigned char *testo, std::uint32_t lunghezza,
+                  Motivo motivo) {
+  if (lunghezza == 0) {
+    scrivi(motivo, "error record holds no text");
+    return false;
+  }
+  if (lunghezza > MAX_TESTO_ERRORE) {
+    scrivi(motivo, "error text of %u bytes, more than %zu", unsigned(lunghezza),
+           MAX_TESTO_ERRORE);
+    return false;
+  }
+  if (motivo.dimensione == 0) return true;
+  std::size_t n = lunghezza;
+  if (n > motivo.dimensione - 1) n = motivo.dimensione - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = testo[i];
+    motivo.testo[i] = (c >= 0x20 && c < 0x7f) ? char(c) : '?';
+  }
+  motivo.testo[n] = '\0';
+  return true;
+}
+
+// One record as it stands in the stream: its kind and payload, both wholly
+// inside the bytes there are.
+struct Record {
+  unsigned char tipo;
+  std::uint32_t lunghezza;
+  const unsigned char *payload;
+};
+
+// Takes the record at pos, if all of it is there.
+bool prendi_record(const unsigned char *dati, std::size_t n, std::size_t pos,
+                   Record &record) {
+  if (n - pos < TESTATA_RECORD) return false;
+  record.tipo = dati[pos];
+  record.lunghezza = leggi_u32(dati + pos + 1);
+  if (record.lunghezza > n - pos - TESTATA_RECORD) return false;
+  record.payload = dati + pos + TESTATA_RECORD;
+  return true;
+}
+
+bool controlla_avanzamento(const Record &record, int &fase, int &percento,
+                           Motivo motivo) {
+  if (record.lunghezza != DIMENSIONE_AVANZAMENTO) {
+    scrivi(motivo, "progress record of %u bytes, not %zu",
+           unsigned(record.lunghezza), DIMENSIONE_AVANZAMENTO);
+    return false;
+  }
+  if (record.payload[0] >= NUMERO_FASI) {
+    scrivi(motivo, "progress record names stage %u of %d",
+           unsigned(record.payload[0]), int(NUMERO_FASI));
+    return false;
+  }
+  if (record.payload[1] > 100) {
+    scrivi(motivo, "progress record of %u percent",
+           unsigned(record.payload[1]));
+    return false;
+  }
+  fase = record.payload[0];
+  percento = record.payload[1];
+  return true;
+}
+
+// What follows the final record is refused; a second final record is named
+// as such, since that is the likelier fault of a reader.
+void rifiuta_coda(const unsigned char *coda, std::size_t resto, Motivo motivo) {
+  if (coda[0] == RECORD_SUPERFICIE || coda[0] == RECORD_ERRORE)
+    scrivi(motivo, "a second surface or error record follows the first");
+  else
+    scrivi(motivo, "%zu bytes follow the final record", resto);
+}
+
+Esito record_finale(const Record &record, SuperficieLetta &superficie,
+                    Motivo motivo) {
+  if (record.tipo == RECORD_ERRORE)
+    return copia_errore(record.payload, record.lunghezza, motivo)
+               ? ESITO_ERRORE
+               : ESITO_RIFIUTATO;
+  if (!esamina_superficie(record.payload, record.lunghezza, nullptr, motivo))
+    return ESITO_RIFIUTATO;
+  esamina_superficie(record.payload, record.lunghezza, &superficie, motivo);
+  scrivi(motivo, "%s", "");
+  return ESITO_SUPERFICIE;
+}
+
+}  // namespace
+
+Esito decodifica_lettore(const unsigned char *dati, std::size_t n,
+                         SuperficieLetta &superficie, char *testo,
+                         std::size_t dimensione) {
+  const Motivo motivo = {testo, dimensione};
+  if (n == 0) {
+    scrivi(motivo, "stream is empty");
+    return ESITO_RIFIUTATO;
+  }
+  if (n > MAX_FLUSSO) {
+    scrivi(motivo, "stream of %zu bytes, more than a reader may send", n);
+    return ESITO_RIFIUTATO;
+  }
+  std::size_t pos = 0, avanzamenti = 0;
+  for (;;) {
+    Record record;
+    if (pos == n) {
+      scrivi(motivo, "stream ends before its surface or error");
+      return ESITO_RIFIUTATO;
+    }
+    if (!prendi_record(dati, n, pos, record)) {
+      scrivi(motivo, "stream ends inside a record");
+      return ESITO_RIFIUTATO;
+    }
+    pos += TESTATA_RECORD + record.lunghezza;
+    if (record.tipo == RECORD_AVANZAMENTO) {
+      int fase, percento;
+      if (!controlla_avanzamento(record, fase, percento, motivo))
+        return ESITO_RIFIUTATO;
+      if (++avanzamenti > MAX_AVANZAMENTI) {
+        scrivi(motivo, "more than %zu progress records", MAX_AVANZAMENTI);
+        return ESITO_RIFIUTATO;
+      }
+      continue;
+    }
+    if (record.tipo != RECORD_SUPERFICIE && record.tipo != RECORD_ERRORE) {
+      scrivi(motivo, "unknown record kind 0x%02x", unsigned(record.tipo));
+      return ESITO_RIFIUTATO;
+    }
+    if (pos != n) {
+      rifiuta_coda(dati + pos, n - pos, motivo);
+      return ESITO_RIFIUTATO;
+    }
+    return record_finale(record, superficie, motivo);
+  }
+}
+
+// Only what stands before the first fault counts: a stream that goes wrong
+// will be refused as a whole, and nothing after the fault can be trusted.
+bool ultimo_avanzamento(const unsigned char *dati, std::size_t n, int &fase,
+                        int &percento) {
+  const Motivo muto = {nullptr, 0};
+  bool trovato = false;
+  std::size_t pos = 0;
+  Record record;
+  while (pos < n && prendi_record(dati, n, pos, record) &&
+         record.tipo == RECORD_AVANZAMENTO &&
+         controlla_avanzamento(record, fase, percento, muto)) {
+    trovato = true;
+    pos += TESTATA_RECORD + record.lunghezza;
+  }
+  return trovato;
+}
+
+}  // namespace lettore

@@ -1,0 +1,179 @@
+// A reader's stream written the way a reader writes it, for the tests and
+// the fuzzing seeds. Every field is set by hand, so a case can send what no
+// well-behaved reader would: wrong counts, stray flags, bad numbers.
+#ifndef FLUSSO_PROVA_H
+#define FLUSSO_PROVA_H
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocollo_lettore.h"
+
+namespace prova {
+
+using Byte = std::vector<unsigned char>;
+
+struct PuntoProva {
+  double coord[3];
+  double normale[3];
+};
+
+struct FacciaProva {
+  std::uint32_t nvertici;
+  std::uint32_t vertici[MAX_VERTICI];
+  float rgb[3];
+};
+
+struct SuperficieProva {
+  std::vector<PuntoProva> punti;
+  std::vector<FacciaProva> facce;
+  // The counts sent, when they are not the sizes of the arrays.
+  std::optional<std::uint32_t> npunti, nfacce;
+  std::uint32_t smussato = 1, colorata = 0, punti_file = 0, facce_file = 0,
+                semplificata = 0;
+  double errore = 0;
+};
+
+inline void metti_u32(Byte &b, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back((v >> (8 * k)) & 0xff);
+}
+
+inline void metti_double(Byte &b, double v) {
+  std::uint64_t bit;
+  std::memcpy(&bit, &v, sizeof bit);
+  metti_u32(b, std::uint32_t(bit));
+  metti_u32(b, std::uint32_t(bit >> 32));
+}
+
+inline void metti_float(Byte &b, float v) {
+  std::uint32_t bit;
+  std::memcpy(&bit, &v, sizeof bit);
+  metti_u32(b, bit);
+}
+
+inline void metti_record(Byte &flusso, unsigned char tipo, const Byte &dati) {
+  flusso.push_back(tipo);
+  metti_u32(flusso, std::uint32_t(dati.size()));
+  flusso.insert(flusso.end(), dati.begin(), dati.end());
+}
+
+inline void metti_avanzamento(Byte &flusso, int fase, int percento) {
+  metti_record(
+      flusso, lettore::RECORD_AVANZAMENTO,
+      {static_cast<unsigned char>(fase), static_cast<unsigned char>(percento)});
+}
+
+inline void metti_errore(Byte &flusso, const std::string &testo) {
+  metti_record(flusso, lettore::RECORD_ERRORE,
+               Byte(testo.begin(), testo.end()));
+}
+
+inline Byte payload_superficie(const SuperficieProva &s) {
+  Byte b;
+  metti_u32(b, s.npunti.value_or(std::uint32_t(s.punti.size())));
+  metti_u32(b, s.nfacce.value_or(std::uint32_t(s.facce.size())));
+  for (std::uint32_t v :
+       {s.smussato, s.colorata, s.punti_file, s.facce_file, s.semplificata})
+    metti_u32(b, v);
+  metti_double(b, s.errore);
+  for (const PuntoProva &p : s.punti) {
+    for (double c : p.coord) metti_double(b, c);
+    for (double c : p.normale) metti_double(b, c);
+  }
+  for (const FacciaProva &f : s.facce) {
+    metti_u32(b, f.nvertici);
+    for (std::uint32_t v : f.vertici) metti_u32(b, v);
+    for (float c : f.rgb) metti_float(b, c);
+  }
+  return b;
+}
+
+inline void metti_superficie(Byte &flusso, const SuperficieProva &s) {
+  metti_record(flusso, lettore::RECORD_SUPERFICIE, payload_superficie(s));
+}
+
+// A point whose normal points away from the origin, as on a sphere.
+inline PuntoProva punto(double x, double y, double z) {
+  return {{x, y, z}, {x, y, z}};
+}
+
+inline FacciaProva faccia(std::initializer_list<std::uint32_t> vertici) {
+  FacciaProva f{};
+  f.nvertici = std::uint32_t(vertici.size());
+  int k = 0;
+  for (std::uint32_t v : vertici) f.vertici[k++] = v;
+  return f;
+}
+
+// What the file held is taken to be what is sent, as for a small file.
+inline SuperficieProva come_nel_file(SuperficieProva s) {
+  s.punti_file = std::uint32_t(s.punti.size());
+  s.facce_file = std::uint32_t(s.facce.size());
+  return s;
+}
+
+inline SuperficieProva tetraedro() {
+  SuperficieProva s;
+  s.punti = {punto(1, 1, 1), punto(1, -1, -1), punto(-1, 1, -1),
+             punto(-1, -1, 1)};
+  s.facce = {faccia({0, 2, 1}), faccia({0, 1, 3}), faccia({0, 3, 2}),
+             faccia({1, 2, 3})};
+  return come_nel_file(s);
+}
+
+inline SuperficieProva cubo() {
+  SuperficieProva s;
+  for (int i = 0; i < 8; ++i)
+    s.punti.push_back(punto(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+  s.facce = {faccia({0, 1, 3, 2}), faccia({4, 6, 7, 5}), faccia({0, 4, 5, 1}),
+             faccia({2, 3, 7, 6}), faccia({0, 2, 6, 4}), faccia({1, 5, 7, 3})};
+  s.smussato = 0;
+  return come_nel_file(s);
+}
+
+// One flat face of ten corners, coloured.
+inline SuperficieProva decagono() {
+  SuperficieProva s;
+  FacciaProva f{};
+  f.nvertici = 10;
+  for (int i = 0; i < 10; ++i) {
+    const double a = 2 * std::acos(-1.0) * i / 10;
+    s.punti.push_back({{std::cos(a), std::sin(a), 0}, {0, 0, 1}});
+    f.vertici[i] = std::uint32_t(i);
+  }
+  f.rgb[0] = 0.8f;
+  f.rgb[1] = 0.2f;
+  f.rgb[2] = 1.0f;
+  s.facce = {f};
+  s.smussato = 0;
+  s.colorata = 1;
+  return come_nel_file(s);
+}
+
+// The store's full capacity: points spread over a sphere, triangles of
+// three consecutive points.
+inline SuperficieProva piena() {
+  SuperficieProva s;
+  for (int i = 0; i < MAX_PUNTI; ++i) {
+    const double z = 1 - 2 * (i + 0.5) / MAX_PUNTI, r = std::sqrt(1 - z * z);
+    const double a = 2.399963 * i;
+    s.punti.push_back(punto(r * std::cos(a), r * std::sin(a), z));
+  }
+  for (std::uint32_t i = 0; i < MAX_FACCE; ++i)
+    s.facce.push_back(
+        faccia({i % MAX_PUNTI, (i + 1) % MAX_PUNTI, (i + 2) % MAX_PUNTI}));
+  s.punti_file = 34834;
+  s.facce_file = 69451;
+  s.semplificata = 1;
+  s.errore = 0.002;
+  return s;
+}
+
+}  // namespace prova
+
+#endif

@@ -1,0 +1,383 @@
+// The viewer's check of a reader's stream: what it takes comes through
+// exactly, and each way a stream can be wrong is refused with its reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "flusso_prova.h"
+#include "protocollo_lettore.h"
+
+namespace {
+
+using lettore::ESITO_ERRORE;
+using lettore::ESITO_RIFIUTATO;
+using lettore::ESITO_SUPERFICIE;
+using prova::Byte;
+using prova::SuperficieProva;
+
+constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// The SuperficieLetta is too big for a test's stack.
+lettore::SuperficieLetta letta;
+
+struct Decodifica {
+  lettore::Esito esito;
+  std::string motivo;
+};
+
+Decodifica decodifica(const Byte &flusso) {
+  char motivo[512];
+  std::memset(motivo, 'x', sizeof motivo);
+  const lettore::Esito esito = lettore::decodifica_lettore(
+      flusso.data(), flusso.size(), letta, motivo, sizeof motivo);
+  return {esito, motivo};
+}
+
+// Two progress records, then the surface: the record of the surface starts
+// at INIZIO_SUPERFICIE.
+constexpr std::size_t INIZIO_SUPERFICIE = 2 * (lettore::TESTATA_RECORD + 2);
+
+Byte flusso_di(const SuperficieProva &s) {
+  Byte b;
+  prova::metti_avanzamento(b, lettore::FASE_LETTURA, 0);
+  prova::metti_avanzamento(b, lettore::FASE_INVIO, 100);
+  prova::metti_superficie(b, s);
+  return b;
+}
+
+// ---- What is taken comes through exactly.
+
+void atteso_uguale(const SuperficieProva &s) {
+  ASSERT_EQ(letta.npunti, int(s.punti.size()));
+  ASSERT_EQ(letta.nfacce, int(s.facce.size()));
+  EXPECT_EQ(letta.smussato, int(s.smussato));
+  EXPECT_EQ(letta.colorata, int(s.colorata));
+  EXPECT_EQ(letta.punti_file, int(s.punti_file));
+  EXPECT_EQ(letta.facce_file, int(s.facce_file));
+  EXPECT_EQ(letta.semplificata, int(s.semplificata));
+  EXPECT_EQ(letta.errore, s.errore);
+  for (int i = 0; i < letta.npunti; ++i)
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(letta.punti[i].coord[k], s.punti[i].coord[k]) << i;
+      ASSERT_EQ(letta.punti[i].normale[k], s.punti[i].normale[k]) << i;
+    }
+  for (int i = 0; i < letta.nfacce; ++i) {
+    ASSERT_EQ(letta.facce[i].nvertici, int(s.facce[i].nvertici)) << i;
+    for (int k = 0; k < MAX_VERTICI; ++k)
+      ASSERT_EQ(letta.facce[i].vertici[k], int(s.facce[i].vertici[k])) << i;
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(letta.facce[i].rgb[k], s.facce[i].rgb[k]) << i;
+  }
+}
+
+TEST(Protocollo, PrendeLeSuperficiValideTaliEQuali) {
+  const SuperficieProva casi[] = {prova::tetraedro(), prova::cubo(),
+                                  prova::decagono(), prova::piena()};
+  for (const SuperficieProva &s : casi) {
+    SCOPED_TRACE(s.punti.size());
+    const Decodifica d = decodifica(flusso_di(s));
+    ASSERT_EQ(d.esito, ESITO_SUPERFICIE) << d.motivo;
+    EXPECT_EQ(d.motivo, "");
+    atteso_uguale(s);
+  }
+}
+
+TEST(Protocollo, PrendeIlMassimoDegliAvanzamentiESoloQuello) {
+  Byte b;
+  for (std::size_t i = 0; i < lettore::MAX_AVANZAMENTI; ++i)
+    prova::metti_avanzamento(b, i % lettore::NUMERO_FASI, i % 101);
+  Byte pieno = b;
+  prova::metti_superficie(pieno, prova::tetraedro());
+  EXPECT_EQ(decodifica(pieno).esito, ESITO_SUPERFICIE);
+  prova::metti_avanzamento(b, 0, 0);
+  prova::metti_superficie(b, prova::tetraedro());
+  EXPECT_EQ(decodifica(b).motivo, "more than 4096 progress records");
+}
+
+// ---- Each malformed stream and its refusal.
+
+// A case alters the tetrahedron's surface, then the stream of flusso_di.
+struct Rifiuto {
+  const char *motivo;
+  void (*superficie)(SuperficieProva &);
+  void (*flusso)(Byte &);
+};
+
+// Byte offsets in the stream of the unaltered tetrahedron.
+constexpr std::size_t PAYLOAD = INIZIO_SUPERFICIE + lettore::TESTATA_RECORD;
+constexpr std::size_t PUNTI = PAYLOAD + lettore::TESTATA_SUPERFICIE;
+constexpr std::size_t FACCE = PUNTI + 4 * lettore::DIMENSIONE_PUNTO;
+
+void scrivi_u32(Byte &b, std::size_t pos, std::uint32_t v) {
+  Byte quattro;
+  prova::metti_u32(quattro, v);
+  std::memcpy(&b[pos], quattro.data(), 4);
+}
+
+void solo_avanzamenti(Byte &b) {
+  b.resize(INIZIO_SUPERFICIE);
+}
+
+const Rifiuto RIFIUTI[] = {
+    // The stream's shape.
+    {"stream is empty", nullptr, [](Byte &b) { b.clear(); }},
+    {"stream ends before its surface or error", nullptr,
+     [](Byte &b) { solo_avanzamenti(b); }},
+    {"stream ends inside a record", nullptr,
+     [](Byte &b) { scrivi_u32(b, INIZIO_SUPERFICIE + 1, 0xffffffffu); }},
+    {"unknown record kind 0x73", nullptr,
+     [](Byte &b) { b[INIZIO_SUPERFICIE] = 's'; }},
+    {"unknown record kind 0x00", nullptr, [](Byte &b) { b[0] = 0; }},
+    {"3 bytes follow the final record", nullptr,
+     [](Byte &b) {
+       b.insert(b.end(), {0, 0, 0});
+     }},
+    {"7 bytes follow the final record", nullptr,
+     [](Byte &b) { prova::metti_avanzamento(b, 0, 0); }},
+    {"a second surface or error record follows the first", nullptr,
+     [](Byte &b) { prova::metti_superficie(b, prova::tetraedro()); }},
+    {"a second surface or error record follows the first", nullptr,
+     [](Byte &b) {
+       solo_avanzamenti(b);
+       prova::metti_errore(b, "unreadable");
+       prova::metti_superficie(b, prova::tetraedro());
+     }},
+    {"stream of 396714 bytes, more than a reader may send", nullptr,
+     [](Byte &b) { b.resize(lettore::MAX_FLUSSO + 1); }},
+    // Progress records.
+    {"progress record of 3 bytes, not 2", nullptr,
+     [](Byte &b) {
+       b.insert(b.begin(), {'P', 3, 0, 0, 0, 0, 0, 0});
+     }},
+    {"progress record names stage 4 of 4", nullptr, [](Byte &b) { b[5] = 4; }},
+    {"progress record of 101 percent", nullptr, [](Byte &b) { b[13] = 101; }},
+    // Error records.
+    {"error record holds no text", nullptr,
+     [](Byte &b) {
+       solo_avanzamenti(b);
+       prova::metti_errore(b, "");
+     }},
+    {"error text of 401 bytes, more than 400", nullptr,
+     [](Byte &b) {
+       solo_avanzamenti(b);
+       prova::metti_errore(b, std::string(401, 'a'));
+     }},
+    // The surface's head and counts.
+    {"surface record of 35 bytes, shorter than its head", nullptr,
+     [](Byte &b) {
+       solo_avanzamenti(b);
+       prova::metti_record(b, lettore::RECORD_SUPERFICIE, Byte(35, 0));
+     }},
+    {"surface has no points", [](SuperficieProva &s) { s.npunti = 0; },
+     nullptr},
+    {"surface has no faces", [](SuperficieProva &s) { s.nfacce = 0; }, nullptr},
+    {"surface has 3001 points, more than 3000",
+     [](SuperficieProva &s) { s.npunti = 3001; }, nullptr},
+    {"surface has 4001 faces, more than 4000",
+     [](SuperficieProva &s) { s.nfacce = 4001; }, nullptr},
+    // Counts whose sizes overflow 32 bits: caught before any product.
+    {"surface has 4294967295 points, more than 3000",
+     [](SuperficieProva &s) { s.npunti = s.nfacce = 0xffffffffu; }, nullptr},
+    {"surface has 89478486 faces, more than 4000",
+     [](SuperficieProva &s) { s.nfacce = 0x5555556u; }, nullptr},
+    {"surface record of 452 bytes, not the 144260 its counts need",
+     [](SuperficieProva &s) { s.npunti = 3000; }, nullptr},
+    {"surface record of 453 bytes, not the 452 its counts need", nullptr,
+     [](Byte &b) {
+       b.push_back(0);
+       scrivi_u32(b, INIZIO_SUPERFICIE + 1, 453);
+     }},
+    {"smooth flag is 2, not 0 or 1", [](SuperficieProva &s) { s.smussato = 2; },
+     nullptr},
+    {"colour flag is 4294967295, not 0 or 1",
+     [](SuperficieProva &s) { s.colorata = 0xffffffffu; }, nullptr},
+    {"simplified flag is 7, not 0 or 1",
+     [](SuperficieProva &s) { s.semplificata = 7; }, nullptr},
+    {"the file's point or face count is out of range",
+     [](SuperficieProva &s) { s.facce_file = 0x80000000u; }, nullptr},
+    {"simplification error is not finite",
+     [](SuperficieProva &s) { s.errore = NAN_; }, nullptr},
+    {"simplification error is outside 0 to 1",
+     [](SuperficieProva &s) {
+       s.semplificata = 1;
+       s.errore = -0.01;
+     },
+     nullptr},
+    {"simplification error given for a surface not simplified",
+     [](SuperficieProva &s) { s.errore = 0.01; }, nullptr},
+    // Points.
+    {"coordinate of point 3 is not finite",
+     [](SuperficieProva &s) { s.punti[3].coord[2] = NAN_; }, nullptr},
+    {"coordinate of point 0 is not finite",
+     [](SuperficieProva &s) { s.punti[0].coord[0] = -INF; }, nullptr},
+    {"coordinate of point 2 is beyond 1000",
+     [](SuperficieProva &s) { s.punti[2].coord[1] = 1e308; }, nullptr},
+    {"coordinate of point 1 is beyond 1000",
+     [](SuperficieProva &s) { s.punti[1].coord[0] = -1000.5; }, nullptr},
+    {"normal of point 1 is not finite",
+     [](SuperficieProva &s) { s.punti[1].normale[1] = INF; }, nullptr},
+    {"normal of point 1 has next to no length",
+     [](SuperficieProva &s) {
+       for (double &c : s.punti[1].normale) c = 0;
+     },
+     nullptr},
+    {"normal of point 2 is longer than 1000",
+     [](SuperficieProva &s) { s.punti[2].normale[0] = 1e300; }, nullptr},
+    {"all points coincide",
+     [](SuperficieProva &s) {
+       for (prova::PuntoProva &p : s.punti) p = prova::punto(0.5, 0.5, 0.5);
+       s.punti[3].coord[0] += 1e-7;
+     },
+     nullptr},
+    // Faces.
+    {"face 2 has 7 corners",
+     [](SuperficieProva &s) {
+       s.facce[2] = prova::faccia({0, 1, 2, 3, 0, 1, 2});
+     },
+     nullptr},
+    {"face 0 has 2 corners",
+     [](SuperficieProva &s) {
+       s.facce[0] = prova::faccia({0, 1});
+     },
+     nullptr},
+    {"face 3 has 0 corners",
+     [](SuperficieProva &s) { s.facce[3] = prova::faccia({}); }, nullptr},
+    {"face 1 has 4294967295 corners",
+     [](SuperficieProva &s) { s.facce[1].nvertici = 0xffffffffu; }, nullptr},
+    {"face 1 names point 4 of 4",
+     [](SuperficieProva &s) { s.facce[1].vertici[2] = 4; }, nullptr},
+    {"face 3 names point 2147483648 of 4",
+     [](SuperficieProva &s) { s.facce[3].vertici[0] = 0x80000000u; }, nullptr},
+    {"face 0 names point 4294967295 of 4",
+     [](SuperficieProva &s) { s.facce[0].vertici[1] = 0xffffffffu; }, nullptr},
+    {"face 2 names point 3 twice",
+     [](SuperficieProva &s) {
+       s.facce[2] = prova::faccia({3, 1, 3});
+     },
+     nullptr},
+    {"face 0 has a corner beyond its 3",
+     [](SuperficieProva &s) { s.facce[0].vertici[9] = 1; }, nullptr},
+    {"colour of face 1 is not finite",
+     [](SuperficieProva &s) {
+       s.colorata = 1;
+       s.facce[1].rgb[2] = std::numeric_limits<float>::quiet_NaN();
+     },
+     nullptr},
+    {"colour of face 0 is outside 0 to 1",
+     [](SuperficieProva &s) {
+       s.colorata = 1;
+       s.facce[0].rgb[0] = 1.5f;
+     },
+     nullptr},
+    {"colour given to face 3 of an uncoloured surface",
+     [](SuperficieProva &s) { s.facce[3].rgb[1] = 0.5f; }, nullptr},
+};
+
+TEST(Protocollo, RifiutaOgniFlussoMalformatoColSuoMotivo) {
+  for (const Rifiuto &caso : RIFIUTI) {
+    SCOPED_TRACE(caso.motivo);
+    SuperficieProva s = prova::tetraedro();
+    if (caso.superficie) caso.superficie(s);
+    Byte b = flusso_di(s);
+    if (caso.flusso) caso.flusso(b);
+    const Decodifica d = decodifica(b);
+    EXPECT_EQ(d.esito, ESITO_RIFIUTATO);
+    EXPECT_EQ(d.motivo, caso.motivo);
+  }
+}
+
+// Cut after every byte, the stream is refused, and its progress so far is
+// the last progress record wholly inside the cut.
+TEST(Protocollo, RifiutaOgniTroncamentoEVedeIlSuoAvanzamento) {
+  const Byte intero = flusso_di(prova::tetraedro());
+  for (std::size_t n = 0; n < intero.size(); ++n) {
+    SCOPED_TRACE(n);
+    const Byte troncato(intero.begin(), intero.begin() + n);
+    const bool tra_record = n % 7 == 0 && n <= INIZIO_SUPERFICIE;
+    const char *atteso = n == 0 ? "stream is empty"
+                         : tra_record
+                             ? "stream ends before its surface or error"
+                             : "stream ends inside a record";
+    EXPECT_EQ(decodifica(troncato).motivo, atteso);
+    int fase = -1, percento = -1;
+    const bool visto =
+        lettore::ultimo_avanzamento(troncato.data(), n, fase, percento);
+    EXPECT_EQ(visto, n >= 7);
+    if (n >= INIZIO_SUPERFICIE) {
+      EXPECT_EQ(fase, lettore::FASE_INVIO);
+      EXPECT_EQ(percento, 100);
+    } else if (n >= 7) {
+      EXPECT_EQ(fase, lettore::FASE_LETTURA);
+      EXPECT_EQ(percento, 0);
+    }
+  }
+}
+
+// A refused surface leaves the caller's record as it was, even when only
+// its last face is wrong.
+TEST(Protocollo, UnRifiutoNonToccaLaSuperficie) {
+  SuperficieProva s = prova::piena();
+  s.facce.back().vertici[0] = MAX_PUNTI;
+  std::memset(&letta, 0xab, sizeof letta);
+  EXPECT_EQ(decodifica(flusso_di(s)).motivo,
+            "face 3999 names point 3000 of 3000");
+  const unsigned char *byte = reinterpret_cast<const unsigned char *>(&letta);
+  for (std::size_t i = 0; i < sizeof letta; ++i) ASSERT_EQ(byte[i], 0xab) << i;
+}
+
+// ---- The reader's own error, and where it is written.
+
+TEST(Protocollo, LErroreDelLettoreArrivaComeRigaStampabile) {
+  struct Caso {
+    std::string testo, motivo;
+  } casi[] = {
+      {"no faces in the file", "no faces in the file"},
+      {"bad\nfile\x01\x7f\xc3\xa8.", "bad?file????."},
+      {std::string(400, 'z'), std::string(400, 'z')},
+  };
+  for (const Caso &caso : casi) {
+    Byte b;
+    prova::metti_avanzamento(b, lettore::FASE_LETTURA, 50);
+    prova::metti_errore(b, caso.testo);
+    const Decodifica d = decodifica(b);
+    EXPECT_EQ(d.esito, ESITO_ERRORE);
+    EXPECT_EQ(d.motivo, caso.motivo);
+  }
+}
+
+// However small the room, what is written fits it and is terminated; with
+// no room nothing is written.
+TEST(Protocollo, IlMotivoStaNelloSpazioDato) {
+  Byte errore;
+  prova::metti_errore(errore, "unreadable");
+  const Byte vuoto;
+  struct Caso {
+    const Byte *flusso;
+    std::size_t dimensione;
+    const char *motivo;
+  } casi[] = {
+      {&errore, 1, ""},      {&errore, 5, "unre"},        {&vuoto, 1, ""},
+      {&vuoto, 7, "stream"}, {&errore, 11, "unreadable"},
+  };
+  for (const Caso &caso : casi) {
+    char motivo[16];
+    std::memset(motivo, '#', sizeof motivo);
+    lettore::decodifica_lettore(caso.flusso->data(), caso.flusso->size(), letta,
+                                motivo, caso.dimensione);
+    EXPECT_STREQ(motivo, caso.motivo);
+    EXPECT_EQ(motivo[caso.dimensione], '#');
+  }
+  char intatto = '#';
+  EXPECT_EQ(lettore::decodifica_lettore(errore.data(), errore.size(), letta,
+                                        &intatto, 0),
+            ESITO_ERRORE);
+  EXPECT_EQ(lettore::decodifica_lettore(nullptr, 0, letta, &intatto, 0),
+            ESITO_RIFIUTATO);
+  EXPECT_EQ(intatto, '#');
+}
+
+}  // namespace
