@@ -161,8 +161,11 @@ def main():
          f("Tasto_senza_comando"), limite=50.0)
     riga("inizializza_poliedro", c("Dichiarazione"), limite=1000.0)
 
-    for modo in ("default", "edges", "transparency"):
-        d, r, b, v = (f(f"Frame/{modo}", f"{k}_us")
+    for chiave, modo in (("default", "default"), ("edges", "edges"),
+                         ("transparency", "transparency"),
+                         ("full", "full store, shadows"),
+                         ("full_edges", "full store, shadows and edges")):
+        d, r, b, v = (f(f"Frame/{chiave}", f"{k}_us")
                       for k in ("display", "replay", "batch", "clear"))
         riga(f"display, {modo}", d)
         riga(f"replay of its GL calls, {modo}", r)
