@@ -23,9 +23,13 @@
 
 namespace {
 
+// The reader's flags and targets.
 constexpr unsigned FLAG_LETTURA = 0;
-constexpr size_t FACCE_GROSSOLANA = 40000;
+constexpr size_t SOGLIA_GROSSOLANA = 100000;
+constexpr size_t BERSAGLIO_GROSSOLANO = 40000;
+constexpr float ERRORE_GROSSOLANO = 0.002f;
 constexpr size_t FACCE_FINALI = 4000;
+constexpr size_t PUNTI_FINALI = 3000;
 constexpr float ERRORE_MASSIMO = 0.01f;
 
 using Orologio = std::chrono::steady_clock;
@@ -34,24 +38,42 @@ double secondi_da(Orologio::time_point inizio) {
   return std::chrono::duration<double>(Orologio::now() - inizio).count();
 }
 
-// Every triangle of the scene's meshes, as the simplifier takes them.
-void raccogli(const aiScene &scena, std::vector<float> &posizioni,
-              std::vector<unsigned> &indici) {
-  for (unsigned m = 0; m < scena.mNumMeshes; m++) {
-    const aiMesh &maglia = *scena.mMeshes[m];
-    const unsigned base = unsigned(posizioni.size() / 3);
+// Every point and triangle of the scene's meshes, in the forms the reader
+// hands the library: doubles to weld, floats to simplify.
+struct Maglia {
+  std::vector<double> posizioni;
+  std::vector<float> posizioni_float;
+  std::vector<unsigned> triangoli;
+};
+
+void raccogli(const aiScene &scena, Maglia &m) {
+  for (unsigned k = 0; k < scena.mNumMeshes; k++) {
+    const aiMesh &maglia = *scena.mMeshes[k];
+    const unsigned base = unsigned(m.posizioni.size() / 3);
     for (unsigned i = 0; i < maglia.mNumVertices; i++)
-      posizioni.insert(posizioni.end(),
-                       {maglia.mVertices[i].x, maglia.mVertices[i].y,
-                        maglia.mVertices[i].z});
+      m.posizioni.insert(m.posizioni.end(),
+                         {maglia.mVertices[i].x, maglia.mVertices[i].y,
+                          maglia.mVertices[i].z});
     for (unsigned f = 0; f < maglia.mNumFaces; f++) {
       const aiFace &faccia = maglia.mFaces[f];
-      for (unsigned k = 1; k + 1 < faccia.mNumIndices; k++)
-        indici.insert(indici.end(),
-                      {base + faccia.mIndices[0], base + faccia.mIndices[k],
-                       base + faccia.mIndices[k + 1]});
+      for (unsigned j = 1; j + 1 < faccia.mNumIndices; j++)
+        m.triangoli.insert(m.triangoli.end(), {base + faccia.mIndices[0],
+                                               base + faccia.mIndices[j],
+                                               base + faccia.mIndices[j + 1]});
     }
   }
+}
+
+size_t punti_usati(const std::vector<unsigned> &t, size_t npunti) {
+  std::vector<char> usato(npunti, 0);
+  size_t n = 0;
+  for (unsigned a : t) n += !usato[a], usato[a] = 1;
+  return n;
+}
+
+[[noreturn]] void fallisci(const char *che) {
+  std::fprintf(stderr, "solo_librerie: %s\n", che);
+  std::exit(1);
 }
 
 }  // namespace
@@ -61,49 +83,54 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: solo_librerie FILE\n");
     return 2;
   }
-  double passo[4];
+  double passo[4] = {0.0, 0.0, 0.0, 0.0};
 
   Orologio::time_point inizio = Orologio::now();
   Assimp::Importer importatore;
   importatore.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   const aiScene *scena = importatore.ReadFile(argv[1], FLAG_LETTURA);
   passo[0] = secondi_da(inizio);
-  if (!scena) {
-    std::fprintf(stderr, "solo_librerie: %s\n", importatore.GetErrorString());
-    return 1;
-  }
-  std::vector<float> posizioni;
-  std::vector<unsigned> indici;
-  raccogli(*scena, posizioni, indici);
-  const size_t npunti = posizioni.size() / 3;
+  if (!scena) fallisci(importatore.GetErrorString());
+  Maglia m;
+  raccogli(*scena, m);
+  const size_t npunti = m.posizioni.size() / 3;
 
   inizio = Orologio::now();
   std::vector<unsigned> mappa(npunti);
-  const size_t saldati =
-      meshopt_generateVertexRemap(mappa.data(), indici.data(), indici.size(),
-                                  posizioni.data(), npunti, 3 * sizeof(float));
-  std::vector<float> posizioni_saldate(3 * saldati);
-  meshopt_remapVertexBuffer(posizioni_saldate.data(), posizioni.data(), npunti,
-                            3 * sizeof(float), mappa.data());
-  meshopt_remapIndexBuffer(indici.data(), indici.data(), indici.size(),
-                           mappa.data());
+  const size_t saldati = meshopt_generateVertexRemap(
+      mappa.data(), nullptr, npunti, m.posizioni.data(), npunti,
+      3 * sizeof(double));
+  std::vector<double> saldate(3 * saldati);
+  meshopt_remapVertexBuffer(saldate.data(), m.posizioni.data(), npunti,
+                            3 * sizeof(double), mappa.data());
   passo[1] = secondi_da(inizio);
+  for (unsigned &a : m.triangoli) a = mappa[a];
+  m.posizioni_float.assign(saldate.begin(), saldate.end());
 
-  inizio = Orologio::now();
-  std::vector<unsigned> grossolani(indici.size());
+  std::vector<unsigned> t = m.triangoli;
   float errore = 0.0f;
-  grossolani.resize(meshopt_simplifySloppy(
-      grossolani.data(), indici.data(), indici.size(), posizioni_saldate.data(),
-      saldati, 3 * sizeof(float), 3 * FACCE_GROSSOLANA, 1.0f, &errore));
-  passo[2] = secondi_da(inizio);
+  if (t.size() / 3 > SOGLIA_GROSSOLANA) {
+    inizio = Orologio::now();
+    std::vector<unsigned> d(t.size());
+    d.resize(meshopt_simplifySloppy(d.data(), t.data(), t.size(),
+                                    m.posizioni_float.data(), saldati,
+                                    3 * sizeof(float), 3 * BERSAGLIO_GROSSOLANO,
+                                    ERRORE_GROSSOLANO, &errore));
+    passo[2] = secondi_da(inizio);
+    if (!d.empty()) t = std::move(d);
+  }
 
   inizio = Orologio::now();
-  std::vector<unsigned> finali(grossolani.size());
-  finali.resize(meshopt_simplify(finali.data(), grossolani.data(),
-                                 grossolani.size(), posizioni_saldate.data(),
-                                 saldati, 3 * sizeof(float), 3 * FACCE_FINALI,
-                                 ERRORE_MASSIMO, 0, &errore));
+  std::vector<unsigned> finali(t.size());
+  finali.resize(meshopt_simplify(
+      finali.data(), t.data(), t.size(), m.posizioni_float.data(), saldati,
+      3 * sizeof(float), 3 * FACCE_FINALI, ERRORE_MASSIMO, 0, &errore));
   passo[3] = secondi_da(inizio);
+  // The reader would go on with more passes; this measure would then
+  // stand for less than its work.
+  if (finali.size() > 3 * FACCE_FINALI ||
+      punti_usati(finali, saldati) > PUNTI_FINALI)
+    fallisci("one quadric pass does not fit this file to the store");
 
   const char *fd = std::getenv("PRIMO_FRAME_FD");
   char riga[160];
