@@ -1,0 +1,96 @@
+// Any bytes as a reader's stream. The check must refuse or take them
+// without reading outside them; what it takes must keep every promise the
+// store relies on, and what it writes must fit the room it was given.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "protocollo_lettore.h"
+
+namespace {
+
+using namespace lettore;
+
+lettore::SuperficieLetta superficie;
+
+void pretendi(bool condizione) {
+  if (!condizione) std::abort();
+}
+
+bool finito_entro(const double v[3], double limite) {
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(v[k]) || std::fabs(v[k]) > limite) return false;
+  return true;
+}
+
+bool nvertici_ammesso(int n) {
+  return n == 3 || n == 4 || n == 5 || n == 6 || n == 8 || n == 10;
+}
+
+void pretendi_faccia(const FacciaLetta &f, int npunti, bool colorata) {
+  pretendi(nvertici_ammesso(f.nvertici));
+  for (int k = 0; k < MAX_VERTICI; ++k) {
+    if (k >= f.nvertici) {
+      pretendi(f.vertici[k] == 0);
+      continue;
+    }
+    pretendi(f.vertici[k] >= 0 && f.vertici[k] < npunti);
+    for (int j = 0; j < k; ++j) pretendi(f.vertici[j] != f.vertici[k]);
+  }
+  for (float c : f.rgb)
+    pretendi(std::isfinite(c) && c >= 0 && c <= 1 && (colorata || c == 0));
+}
+
+void pretendi_superficie(const SuperficieLetta &s) {
+  pretendi(s.npunti >= 1 && s.npunti <= MAX_PUNTI);
+  pretendi(s.nfacce >= 1 && s.nfacce <= MAX_FACCE);
+  for (int flag : {s.smussato, s.colorata, s.semplificata})
+    pretendi(flag == 0 || flag == 1);
+  pretendi(s.punti_file >= 0 && s.facce_file >= 0);
+  pretendi(std::isfinite(s.errore) && s.errore >= 0 && s.errore <= 1);
+  for (int i = 0; i < s.npunti; ++i) {
+    pretendi(finito_entro(s.punti[i].coord, MAX_COORDINATA));
+    const double *n = s.punti[i].normale;
+    pretendi(finito_entro(n, MAX_NORMALE));
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    pretendi(l >= MIN_NORMALE && l <= MAX_NORMALE);
+  }
+  for (int i = 0; i < s.nfacce; ++i)
+    pretendi_faccia(s.facce[i], s.npunti, s.colorata != 0);
+}
+
+// One line of printable ASCII, terminated inside the room.
+void pretendi_motivo(const char *motivo, std::size_t dimensione) {
+  if (dimensione == 0) return;
+  const void *fine = std::memchr(motivo, '\0', dimensione);
+  pretendi(fine != nullptr);
+  for (const char *c = motivo; c != fine; ++c)
+    pretendi(*c >= 0x20 && *c < 0x7f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n) {
+  char motivo[128];
+  const Esito esito =
+      decodifica_lettore(dati, n, superficie, motivo, sizeof motivo);
+  pretendi_motivo(motivo, sizeof motivo);
+  if (esito == ESITO_SUPERFICIE) pretendi_superficie(superficie);
+
+  // Again into a room of exactly the size given, so that a write past it
+  // shows; the answer must not depend on the room.
+  const std::size_t dimensione = n % 19;
+  std::vector<char> stretto(dimensione);
+  pretendi(decodifica_lettore(dati, n, superficie, stretto.data(),
+                              dimensione) == esito);
+  pretendi_motivo(stretto.data(), dimensione);
+
+  int fase = -1, percento = -1;
+  if (ultimo_avanzamento(dati, n, fase, percento))
+    pretendi(fase >= 0 && fase < NUMERO_FASI && percento >= 0 &&
+             percento <= 100);
+  return 0;
+}

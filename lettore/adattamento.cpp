@@ -1,0 +1,32 @@
+#include "adattamento.h"
+
+#include <utility>
+
+#include "facce.h"
+#include "finitura.h"
+#include "saldatura.h"
+#include "semplificazione.h"
+
+namespace lettore {
+
+Superficie adatta(Maglia m, Avanzamento &avanzamento) {
+  Superficie s;
+  avanzamento.segna(FASE_SALDATURA, 0);
+  NormaliFile normali = salda(m);
+  avanzamento.segna(FASE_SALDATURA, 50);
+  s.facce_file = static_cast<int>(sistema_facce(m));
+  compatta(m);
+  s.punti_file = static_cast<int>(m.npunti());
+  s.semplificata = semplifica(m, s.errore, avanzamento);
+  orienta_dentro(m);
+  // The file's word on smoothness comes first; without normals, the shape's.
+  s.smussato = normali == NORMALI_CONCORDI ||
+               (normali == NORMALI_ASSENTI && !ha_spigoli(m));
+  normali_punti(m);
+  normalizza(m);
+  s.colorata = !m.colori.empty();
+  s.maglia = std::move(m);
+  return s;
+}
+
+}  // namespace lettore

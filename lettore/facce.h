@@ -1,0 +1,30 @@
+// Faces as the builders take them: 3, 4, 5, 6, 8 or 10 corners, convex and
+// close to planar, since the viewer draws each as one polygon.
+#ifndef LETTORE_FACCE_H
+#define LETTORE_FACCE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "maglia.h"
+
+namespace lettore {
+
+// Keeps every face a builder takes, if it is convex and close to planar,
+// as it is; triangulates the others on their own plane; drops those that
+// repeat a corner in a row or have no area. Returns how many of the
+// file's faces are left; throws ErroreFile when none is.
+std::size_t sistema_facce(Maglia &m);
+
+// Triangles of a polygon in its own plane, by ear clipping: right for
+// concave outlines. Appends corner triples to triangoli.
+void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
+               std::vector<std::uint32_t> &triangoli);
+
+// Drops the points that no face uses and renumbers the corners.
+void compatta(Maglia &m);
+
+}  // namespace lettore
+
+#endif

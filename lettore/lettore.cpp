@@ -1,0 +1,53 @@
+#include "lettore.h"
+
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "adattamento.h"
+#include "lettura.h"
+#include "protocollo_lettore.h"
+#include "scrittura.h"
+
+namespace lettore {
+
+namespace {
+
+// Every way out of the reading ends in exactly one record: the surface or
+// the reason there is none.
+template <typename Leggi>
+int esegui(const Uscita &uscita, Leggi leggi) {
+  try {
+    Avanzamento avanzamento(uscita);
+    Superficie s = adatta(leggi(avanzamento), avanzamento);
+    avanzamento.segna(FASE_INVIO, 0);
+    scrivi_superficie(uscita, s);
+    return USCITA_SUPERFICIE;
+  } catch (const ErroreFile &e) {
+    scrivi_errore(uscita, e.what());
+  } catch (const std::bad_alloc &) {
+    scrivi_errore(uscita, "out of memory");
+    return USCITA_MEMORIA;
+  } catch (const std::exception &e) {
+    scrivi_errore(uscita, std::string("internal error: ") + e.what());
+  } catch (...) {
+    scrivi_errore(uscita, "internal error");
+  }
+  return USCITA_ERRORE;
+}
+
+}  // namespace
+
+int leggi_file(const char *percorso, const Uscita &uscita) {
+  return esegui(uscita, [&](Avanzamento &a) { return leggi_percorso(percorso, a); });
+}
+
+int leggi_memoria(const unsigned char *dati, std::size_t n,
+                  const char *estensione, const Uscita &uscita) {
+  return esegui(uscita, [&](Avanzamento &a) {
+    return leggi_byte(dati, n, estensione, a);
+  });
+}
+
+}  // namespace lettore

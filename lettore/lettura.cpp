@@ -1,0 +1,311 @@
+#include "lettura.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
+#include <assimp/config.h>
+#include <assimp/scene.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "geometria.h"
+
+namespace lettore {
+
+namespace {
+
+// The grey Assimp gives a mesh whose file names no material.
+constexpr float GRIGIO_PREDEFINITO = 0.6f;
+
+class Progresso : public Assimp::ProgressHandler {
+ public:
+  explicit Progresso(Avanzamento &a) : avanzamento_(a) {}
+  bool Update(float frazione) override {
+    if (frazione >= 0 && frazione <= 1)
+      avanzamento_.segna(FASE_LETTURA, static_cast<int>(frazione * 100));
+    return true;
+  }
+
+ private:
+  Avanzamento &avanzamento_;
+};
+
+// A node's accumulated transform, row-major on column vectors as Assimp
+// keeps it, in double so that deep hierarchies do not lose precision.
+struct Matrice {
+  double a[4][4];
+};
+
+Matrice identita() {
+  Matrice m{};
+  for (int i = 0; i < 4; ++i) m.a[i][i] = 1;
+  return m;
+}
+
+Matrice prodotto(const Matrice &p, const aiMatrix4x4 &q) {
+  const ai_real *b = q[0];
+  Matrice r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) r.a[i][j] += p.a[i][k] * b[4 * k + j];
+  return r;
+}
+
+// The cofactors of the linear part: the inverse transpose times the
+// determinant, defined for a singular matrix too. Normals need only their
+// direction, so the determinant's sign is put back.
+void matrice_normali(const Matrice &m, double c[3][3], double &det) {
+  auto a = [&](int i, int j) { return m.a[i % 3][j % 3]; };
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      c[i][j] = a(i + 1, j + 1) * a(i + 2, j + 2) -
+                a(i + 1, j + 2) * a(i + 2, j + 1);
+  det = m.a[0][0] * c[0][0] + m.a[0][1] * c[0][1] + m.a[0][2] * c[0][2];
+  if (det < 0)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) c[i][j] = -c[i][j];
+}
+
+struct Colore {
+  float r, g, b;
+  bool operator<(const Colore &o) const {
+    return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
+  }
+};
+
+float in_unita(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+// Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
+float scala_colori(const aiMesh &mesh) {
+  float massimo = 0;
+  for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+    const aiColor4D &c = mesh.mColors[0][i];
+    massimo = std::fmax(massimo, std::fmax(c.r, std::fmax(c.g, c.b)));
+  }
+  return massimo > 1 ? 1.0f / 255 : 1.0f;
+}
+
+Colore diffuso(const aiScene &scena, const aiMesh &mesh) {
+  Colore c{GRIGIO_PREDEFINITO, GRIGIO_PREDEFINITO, GRIGIO_PREDEFINITO};
+  if (mesh.mMaterialIndex >= scena.mNumMaterials || !scena.mMaterials) return c;
+  const aiMaterial *mat = scena.mMaterials[mesh.mMaterialIndex];
+  aiColor4D d;
+  if (mat && mat->Get(AI_MATKEY_COLOR_DIFFUSE, d) == AI_SUCCESS &&
+      std::isfinite(d.r) && std::isfinite(d.g) && std::isfinite(d.b))
+    c = {in_unita(d.r), in_unita(d.g), in_unita(d.b)};
+  return c;
+}
+
+class Raccolta {
+ public:
+  explicit Raccolta(const aiScene &scena) : scena_(scena) {}
+
+  void visita(const aiNode *radice);
+  Maglia chiudi();
+
+ private:
+  void aggiungi(const aiMesh &mesh, const Matrice &m);
+  void aggiungi_punti(const aiMesh &mesh, const Matrice &m,
+                      const double (&c)[3][3]);
+  void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
+
+  const aiScene &scena_;
+  Maglia maglia_;
+  bool normali_ovunque_ = true;
+  bool colori_vertici_ = false;
+  std::set<Colore> diffusi_;
+};
+
+void Raccolta::visita(const aiNode *radice) {
+  // An explicit stack: a file may nest nodes deeper than the call stack.
+  std::vector<std::pair<const aiNode *, Matrice>> pila;
+  if (radice) pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  while (!pila.empty()) {
+    auto [nodo, m] = pila.back();
+    pila.pop_back();
+    for (unsigned k = 0; k < nodo->mNumMeshes && nodo->mMeshes; ++k) {
+      unsigned i = nodo->mMeshes[k];
+      if (i >= scena_.mNumMeshes || !scena_.mMeshes || !scena_.mMeshes[i])
+        throw ErroreFile("unreadable: a node names a mesh that does not exist");
+      aggiungi(*scena_.mMeshes[i], m);
+    }
+    for (unsigned k = 0; k < nodo->mNumChildren && nodo->mChildren; ++k)
+      if (const aiNode *figlio = nodo->mChildren[k])
+        pila.push_back({figlio, prodotto(m, figlio->mTransformation)});
+  }
+}
+
+bool ha_facce(const aiMesh &mesh) {
+  if (!mesh.mFaces) return false;
+  for (unsigned f = 0; f < mesh.mNumFaces; ++f)
+    if (mesh.mFaces[f].mNumIndices >= 3) return true;
+  return false;
+}
+
+void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  if (!ha_facce(mesh)) return;
+  if (mesh.mNumVertices > 0 && !mesh.mVertices)
+    throw ErroreFile("unreadable: a mesh has no point data");
+  if (maglia_.npunti() + mesh.mNumVertices >
+      std::numeric_limits<std::uint32_t>::max() / 2)
+    throw ErroreFile("too big: more points than can be indexed");
+  auto base = static_cast<std::uint32_t>(maglia_.npunti());
+  double c[3][3], det;
+  matrice_normali(m, c, det);
+  aggiungi_punti(mesh, m, c);
+  aggiungi_facce(mesh, base, det < 0);
+}
+
+void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
+                              const double (&c)[3][3]) {
+  bool normali = mesh.mNormals != nullptr;
+  normali_ovunque_ = normali_ovunque_ && normali;
+  for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+    const aiVector3D &v = mesh.mVertices[i];
+    for (int r = 0; r < 3; ++r) {
+      double x = m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
+      if (!std::isfinite(x)) throw ErroreFile("coordinates are not finite");
+      maglia_.posizioni.push_back(x);
+    }
+    if (!normali_ovunque_) continue;
+    const aiVector3D &n = mesh.mNormals[i];
+    for (int r = 0; r < 3; ++r) {
+      double x = c[r][0] * n.x + c[r][1] * n.y + c[r][2] * n.z;
+      // A broken normal is no normal: the surface's own replaces it.
+      maglia_.normali.push_back(std::isfinite(x) ? x : 0.0);
+    }
+  }
+}
+
+void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
+                              bool specchio) {
+  bool colori = mesh.mColors[0] != nullptr;
+  float scala = colori ? scala_colori(mesh) : 1.0f;
+  Colore materiale = diffuso(scena_, mesh);
+  if (colori)
+    colori_vertici_ = true;
+  else
+    diffusi_.insert(materiale);
+  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+    const aiFace &faccia = mesh.mFaces[f];
+    if (faccia.mNumIndices < 3) continue;
+    if (!faccia.mIndices)
+      throw ErroreFile("unreadable: a face has no corner data");
+    float s[3] = {0, 0, 0};
+    for (unsigned k = 0; k < faccia.mNumIndices; ++k) {
+      // A mirroring transform turns the outline over; undo it so that
+      // every mesh keeps the file's sense of inside.
+      unsigned j = faccia.mIndices[specchio ? faccia.mNumIndices - 1 - k : k];
+      if (j >= mesh.mNumVertices)
+        throw ErroreFile("a face names a point that does not exist");
+      maglia_.angoli.push_back(base + j);
+      if (colori) {
+        const aiColor4D &c = mesh.mColors[0][j];
+        s[0] += in_unita(c.r * scala);
+        s[1] += in_unita(c.g * scala);
+        s[2] += in_unita(c.b * scala);
+      }
+    }
+    if (maglia_.angoli.size() > std::numeric_limits<std::uint32_t>::max() / 2)
+      throw ErroreFile("too big: more corners than can be indexed");
+    maglia_.chiudi_faccia();
+    if (colori) {
+      for (float &v : s) v /= static_cast<float>(faccia.mNumIndices);
+      maglia_.colori.insert(maglia_.colori.end(), {s[0], s[1], s[2]});
+    } else {
+      maglia_.colori.insert(maglia_.colori.end(),
+                            {materiale.r, materiale.g, materiale.b});
+    }
+  }
+}
+
+Maglia Raccolta::chiudi() {
+  if (maglia_.nfacce() == 0)
+    throw ErroreFile("no faces: the file holds only points or lines");
+  if (!normali_ovunque_) maglia_.normali.clear();
+  // One material for all is the file's look, not a colouring of faces.
+  if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();
+  return std::move(maglia_);
+}
+
+unsigned flag_lettura() {
+  // No post-processing: Assimp's welding and triangulation are slow on big
+  // files and would split the faces the builders take as they are.
+  return 0;
+}
+
+void prepara(Assimp::Importer &importatore) {
+  // Skeleton-only files must not turn into a surface of bones.
+  importatore.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+}
+
+Maglia converti(Assimp::Importer &importatore, const aiScene *scena) {
+  if (!scena) {
+    std::string motivo = importatore.GetErrorString();
+    throw ErroreFile("unreadable: " +
+                     (motivo.empty() ? std::string("unknown format") : motivo));
+  }
+  Raccolta raccolta(*scena);
+  raccolta.visita(scena->mRootNode);
+  return raccolta.chiudi();
+}
+
+// Keeps the handler ours: Assimp would otherwise delete it with itself.
+struct ProgressoPrestato {
+  Assimp::Importer &importatore;
+  ProgressoPrestato(Assimp::Importer &i, Progresso &p) : importatore(i) {
+    importatore.SetProgressHandler(&p);
+  }
+  ~ProgressoPrestato() { importatore.SetProgressHandler(nullptr); }
+};
+
+void controlla_percorso(const char *percorso) {
+  // Looked at before opening: opening a device can already do something.
+  struct stat st;
+  if (stat(percorso, &st) != 0)
+    throw ErroreFile(std::string("cannot open: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw ErroreFile("not a regular file");
+  // O_NONBLOCK so that a FIFO swapped in meanwhile is refused, not waited on.
+  int fd = open(percorso, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    throw ErroreFile(std::string("cannot open: ") + std::strerror(errno));
+  bool regolare = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  if (!regolare) throw ErroreFile("not a regular file");
+}
+
+}  // namespace
+
+Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
+  controlla_percorso(percorso);
+  avanzamento.segna(FASE_LETTURA, 0);
+  Assimp::Importer importatore;
+  prepara(importatore);
+  Progresso progresso(avanzamento);
+  ProgressoPrestato prestito(importatore, progresso);
+  return converti(importatore, importatore.ReadFile(percorso, flag_lettura()));
+}
+
+Maglia leggi_byte(const unsigned char *dati, std::size_t n,
+                  const char *estensione, Avanzamento &avanzamento) {
+  avanzamento.segna(FASE_LETTURA, 0);
+  if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
+  Assimp::Importer importatore;
+  prepara(importatore);
+  Progresso progresso(avanzamento);
+  ProgressoPrestato prestito(importatore, progresso);
+  return converti(importatore,
+                  importatore.ReadFileFromMemory(dati, n, flag_lettura(),
+                                                 estensione ? estensione : ""));
+}
+
+}  // namespace lettore

@@ -1,0 +1,22 @@
+// Mesh files through Assimp into one plain polygon mesh, every mesh of
+// every node in it with the node's transform applied.
+#ifndef LETTORE_LETTURA_H
+#define LETTORE_LETTURA_H
+
+#include <cstddef>
+
+#include "maglia.h"
+#include "scrittura.h"
+
+namespace lettore {
+
+// Throw ErroreFile with the reason when the file cannot give a surface.
+// Normals come only when every mesh has them; colours only when the file
+// tells faces apart by colour.
+Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento);
+Maglia leggi_byte(const unsigned char *dati, std::size_t n,
+                  const char *estensione, Avanzamento &avanzamento);
+
+}  // namespace lettore
+
+#endif

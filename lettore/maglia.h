@@ -1,0 +1,42 @@
+// The plain indexed polygon mesh that every stage of the reader passes on.
+#ifndef LETTORE_MAGLIA_H
+#define LETTORE_MAGLIA_H
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lettore {
+
+struct Maglia {
+  std::vector<double> posizioni;  // x, y, z of every point
+  std::vector<double> normali;    // x, y, z of every point, or empty
+  // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
+  std::vector<std::uint32_t> inizi{0};
+  std::vector<std::uint32_t> angoli;
+  std::vector<float> colori;  // r, g, b of every face, or empty
+
+  std::size_t npunti() const { return posizioni.size() / 3; }
+  std::size_t nfacce() const { return inizi.size() - 1; }
+  std::uint32_t nangoli(std::size_t f) const {
+    return inizi[f + 1] - inizi[f];
+  }
+  const std::uint32_t *faccia(std::size_t f) const {
+    return angoli.data() + inizi[f];
+  }
+  const double *punto(std::size_t i) const { return &posizioni[3 * i]; }
+  void chiudi_faccia() {
+    inizi.push_back(static_cast<std::uint32_t>(angoli.size()));
+  }
+};
+
+// What is wrong with a file, in the words its error record will carry.
+struct ErroreFile : std::runtime_error {
+  explicit ErroreFile(const std::string &testo) : std::runtime_error(testo) {}
+};
+
+}  // namespace lettore
+
+#endif

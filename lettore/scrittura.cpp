@@ -1,0 +1,113 @@
+#include "scrittura.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace lettore {
+
+namespace {
+
+// Every number of the stream is little-endian, whatever the machine.
+void metti_u32(std::vector<unsigned char> &b, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+}
+
+void metti_u64(std::vector<unsigned char> &b, std::uint64_t v) {
+  for (int k = 0; k < 8; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+}
+
+void metti_double(std::vector<unsigned char> &b, double v) {
+  std::uint64_t bit;
+  std::memcpy(&bit, &v, sizeof bit);
+  metti_u64(b, bit);
+}
+
+void metti_float(std::vector<unsigned char> &b, float v) {
+  std::uint32_t bit;
+  std::memcpy(&bit, &v, sizeof bit);
+  metti_u32(b, bit);
+}
+
+std::vector<unsigned char> apri_record(unsigned char tipo, std::size_t n) {
+  std::vector<unsigned char> b;
+  b.reserve(TESTATA_RECORD + n);
+  b.push_back(tipo);
+  metti_u32(b, static_cast<std::uint32_t>(n));
+  return b;
+}
+
+void invia(const Uscita &uscita, const std::vector<unsigned char> &b) {
+  uscita(b.data(), b.size());
+}
+
+}  // namespace
+
+std::string testo_pulito(const std::string &grezzo) {
+  std::string t;
+  for (unsigned char c : grezzo) {
+    if (t.size() == MAX_TESTO_ERRORE) break;
+    if (c == '\n' || c == '\r' || c == '\t')
+      c = ' ';
+    else if (c < 0x20 || c > 0x7e)
+      c = '?';
+    t.push_back(static_cast<char>(c));
+  }
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+std::vector<unsigned char> record_errore(const std::string &testo) {
+  std::string t = testo_pulito(testo);
+  std::vector<unsigned char> b = apri_record(RECORD_ERRORE, t.size());
+  b.insert(b.end(), t.begin(), t.end());
+  return b;
+}
+
+void scrivi_errore(const Uscita &uscita, const std::string &testo) {
+  invia(uscita, record_errore(testo));
+}
+
+void scrivi_superficie(const Uscita &uscita, const Superficie &s) {
+  const Maglia &m = s.maglia;
+  std::size_t n = TESTATA_SUPERFICIE + m.npunti() * DIMENSIONE_PUNTO +
+                  m.nfacce() * DIMENSIONE_FACCIA;
+  std::vector<unsigned char> b = apri_record(RECORD_SUPERFICIE, n);
+  metti_u32(b, static_cast<std::uint32_t>(m.npunti()));
+  metti_u32(b, static_cast<std::uint32_t>(m.nfacce()));
+  for (int v : {s.smussato, s.colorata, s.punti_file, s.facce_file,
+                s.semplificata})
+    metti_u32(b, static_cast<std::uint32_t>(v));
+  metti_double(b, s.errore);
+  for (std::size_t i = 0; i < m.npunti(); ++i) {
+    for (int k = 0; k < 3; ++k) metti_double(b, m.posizioni[3 * i + k]);
+    for (int k = 0; k < 3; ++k) metti_double(b, m.normali[3 * i + k]);
+  }
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    std::uint32_t nv = m.nangoli(f);
+    metti_u32(b, nv);
+    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(MAX_VERTICI); ++k)
+      metti_u32(b, k < nv ? m.faccia(f)[k] : 0);
+    for (int k = 0; k < 3; ++k)
+      metti_float(b, m.colori.empty() ? 0.0f : m.colori[3 * f + k]);
+  }
+  invia(uscita, b);
+}
+
+void Avanzamento::segna(Fase fase, int percento) {
+  if (percento < 0) percento = 0;
+  if (percento > 100) percento = 100;
+  if (fase == fase_ && percento == percento_) return;
+  // One stays for each stage start after this one, within the budget.
+  if (fase == fase_ && inviati_ + NUMERO_FASI >= MAX_AVANZAMENTI) return;
+  if (inviati_ == MAX_AVANZAMENTI) return;
+  fase_ = fase;
+  percento_ = percento;
+  ++inviati_;
+  std::vector<unsigned char> b =
+      apri_record(RECORD_AVANZAMENTO, DIMENSIONE_AVANZAMENTO);
+  b.push_back(static_cast<unsigned char>(fase));
+  b.push_back(static_cast<unsigned char>(percento));
+  invia(uscita_, b);
+}
+
+}  // namespace lettore

@@ -1,0 +1,177 @@
+#include "semplificazione.h"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <vector>
+
+#include "facce.h"
+#include "protocollo_lettore.h"
+
+namespace lettore {
+
+namespace {
+
+// Above this many triangles a coarse pass comes first, down to some tens
+// of thousands, where the quadric pass is quick.
+constexpr std::size_t SOGLIA_GROSSOLANA = 100000;
+constexpr std::size_t BERSAGLIO_GROSSOLANO = 40000;
+constexpr float ERRORE_GROSSOLANO = 0.002f;
+// What the quadric pass may move the surface, relative to its size.
+constexpr float ERRORE_MASSIMO = 0.01f;
+constexpr int MAX_TENTATIVI = 12;
+
+bool entra(std::size_t punti, std::size_t facce) {
+  return punti <= static_cast<std::size_t>(MAX_PUNTI) &&
+         facce <= static_cast<std::size_t>(MAX_FACCE);
+}
+
+std::size_t punti_usati(const std::vector<unsigned> &t, std::size_t npunti) {
+  std::vector<char> usato(npunti, 0);
+  std::size_t n = 0;
+  for (unsigned a : t) n += !usato[a], usato[a] = 1;
+  return n;
+}
+
+// Positions as meshoptimizer takes them: floats, about the box's centre so
+// that they keep their precision.
+std::vector<float> posizioni_float(const Maglia &m) {
+  double minimo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+  double massimo[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  for (std::size_t i = 0; i < m.posizioni.size(); ++i) {
+    minimo[i % 3] = std::min(minimo[i % 3], m.posizioni[i]);
+    massimo[i % 3] = std::max(massimo[i % 3], m.posizioni[i]);
+  }
+  std::vector<float> p(m.posizioni.size());
+  for (std::size_t i = 0; i < p.size(); ++i)
+    p[i] = static_cast<float>(m.posizioni[i] -
+                              (minimo[i % 3] + massimo[i % 3]) / 2);
+  return p;
+}
+
+std::vector<unsigned> triangoli_di(const Maglia &m) {
+  std::vector<unsigned> t;
+  t.reserve(3 * m.nfacce());
+  // Faces that are not triangles are convex here: a fan cuts them right.
+  for (std::size_t f = 0; f < m.nfacce(); ++f)
+    for (std::uint32_t i = 1; i + 1 < m.nangoli(f); ++i)
+      t.insert(t.end(), {m.faccia(f)[0], m.faccia(f)[i], m.faccia(f)[i + 1]});
+  return t;
+}
+
+// The simplified triangles name points of the original; each point takes
+// the mean colour of the faces about it, and each new face the mean of its
+// corners.
+std::vector<float> colori_punti(const Maglia &m) {
+  std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
+  for (std::size_t f = 0; f < m.nfacce(); ++f)
+    for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
+      std::uint32_t a = m.faccia(f)[k];
+      for (int j = 0; j < 3; ++j) c[3 * a + j] += m.colori[3 * f + j];
+      quanti[a] += 1;
+    }
+  for (std::size_t i = 0; i < c.size(); ++i)
+    if (quanti[i / 3] > 0) c[i] /= quanti[i / 3];
+  return c;
+}
+
+class Semplificatore {
+ public:
+  Semplificatore(const Maglia &m, Avanzamento &a)
+      : posizioni_(posizioni_float(m)),
+        npunti_(m.npunti()),
+        triangoli_(triangoli_di(m)),
+        avanzamento_(a) {}
+
+  // The coarse pass: fast, and blind to topology, so it also merges what
+  // the quadric pass cannot (loose pieces, seams).
+  void grossolano(std::size_t bersaglio, float limite) {
+    float e = 0;
+    std::vector<unsigned> d(triangoli_.size());
+    d.resize(meshopt_simplifySloppy(d.data(), triangoli_.data(),
+                                    triangoli_.size(), posizioni_.data(),
+                                    npunti_, 3 * sizeof(float), 3 * bersaglio,
+                                    limite, &e));
+    if (d.empty()) return;
+    triangoli_ = std::move(d);
+    errore_ += e;
+  }
+
+  // The quadric pass, as the last step. Returns false when it stops short
+  // of the target, for the error limit or the surface's topology.
+  bool quadrico(std::size_t bersaglio, float limite) {
+    float e = 0;
+    std::vector<unsigned> d(triangoli_.size());
+    d.resize(meshopt_simplify(d.data(), triangoli_.data(), triangoli_.size(),
+                              posizioni_.data(), npunti_, 3 * sizeof(float),
+                              3 * bersaglio, limite, 0, &e));
+    risultato_ = std::move(d);
+    errore_quadrico_ = e;
+    return risultato_.size() <= 3 * bersaglio;
+  }
+
+  // Lowers the target until both the faces and the points fit. Keeps to
+  // the error limit while it can; past it, lets the quadric pass go as far
+  // as it must (it removes the least error first, so this keeps the shape
+  // best), and only where that is blocked falls back to the coarse pass.
+  void adatta() {
+    std::size_t bersaglio = MAX_FACCE;
+    float limite = ERRORE_MASSIMO;
+    for (int t = 0; t < MAX_TENTATIVI; ++t) {
+      avanzamento_.segna(FASE_SEMPLIFICAZIONE, 30 + 5 * t);
+      bool raggiunto = quadrico(bersaglio, limite);
+      std::size_t punti = punti_usati(risultato_, npunti_);
+      if (entra(punti, risultato_.size() / 3)) return;
+      if (raggiunto) {
+        bersaglio = std::max<std::size_t>(
+            1, bersaglio * MAX_PUNTI / punti * 95 / 100);
+      } else if (limite < FLT_MAX) {
+        limite = FLT_MAX;
+      } else {
+        grossolano(bersaglio, FLT_MAX);
+      }
+    }
+    throw ErroreFile("too complex: cannot be simplified to fit the store");
+  }
+
+  std::vector<unsigned> &risultato() { return risultato_; }
+  double errore() const { return errore_ + errore_quadrico_; }
+  std::size_t triangoli() const { return triangoli_.size() / 3; }
+
+ private:
+  std::vector<float> posizioni_;
+  std::size_t npunti_;
+  std::vector<unsigned> triangoli_, risultato_;
+  double errore_ = 0, errore_quadrico_ = 0;
+  Avanzamento &avanzamento_;
+};
+
+}  // namespace
+
+bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
+  if (entra(m.npunti(), m.nfacce())) return false;
+  avanzamento.segna(FASE_SEMPLIFICAZIONE, 0);
+  Semplificatore s(m, avanzamento);
+  if (s.triangoli() > SOGLIA_GROSSOLANA)
+    s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
+  s.adatta();
+  std::vector<float> colori;
+  if (!m.colori.empty()) colori = colori_punti(m);
+  std::vector<unsigned> &t = s.risultato();
+  m.angoli.assign(t.begin(), t.end());
+  m.inizi.resize(t.size() / 3 + 1);
+  for (std::size_t f = 0; f < m.inizi.size(); ++f)
+    m.inizi[f] = static_cast<std::uint32_t>(3 * f);
+  if (!colori.empty()) {
+    m.colori.assign(t.size(), 0.0f);
+    for (std::size_t k = 0; k < t.size(); ++k)
+      for (int j = 0; j < 3; ++j)
+        m.colori[3 * (k / 3) + j] += colori[3 * t[k] + j] / 3;
+  }
+  compatta(m);
+  errore = s.errore();
+  return true;
+}
+
+}  // namespace lettore
