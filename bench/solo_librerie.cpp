@@ -9,7 +9,6 @@
 // Writes the seconds of all the calls, then each step's milliseconds as
 // lettura=, saldatura=, grossolana= and quadrica=, on the descriptor
 // named by PRIMO_FRAME_FD, or on standard output without it.
-#include <assimp/config.h>
 #include <assimp/mesh.h>
 #include <assimp/scene.h>
 #include <meshoptimizer.h>
@@ -21,16 +20,10 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+#include "curvalia.h"
+#include "parametri.h"
 
-// The reader's flags and targets.
-constexpr unsigned FLAG_LETTURA = 0;
-constexpr size_t SOGLIA_GROSSOLANA = 100000;
-constexpr size_t BERSAGLIO_GROSSOLANO = 40000;
-constexpr float ERRORE_GROSSOLANO = 0.002f;
-constexpr size_t FACCE_FINALI = 4000;
-constexpr size_t PUNTI_FINALI = 3000;
-constexpr float ERRORE_MASSIMO = 0.01f;
+namespace {
 
 using Orologio = std::chrono::steady_clock;
 
@@ -87,8 +80,8 @@ int main(int argc, char **argv) {
 
   Orologio::time_point inizio = Orologio::now();
   Assimp::Importer importatore;
-  importatore.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-  const aiScene *scena = importatore.ReadFile(argv[1], FLAG_LETTURA);
+  lettore::prepara_importatore(importatore);
+  const aiScene *scena = importatore.ReadFile(argv[1], lettore::FLAG_LETTURA);
   passo[0] = secondi_da(inizio);
   if (!scena) fallisci(importatore.GetErrorString());
   Maglia m;
@@ -109,27 +102,28 @@ int main(int argc, char **argv) {
 
   std::vector<unsigned> t = m.triangoli;
   float errore = 0.0f;
-  if (t.size() / 3 > SOGLIA_GROSSOLANA) {
+  if (t.size() / 3 > lettore::SOGLIA_GROSSOLANA) {
     inizio = Orologio::now();
     std::vector<unsigned> d(t.size());
-    d.resize(meshopt_simplifySloppy(d.data(), t.data(), t.size(),
-                                    m.posizioni_float.data(), saldati,
-                                    3 * sizeof(float), 3 * BERSAGLIO_GROSSOLANO,
-                                    ERRORE_GROSSOLANO, &errore));
+    d.resize(meshopt_simplifySloppy(
+        d.data(), t.data(), t.size(), m.posizioni_float.data(), saldati,
+        3 * sizeof(float), 3 * lettore::BERSAGLIO_GROSSOLANO,
+        lettore::ERRORE_GROSSOLANO, &errore));
     passo[2] = secondi_da(inizio);
     if (!d.empty()) t = std::move(d);
   }
 
   inizio = Orologio::now();
   std::vector<unsigned> finali(t.size());
-  finali.resize(meshopt_simplify(
-      finali.data(), t.data(), t.size(), m.posizioni_float.data(), saldati,
-      3 * sizeof(float), 3 * FACCE_FINALI, ERRORE_MASSIMO, 0, &errore));
+  finali.resize(meshopt_simplify(finali.data(), t.data(), t.size(),
+                                 m.posizioni_float.data(), saldati,
+                                 3 * sizeof(float), 3 * size_t(MAX_FACCE),
+                                 lettore::ERRORE_MASSIMO, 0, &errore));
   passo[3] = secondi_da(inizio);
   // The reader would go on with more passes; this measure would then
   // stand for less than its work.
-  if (finali.size() > 3 * FACCE_FINALI ||
-      punti_usati(finali, saldati) > PUNTI_FINALI)
+  if (finali.size() > 3 * size_t(MAX_FACCE) ||
+      punti_usati(finali, saldati) > size_t(MAX_PUNTI))
     fallisci("one quadric pass does not fit this file to the store");
 
   const char *fd = std::getenv("PRIMO_FRAME_FD");
