@@ -1,8 +1,10 @@
 // Preloaded into a GLUT program: at the end of its first buffer swap,
 // once the driver has finished drawing, writes the time on the monotonic
 // clock to the descriptor named by PRIMO_FRAME_FD, with the process's
-// peak resident memory so far, and ends the process. The same library
-// goes into the viewer and into the reference programs.
+// peak resident memory at that moment and at the entry to GLUT's main
+// loop (the window open and the store declared, nothing drawn yet), and
+// ends the process. The same library goes into the viewer and into the
+// reference programs.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 namespace {
 
 int fd_frame = -1;
+long picco_prima_kb = -1;
 
 // The programs a measured program starts (the viewer's readers) are not
 // measured: they get neither this library nor its descriptor's name.
@@ -38,6 +41,13 @@ long picco_kb(void) {
 
 }  // namespace
 
+extern "C" void glutMainLoop(void) {
+  using Ciclo = void (*)(void);
+  picco_prima_kb = picco_kb();
+  const auto reale = reinterpret_cast<Ciclo>(dlsym(RTLD_NEXT, __func__));
+  if (reale) reale();
+}
+
 extern "C" void glutSwapBuffers(void) {
   using Scambio = void (*)(void);
   const auto reale = reinterpret_cast<Scambio>(dlsym(RTLD_NEXT, __func__));
@@ -46,10 +56,11 @@ extern "C" void glutSwapBuffers(void) {
   timespec adesso;
   clock_gettime(CLOCK_MONOTONIC, &adesso);
   if (fd_frame >= 0) {
-    char riga[96];
-    const int n = std::snprintf(riga, sizeof riga, "%lld.%09ld picco_kb=%ld\n",
+    char riga[128];
+    const int n = std::snprintf(riga, sizeof riga,
+                                "%lld.%09ld picco_kb=%ld picco_prima_kb=%ld\n",
                                 static_cast<long long>(adesso.tv_sec),
-                                adesso.tv_nsec, picco_kb());
+                                adesso.tv_nsec, picco_kb(), picco_prima_kb);
     if (write(fd_frame, riga, n) != n) _exit(2);
   }
   _exit(0);

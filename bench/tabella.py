@@ -132,12 +132,26 @@ def con_file(a):
     riga("first frame: curvalia, three 1M-triangle files", a["tre_tori"])
     riga("three files / slowest single one", None, a["tre_tori"], piu_lento,
          "slowest single", 1.3)
-    senza, tre_file = (a[f"{n}/picco_kb"] for n in ("senza_file", "tre_tori"))
-    riga("peak memory of the viewer, no file", senza, forma=memoria)
-    riga("peak memory of the viewer, three 1M-triangle files", tre_file,
-         forma=memoria)
-    riga("peak memory, three files / no file", None, tre_file, senza,
-         "no file", entro=0.05)
+    # Three cubes: three readers and their streams, next to nothing to hold
+    # or draw. Before the loop: the window open and the store declared.
+    for quando, chiave in (("", "picco_kb"),
+                           (" before the first frame", "picco_prima_kb")):
+        senza, cubi, tori = (a[f"{n}/{chiave}"]
+                             for n in ("senza_file", "tre_cubi", "tre_tori"))
+        riga(f"peak memory of the viewer{quando}, no file", senza,
+             forma=memoria)
+        riga(f"peak memory of the viewer{quando}, three cubes", cubi,
+             forma=memoria)
+        riga(f"peak memory of the viewer{quando}, three 1M-triangle files",
+             tori, forma=memoria)
+        if not quando:
+            riga("peak memory, three files / no file", None, tori, senza,
+                 "no file", entro=0.05)
+        riga(f"peak memory{quando}, three cubes / no file", None, cubi, senza,
+             "no file")
+        if quando:
+            riga(f"peak memory{quando}, three files / no file", None, tori,
+                 senza, "no file")
 
 
 def main():
