@@ -13,11 +13,10 @@
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "frame_minimo.h"
-#include "funzioni_file.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
 #include "protocollo_lettore.h"
-#include "toro.h"
+#include "toro_letto.h"
 
 namespace {
 
@@ -191,35 +190,7 @@ void verifica_replay(void) {
     esci("the replay does not send what display sends");
 }
 
-// A smooth torus of the store's 4000 triangles on 2000 points, as a
-// reader sends it: about the origin, radius 1, wound and with its normals
-// facing into the solid.
 lettore::SuperficieLetta toro_letto;
-
-void prepara_toro(void) {
-  const Toro t = {50, 40, 1.0 / 1.4, 0.4 / 1.4};
-  lettore::SuperficieLetta &s = toro_letto;
-  s.npunti = s.punti_file = punti_toro(t);
-  s.nfacce = s.facce_file = triangoli_toro(t);
-  s.smussato = 1;
-  s.colorata = s.semplificata = 0;
-  s.errore = 0.0;
-  for (int k = 0; k < s.npunti; k++) {
-    double *n = s.punti[k].normale;
-    punto_toro(t, k, s.punti[k].coord, n);
-    for (int c = 0; c < 3; c++) n[c] = -n[c];
-  }
-  for (int f = 0; f < s.nfacce; f++) {
-    int v[3];
-    triangolo_toro(t, f, v);
-    s.facce[f] = {3, {v[0], v[2], v[1]}, {0.0f, 0.0f, 0.0f}};
-  }
-}
-
-void riempi_store(void) {
-  for (int slot = 1; slot < MAX_POLIEDRI; slot++)
-    dichiara_superficie(slot, toro_letto);
-}
 
 void svuota_store(void) {
   for (int slot = 1; slot < MAX_POLIEDRI; slot++)
@@ -229,7 +200,7 @@ void svuota_store(void) {
 // Puts the program in the mode through its own keys, so the store and the
 // GL state are what a user would have.
 void entra(Modo modo) {
-  if (modo == PIENO || modo == PIENO_BORDI) riempi_store();
+  if (modo == PIENO || modo == PIENO_BORDI) riempi_store(toro_letto);
   if (modo == BORDI || modo == PIENO_BORDI) keyboard('b', 0, 0);
   if (modo == TRASPARENZA) keyboard('j', 0, 0);
   registra();
@@ -282,7 +253,7 @@ void registra_benchmark(void) {
 
 int main(int argc, char **argv) {
   inizializza_poliedro();
-  prepara_toro();
+  prepara_toro_letto(toro_letto);
   apri_finestra(&argc, argv);
   // The benchmark draws by calling display itself.
   glutDisplayFunc(niente);

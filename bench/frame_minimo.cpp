@@ -24,10 +24,12 @@ void apri_finestra(int *argc, char **argv) {
   glutCreateWindow("Curvalia");
 }
 
-void esegui_programma(int *argc, char **argv, void (*disegna)(void)) {
+void esegui_programma(int *argc, char **argv, void (*disegna)(void),
+                      void (*prima_del_ciclo)(void)) {
   apri_finestra(argc, argv);
   glutDisplayFunc(disegna);
   init();
+  if (prima_del_ciclo) prima_del_ciclo();
   glutMainLoop();
 }
 

@@ -133,25 +133,27 @@ def con_file(a):
     riga("three files / slowest single one", None, a["tre_tori"], piu_lento,
          "slowest single", 1.3)
     # Three cubes: three readers and their streams, next to nothing to hold
-    # or draw. Before the loop: the window open and the store declared.
+    # or draw. The full store: the same counts declared with no reader.
+    # Before the loop: the window open and the store declared.
     for quando, chiave in (("", "picco_kb"),
                            (" before the first frame", "picco_prima_kb")):
-        senza, cubi, tori = (a[f"{n}/{chiave}"]
-                             for n in ("senza_file", "tre_cubi", "tre_tori"))
+        senza, cubi, tori, pieno = (
+            a[f"{n}/{chiave}"]
+            for n in ("senza_file", "tre_cubi", "tre_tori", "pieno"))
         riga(f"peak memory of the viewer{quando}, no file", senza,
              forma=memoria)
         riga(f"peak memory of the viewer{quando}, three cubes", cubi,
              forma=memoria)
         riga(f"peak memory of the viewer{quando}, three 1M-triangle files",
              tori, forma=memoria)
-        if not quando:
-            riga("peak memory, three files / no file", None, tori, senza,
-                 "no file", entro=0.05)
+        riga(f"peak memory{quando}, the same store full, no reader", pieno,
+             forma=memoria)
+        riga(f"peak memory{quando}, three files / no file", None, tori, senza,
+             "no file", entro=None if quando else 0.05)
         riga(f"peak memory{quando}, three cubes / no file", None, cubi, senza,
              "no file")
-        if quando:
-            riga(f"peak memory{quando}, three files / no file", None, tori,
-                 senza, "no file")
+        riga(f"peak memory{quando}, three files / full store, no reader",
+             None, tori, pieno, "full store")
 
 
 def main():
