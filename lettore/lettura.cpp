@@ -1,13 +1,13 @@
 #include "lettura.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/ProgressHandler.hpp>
 #include <assimp/config.h>
 #include <assimp/scene.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -23,6 +23,9 @@
 namespace lettore {
 
 namespace {
+
+// More nodes than any file of a surface has: past it the tree loops.
+constexpr std::size_t MAX_NODI = 1 << 24;
 
 // The grey Assimp gives a mesh whose file names no material.
 constexpr float GRIGIO_PREDEFINITO = 0.6f;
@@ -68,8 +71,8 @@ void matrice_normali(const Matrice &m, double c[3][3], double &det) {
   auto a = [&](int i, int j) { return m.a[i % 3][j % 3]; };
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      c[i][j] = a(i + 1, j + 1) * a(i + 2, j + 2) -
-                a(i + 1, j + 2) * a(i + 2, j + 1);
+      c[i][j] =
+          a(i + 1, j + 1) * a(i + 2, j + 2) - a(i + 1, j + 2) * a(i + 2, j + 1);
   det = m.a[0][0] * c[0][0] + m.a[0][1] * c[0][1] + m.a[0][2] * c[0][2];
   if (det < 0)
     for (int i = 0; i < 3; ++i)
@@ -82,8 +85,6 @@ struct Colore {
     return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
   }
 };
-
-float in_unita(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 // Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
 float scala_colori(const aiMesh &mesh) {
@@ -123,16 +124,22 @@ class Raccolta {
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
+  bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
 };
 
 void Raccolta::visita(const aiNode *radice) {
   // An explicit stack: a file may nest nodes deeper than the call stack.
   std::vector<std::pair<const aiNode *, Matrice>> pila;
-  if (radice) pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  if (radice)
+    pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  std::size_t visitati = 0;
   while (!pila.empty()) {
     auto [nodo, m] = pila.back();
     pila.pop_back();
+    // A broken scene could link a node back to its own ancestors.
+    if (++visitati > MAX_NODI)
+      throw ErroreFile("unreadable: the tree of nodes does not end");
     for (unsigned k = 0; k < nodo->mNumMeshes && nodo->mMeshes; ++k) {
       unsigned i = nodo->mMeshes[k];
       if (i >= scena_.mNumMeshes || !scena_.mMeshes || !scena_.mMeshes[i])
@@ -153,6 +160,7 @@ bool ha_facce(const aiMesh &mesh) {
 }
 
 void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  mesh_vista_ = true;
   if (!ha_facce(mesh)) return;
   if (mesh.mNumVertices > 0 && !mesh.mVertices)
     throw ErroreFile("unreadable: a mesh has no point data");
@@ -173,7 +181,8 @@ void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
   for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
     const aiVector3D &v = mesh.mVertices[i];
     for (int r = 0; r < 3; ++r) {
-      double x = m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
+      double x =
+          m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
       if (!std::isfinite(x)) throw ErroreFile("coordinates are not finite");
       maglia_.posizioni.push_back(x);
     }
@@ -220,7 +229,8 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
     if (colori) {
-      for (float &v : s) v /= static_cast<float>(faccia.mNumIndices);
+      for (float &v : s)
+        v = in_unita(v / static_cast<float>(faccia.mNumIndices));
       maglia_.colori.insert(maglia_.colori.end(), {s[0], s[1], s[2]});
     } else {
       maglia_.colori.insert(maglia_.colori.end(),
@@ -231,7 +241,9 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
 
 Maglia Raccolta::chiudi() {
   if (maglia_.nfacce() == 0)
-    throw ErroreFile("no faces: the file holds only points or lines");
+    throw ErroreFile(mesh_vista_
+                         ? "no faces: the file holds only points or lines"
+                         : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
   if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();

@@ -20,9 +20,7 @@ struct Maglia {
 
   std::size_t npunti() const { return posizioni.size() / 3; }
   std::size_t nfacce() const { return inizi.size() - 1; }
-  std::uint32_t nangoli(std::size_t f) const {
-    return inizi[f + 1] - inizi[f];
-  }
+  std::uint32_t nangoli(std::size_t f) const { return inizi[f + 1] - inizi[f]; }
   const std::uint32_t *faccia(std::size_t f) const {
     return angoli.data() + inizi[f];
   }
@@ -31,6 +29,13 @@ struct Maglia {
     inizi.push_back(static_cast<std::uint32_t>(angoli.size()));
   }
 };
+
+// A colour component as the stream takes it, from 0 to 1: a file's
+// out-of-range or broken (NaN) values, and rounding in a mean, are kept
+// inside.
+inline float in_unita(float v) {
+  return v > 0 ? (v < 1 ? v : 1) : 0;
+}
 
 // What is wrong with a file, in the words its error record will carry.
 struct ErroreFile : std::runtime_error {

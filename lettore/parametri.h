@@ -24,7 +24,11 @@ inline void prepara_importatore(Assimp::Importer &importatore) {
 // of thousands, where the quadric pass is quick.
 constexpr std::size_t SOGLIA_GROSSOLANA = 100000;
 constexpr std::size_t BERSAGLIO_GROSSOLANO = 40000;
-constexpr float ERRORE_GROSSOLANO = 0.002f;
+// The share of the error budget the coarse pass may take. Asked to keep
+// within it from the start, it stops at hundreds of thousands of faces
+// (its grid coarsens in big steps), so it is first let go to its target
+// and held back only when that costs more.
+constexpr float ERRORE_GROSSOLANO = 0.005f;
 // What the quadric pass may move the surface, relative to its size.
 constexpr float ERRORE_MASSIMO = 0.01f;
 constexpr int MAX_TENTATIVI = 12;

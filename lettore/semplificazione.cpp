@@ -80,14 +80,20 @@ class Semplificatore {
   // the quadric pass cannot (loose pieces, seams).
   void grossolano(std::size_t bersaglio, float limite) {
     float e = 0;
-    std::vector<unsigned> d(triangoli_.size());
-    d.resize(meshopt_simplifySloppy(d.data(), triangoli_.data(),
-                                    triangoli_.size(), posizioni_.data(),
-                                    npunti_, 3 * sizeof(float), 3 * bersaglio,
-                                    limite, &e));
+    std::vector<unsigned> d = passo_grossolano(bersaglio, FLT_MAX, e);
+    if (e > limite) d = passo_grossolano(bersaglio, limite, e);
     if (d.empty()) return;
     triangoli_ = std::move(d);
     errore_ += e;
+  }
+
+  std::vector<unsigned> passo_grossolano(std::size_t bersaglio, float limite,
+                                         float &e) {
+    std::vector<unsigned> d(triangoli_.size());
+    d.resize(meshopt_simplifySloppy(
+        d.data(), triangoli_.data(), triangoli_.size(), posizioni_.data(),
+        npunti_, 3 * sizeof(float), 3 * bersaglio, limite, &e));
+    return d;
   }
 
   // The quadric pass, as the last step. Returns false when it stops short
@@ -113,11 +119,12 @@ class Semplificatore {
     for (int t = 0; t < MAX_TENTATIVI; ++t) {
       avanzamento_.segna(FASE_SEMPLIFICAZIONE, 30 + 5 * t);
       bool raggiunto = quadrico(bersaglio, limite);
+      if (risultato_.empty()) break;
       std::size_t punti = punti_usati(risultato_, npunti_);
       if (entra(punti, risultato_.size() / 3)) return;
       if (raggiunto) {
-        bersaglio = std::max<std::size_t>(
-            1, bersaglio * MAX_PUNTI / punti * 95 / 100);
+        bersaglio =
+            std::max<std::size_t>(1, bersaglio * MAX_PUNTI / punti * 95 / 100);
       } else if (limite < FLT_MAX) {
         limite = FLT_MAX;
       } else {
@@ -147,6 +154,7 @@ bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
   Semplificatore s(m, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
+  avanzamento.segna(FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
   std::vector<float> colori;
   if (!m.colori.empty()) colori = colori_punti(m);
@@ -160,6 +168,7 @@ bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
     for (std::size_t k = 0; k < t.size(); ++k)
       for (int j = 0; j < 3; ++j)
         m.colori[3 * (k / 3) + j] += colori[3 * t[k] + j] / 3;
+    for (float &c : m.colori) c = in_unita(c);
   }
   compatta(m);
   errore = s.errore();

@@ -8,6 +8,10 @@ PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev valgrind desktop-file-uti
 # held against.
 PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
 
+# The file reader's libraries, and the test models it is tried on.
+PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
+PACCHETTI_TEST+=(assimp-testmodels)
+
 manca() {
   local stato
   stato=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)
