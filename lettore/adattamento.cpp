@@ -1,5 +1,6 @@
 #include "adattamento.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "facce.h"
@@ -13,11 +14,14 @@ Superficie adatta(Maglia m, Avanzamento &avanzamento) {
   Superficie s;
   avanzamento.segna(FASE_SALDATURA, 0);
   NormaliFile normali = salda(m);
+  if (m.npunti() == 1) throw ErroreFile("all points coincide");
   avanzamento.segna(FASE_SALDATURA, 50);
   s.facce_file = static_cast<int>(sistema_facce(m));
   compatta(m);
   s.punti_file = static_cast<int>(m.npunti());
   s.semplificata = semplifica(m, s.errore, avanzamento);
+  // Past the whole size, a relative error says no more than "all of it".
+  s.errore = std::min(s.errore, 1.0);
   orienta_dentro(m);
   // The file's word on smoothness comes first; without normals, the shape's.
   s.smussato = normali == NORMALI_CONCORDI ||

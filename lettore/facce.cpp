@@ -121,7 +121,8 @@ bool dentro(P2 p, P2 a, P2 b, P2 c) {
 
 void a_ventaglio(const std::uint32_t *c, std::size_t n,
                  std::vector<std::uint32_t> &t) {
-  for (std::size_t i = 1; i + 1 < n; ++i) t.insert(t.end(), {c[0], c[i], c[i + 1]});
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    t.insert(t.end(), {c[0], c[i], c[i + 1]});
 }
 
 bool orecchio(const std::vector<P2> &q, const std::vector<std::size_t> &resto,
@@ -198,7 +199,8 @@ std::size_t sistema_facce(Maglia &m) {
       triangoli.clear();
       triangola(m, angoli.data(), n, triangoli);
       for (std::size_t t = 0; t < triangoli.size(); t += 3)
-        if (!ripete_angoli(&triangoli[t], 3) && !area_nulla(m, &triangoli[t], 3))
+        if (!ripete_angoli(&triangoli[t], 3) &&
+            !area_nulla(m, &triangoli[t], 3))
           aggiungi(&triangoli[t], 3, f);
     }
     rimaste += nuova.nfacce() > prima;

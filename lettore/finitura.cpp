@@ -105,7 +105,8 @@ void normali_punti(Maglia &m) {
     if (!(lunghezza(n) > 0)) n = c - punto(m, static_cast<std::uint32_t>(i));
     if (!(lunghezza(n) > 0)) n = {0, 0, 1};
     n = n * (1 / lunghezza(n));
-    m.normali[3 * i] = n.x, m.normali[3 * i + 1] = n.y, m.normali[3 * i + 2] = n.z;
+    m.normali[3 * i] = n.x, m.normali[3 * i + 1] = n.y,
+                  m.normali[3 * i + 2] = n.z;
   }
 }
 
@@ -113,7 +114,8 @@ void normalizza(Maglia &m) {
   V3 c = centroide(m);
   double raggio = 0;
   for (std::size_t i = 0; i < m.npunti(); ++i)
-    raggio = std::max(raggio, lunghezza(punto(m, static_cast<std::uint32_t>(i)) - c));
+    raggio = std::max(raggio,
+                      lunghezza(punto(m, static_cast<std::uint32_t>(i)) - c));
   if (!(raggio > 0)) throw ErroreFile("all points coincide");
   for (std::size_t i = 0; i < m.npunti(); ++i)
     for (int k = 0; k < 3; ++k) {

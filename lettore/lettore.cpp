@@ -40,7 +40,8 @@ int esegui(const Uscita &uscita, Leggi leggi) {
 }  // namespace
 
 int leggi_file(const char *percorso, const Uscita &uscita) {
-  return esegui(uscita, [&](Avanzamento &a) { return leggi_percorso(percorso, a); });
+  return esegui(uscita,
+                [&](Avanzamento &a) { return leggi_percorso(percorso, a); });
 }
 
 int leggi_memoria(const unsigned char *dati, std::size_t n,

@@ -1,13 +1,13 @@
 #include "lettura.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/ProgressHandler.hpp>
 #include <assimp/config.h>
 #include <assimp/scene.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -67,8 +67,8 @@ void matrice_normali(const Matrice &m, double c[3][3], double &det) {
   auto a = [&](int i, int j) { return m.a[i % 3][j % 3]; };
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      c[i][j] = a(i + 1, j + 1) * a(i + 2, j + 2) -
-                a(i + 1, j + 2) * a(i + 2, j + 1);
+      c[i][j] =
+          a(i + 1, j + 1) * a(i + 2, j + 2) - a(i + 1, j + 2) * a(i + 2, j + 1);
   det = m.a[0][0] * c[0][0] + m.a[0][1] * c[0][1] + m.a[0][2] * c[0][2];
   if (det < 0)
     for (int i = 0; i < 3; ++i)
@@ -82,7 +82,9 @@ struct Colore {
   }
 };
 
-float in_unita(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float in_unita(float v) {
+  return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 // Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
 float scala_colori(const aiMesh &mesh) {
@@ -128,7 +130,8 @@ class Raccolta {
 void Raccolta::visita(const aiNode *radice) {
   // An explicit stack: a file may nest nodes deeper than the call stack.
   std::vector<std::pair<const aiNode *, Matrice>> pila;
-  if (radice) pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  if (radice)
+    pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
   while (!pila.empty()) {
     auto [nodo, m] = pila.back();
     pila.pop_back();
@@ -172,7 +175,8 @@ void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
   for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
     const aiVector3D &v = mesh.mVertices[i];
     for (int r = 0; r < 3; ++r) {
-      double x = m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
+      double x =
+          m.a[r][0] * v.x + m.a[r][1] * v.y + m.a[r][2] * v.z + m.a[r][3];
       if (!std::isfinite(x)) throw ErroreFile("coordinates are not finite");
       maglia_.posizioni.push_back(x);
     }

@@ -20,9 +20,7 @@ struct Maglia {
 
   std::size_t npunti() const { return posizioni.size() / 3; }
   std::size_t nfacce() const { return inizi.size() - 1; }
-  std::uint32_t nangoli(std::size_t f) const {
-    return inizi[f + 1] - inizi[f];
-  }
+  std::uint32_t nangoli(std::size_t f) const { return inizi[f + 1] - inizi[f]; }
   const std::uint32_t *faccia(std::size_t f) const {
     return angoli.data() + inizi[f];
   }

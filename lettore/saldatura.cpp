@@ -53,7 +53,8 @@ NormaliFile salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
   for (char p : piegata) pieghe += p;
   m.normali.clear();
   if (!qualcuna) return NORMALI_ASSENTI;
-  if (pieghe > QUOTA_PIEGHE * static_cast<double>(unici)) return NORMALI_DISCORDI;
+  if (pieghe > QUOTA_PIEGHE * static_cast<double>(unici))
+    return NORMALI_DISCORDI;
   m.normali = std::move(somme);
   return NORMALI_CONCORDI;
 }

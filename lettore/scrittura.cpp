@@ -9,11 +9,13 @@ namespace {
 
 // Every number of the stream is little-endian, whatever the machine.
 void metti_u32(std::vector<unsigned char> &b, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+  for (int k = 0; k < 4; ++k)
+    b.push_back(static_cast<unsigned char>(v >> (8 * k)));
 }
 
 void metti_u64(std::vector<unsigned char> &b, std::uint64_t v) {
-  for (int k = 0; k < 8; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+  for (int k = 0; k < 8; ++k)
+    b.push_back(static_cast<unsigned char>(v >> (8 * k)));
 }
 
 void metti_double(std::vector<unsigned char> &b, double v) {
@@ -74,8 +76,8 @@ void scrivi_superficie(const Uscita &uscita, const Superficie &s) {
   std::vector<unsigned char> b = apri_record(RECORD_SUPERFICIE, n);
   metti_u32(b, static_cast<std::uint32_t>(m.npunti()));
   metti_u32(b, static_cast<std::uint32_t>(m.nfacce()));
-  for (int v : {s.smussato, s.colorata, s.punti_file, s.facce_file,
-                s.semplificata})
+  for (int v :
+       {s.smussato, s.colorata, s.punti_file, s.facce_file, s.semplificata})
     metti_u32(b, static_cast<std::uint32_t>(v));
   metti_double(b, s.errore);
   for (std::size_t i = 0; i < m.npunti(); ++i) {

@@ -17,7 +17,11 @@ namespace {
 // of thousands, where the quadric pass is quick.
 constexpr std::size_t SOGLIA_GROSSOLANA = 100000;
 constexpr std::size_t BERSAGLIO_GROSSOLANO = 40000;
-constexpr float ERRORE_GROSSOLANO = 0.002f;
+// The share of the error budget the coarse pass may take. Asked to keep
+// within it from the start, it stops at hundreds of thousands of faces
+// (its grid coarsens in big steps), so it is first let go to its target
+// and held back only when that costs more.
+constexpr float ERRORE_GROSSOLANO = 0.005f;
 // What the quadric pass may move the surface, relative to its size.
 constexpr float ERRORE_MASSIMO = 0.01f;
 constexpr int MAX_TENTATIVI = 12;
@@ -88,14 +92,20 @@ class Semplificatore {
   // the quadric pass cannot (loose pieces, seams).
   void grossolano(std::size_t bersaglio, float limite) {
     float e = 0;
-    std::vector<unsigned> d(triangoli_.size());
-    d.resize(meshopt_simplifySloppy(d.data(), triangoli_.data(),
-                                    triangoli_.size(), posizioni_.data(),
-                                    npunti_, 3 * sizeof(float), 3 * bersaglio,
-                                    limite, &e));
+    std::vector<unsigned> d = passo_grossolano(bersaglio, FLT_MAX, e);
+    if (e > limite) d = passo_grossolano(bersaglio, limite, e);
     if (d.empty()) return;
     triangoli_ = std::move(d);
     errore_ += e;
+  }
+
+  std::vector<unsigned> passo_grossolano(std::size_t bersaglio, float limite,
+                                         float &e) {
+    std::vector<unsigned> d(triangoli_.size());
+    d.resize(meshopt_simplifySloppy(
+        d.data(), triangoli_.data(), triangoli_.size(), posizioni_.data(),
+        npunti_, 3 * sizeof(float), 3 * bersaglio, limite, &e));
+    return d;
   }
 
   // The quadric pass, as the last step. Returns false when it stops short
@@ -124,8 +134,8 @@ class Semplificatore {
       std::size_t punti = punti_usati(risultato_, npunti_);
       if (entra(punti, risultato_.size() / 3)) return;
       if (raggiunto) {
-        bersaglio = std::max<std::size_t>(
-            1, bersaglio * MAX_PUNTI / punti * 95 / 100);
+        bersaglio =
+            std::max<std::size_t>(1, bersaglio * MAX_PUNTI / punti * 95 / 100);
       } else if (limite < FLT_MAX) {
         limite = FLT_MAX;
       } else {
@@ -155,6 +165,7 @@ bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
   Semplificatore s(m, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
+  avanzamento.segna(FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
   std::vector<float> colori;
   if (!m.colori.empty()) colori = colori_punti(m);
