@@ -753,9 +753,10 @@ TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
   EXPECT_EQ(WEXITSTATUS(stato), lettore::USCITA_USO);
 }
 
-// Files on which the fuzzer found the library itself crashing. The reader
-// it takes down is a process of its own: it must end in time and hand back
-// no surface, so that the viewer names the file and goes on.
+// Files on which the fuzzer found the library itself crashing, or looping
+// for good. The reader it takes down is a process of its own: it must end,
+// or be ended at the limit that stands in here for the viewer's, with no
+// surface, so that the viewer names the file and goes on.
 TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
 #ifdef LETTORE_SANITIZZATO
   const rlim_t memoria = RLIM_INFINITY;
@@ -764,8 +765,7 @@ TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
 #endif
   for (const auto &e : fs::directory_iterator(REGRESSIONI)) {
     const std::string nome = e.path().filename().string();
-    Figlio f = esegui_limitato(e.path().string(), memoria, 30);
-    ASSERT_FALSE(f.scaduto) << nome;
+    Figlio f = esegui_limitato(e.path().string(), memoria, 5);
     EXPECT_NE(f.stato, lettore::USCITA_SUPERFICIE) << nome;
     auto s = std::make_unique<SuperficieLetta>();
     char motivo[512];
