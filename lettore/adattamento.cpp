@@ -16,7 +16,7 @@ Superficie adatta(Maglia m, Avanzamento &avanzamento) {
   NormaliFile normali = salda(m);
   if (m.npunti() == 1) throw ErroreFile("all points coincide");
   avanzamento.segna(FASE_SALDATURA, 50);
-  s.facce_file = static_cast<int>(sistema_facce(m));
+  s.facce_file = static_cast<int>(sistema_facce(m, avanzamento));
   compatta(m);
   s.punti_file = static_cast<int>(m.npunti());
   s.semplificata = semplifica(m, s.errore, avanzamento);

@@ -21,6 +21,9 @@ constexpr double SCARTO_PIANO = 0.01;
 // than this are cut as a fan from their first corner.
 constexpr std::size_t MAX_ANGOLI_ORECCHIE = 500;
 
+// Faces between two progress records.
+constexpr std::size_t PASSO_AVANZAMENTO = 1 << 16;
+
 bool presa_dai_costruttori(std::size_t n) {
   return n == 3 || n == 4 || n == 5 || n == 6 || n == 8 || n == 10;
 }
@@ -82,14 +85,28 @@ bool area_nulla(const Maglia &m, const std::uint32_t *c, std::size_t n) {
            AREA_NULLA * diametro_quadro(m, c, n));
 }
 
+// The shortest outline that, gone round again and again, gives this one:
+// a file may wind one face several times.
+std::size_t periodo(const std::vector<std::uint32_t> &c) {
+  std::size_t n = c.size();
+  for (std::size_t p = 1; p < n; ++p) {
+    if (n % p != 0) continue;
+    std::size_t i = p;
+    while (i < n && c[i] == c[i - p]) ++i;
+    if (i == n) return p;
+  }
+  return n;
+}
+
 // Corners of the face with those repeated in a row (after welding) taken
-// out once.
+// out once, and an outline wound more than once taken once.
 std::size_t senza_ripetizioni(const std::uint32_t *c, std::size_t n,
                               std::vector<std::uint32_t> &out) {
   out.clear();
   for (std::size_t i = 0; i < n; ++i)
     if (out.empty() || out.back() != c[i]) out.push_back(c[i]);
   while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+  out.resize(periodo(out));
   return out.size();
 }
 
@@ -125,16 +142,43 @@ void a_ventaglio(const std::uint32_t *c, std::size_t n,
     t.insert(t.end(), {c[0], c[i], c[i + 1]});
 }
 
+// The corner at k of what is left of the outline turns left.
+bool convesso(const std::vector<P2> &q, const std::vector<std::size_t> &resto,
+              std::size_t k) {
+  std::size_t r = resto.size();
+  return doppia_area(q[resto[(k + r - 1) % r]], q[resto[k]],
+                     q[resto[(k + 1) % r]]) > 0;
+}
+
 bool orecchio(const std::vector<P2> &q, const std::vector<std::size_t> &resto,
               const std::uint32_t *c, std::size_t k) {
+  if (!convesso(q, resto, k)) return false;
   std::size_t r = resto.size();
   std::size_t a = resto[(k + r - 1) % r], b = resto[k], d = resto[(k + 1) % r];
-  if (doppia_area(q[a], q[b], q[d]) <= 0) return false;
   for (std::size_t j : resto) {
     if (c[j] == c[a] || c[j] == c[b] || c[j] == c[d]) continue;
     if (dentro(q[j], q[a], q[b], q[d])) return false;
   }
   return true;
+}
+
+// Where to cut next: an ear, searched from the last cut on, which finds
+// the next one at once on most outlines. An outline that crosses itself
+// may have none; a corner that at least turns the right way is cut then,
+// or failing that any, so the clipping always ends (triangles of no area
+// are dropped afterwards).
+std::size_t prossimo_taglio(const std::vector<P2> &q,
+                            const std::vector<std::size_t> &resto,
+                            const std::uint32_t *c, std::size_t inizio) {
+  std::size_t r = resto.size(), ripiego = inizio % r;
+  bool convesso_visto = false;
+  for (std::size_t i = 0; i < r; ++i) {
+    std::size_t k = (inizio + i) % r;
+    if (orecchio(q, resto, c, k)) return k;
+    if (!convesso_visto && convesso(q, resto, k))
+      ripiego = k, convesso_visto = true;
+  }
+  return ripiego;
 }
 
 }  // namespace
@@ -157,16 +201,7 @@ void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
   for (std::size_t i = 0; i < n; ++i) resto[i] = i;
   std::size_t inizio = 0;
   while (resto.size() > 3) {
-    std::size_t r = resto.size(), scelto = inizio % r;
-    // Searching on from the last ear finds the next one at once on most
-    // outlines.
-    for (std::size_t k = 0; k < r; ++k)
-      if (orecchio(q, resto, c, (inizio + k) % r)) {
-        scelto = (inizio + k) % r;
-        break;
-      }
-    // No ear: the outline crosses itself. Cutting any corner still ends,
-    // and the triangles of no area are dropped afterwards.
+    std::size_t r = resto.size(), scelto = prossimo_taglio(q, resto, c, inizio);
     std::size_t a = resto[(scelto + r - 1) % r], b = resto[scelto],
                 d = resto[(scelto + 1) % r];
     triangoli.insert(triangoli.end(), {c[a], c[b], c[d]});
@@ -176,8 +211,11 @@ void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
   triangoli.insert(triangoli.end(), {c[resto[0]], c[resto[1]], c[resto[2]]});
 }
 
-std::size_t sistema_facce(Maglia &m) {
+std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento) {
   Maglia nuova;
+  nuova.inizi.reserve(m.inizi.size());
+  nuova.angoli.reserve(m.angoli.size());
+  nuova.colori.reserve(m.colori.size());
   bool colori = !m.colori.empty();
   std::vector<std::uint32_t> angoli, triangoli;
   std::size_t rimaste = 0;
@@ -189,6 +227,9 @@ std::size_t sistema_facce(Maglia &m) {
                           &m.colori[3 * f] + 3);
   };
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    if (f % PASSO_AVANZAMENTO == 0)
+      avanzamento.segna(FASE_SALDATURA,
+                        static_cast<int>(50 + 50 * f / m.nfacce()));
     std::size_t n = senza_ripetizioni(m.faccia(f), m.nangoli(f), angoli);
     if (n < 3 || area_nulla(m, angoli.data(), n)) continue;
     V3 asse = normale_newell(m, angoli.data(), n);

@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "maglia.h"
+#include "scrittura.h"
 
 namespace lettore {
 
 // Keeps every face a builder takes, if it is convex and close to planar,
 // as it is; triangulates the others on their own plane; drops those that
 // repeat a corner in a row or have no area. Returns how many of the
-// file's faces are left; throws ErroreFile when none is.
-std::size_t sistema_facce(Maglia &m);
+// file's faces are left; throws ErroreFile when none is. Reports its
+// progress as the second half of the welding stage.
+std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento);
 
 // Triangles of a polygon in its own plane, by ear clipping: right for
 // concave outlines. Appends corner triples to triangoli.

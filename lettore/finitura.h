@@ -8,9 +8,11 @@
 
 namespace lettore {
 
-// Winds every face so that its normal points into the solid: the signed
-// volume about the centroid comes out negative. A surface with no volume
-// to speak of (a flat one) keeps the file's winding.
+// Winds every face so that its normal points into the solid. Faces joined
+// across an edge are first wound alike, then each piece so joined is
+// turned over if its signed volume about its own centre is positive (the
+// outward winding most files have). A piece with no volume to speak of (a
+// flat one) keeps the winding of its first face in the file.
 void orienta_dentro(Maglia &m);
 
 // True when more than a few percent of the edges between two faces bend

@@ -13,7 +13,8 @@ namespace lettore {
 using Uscita = std::function<void(const unsigned char *, std::size_t)>;
 
 // Reads the mesh file at percorso and writes the whole record stream to
-// uscita; returns the exit status (USCITA_SUPERFICIE or USCITA_ERRORE).
+// uscita; returns the exit status (USCITA_SUPERFICIE or USCITA_ERRORE, or
+// USCITA_MEMORIA after an allocation failed and its error was sent).
 int leggi_file(const char *percorso, const Uscita &uscita);
 
 // The same from bytes in memory, the format named by its extension

@@ -23,6 +23,9 @@ namespace lettore {
 
 namespace {
 
+// More nodes than any file of a surface has: past it the tree loops.
+constexpr std::size_t MAX_NODI = 1 << 24;
+
 // The grey Assimp gives a mesh whose file names no material.
 constexpr float GRIGIO_PREDEFINITO = 0.6f;
 
@@ -82,10 +85,6 @@ struct Colore {
   }
 };
 
-float in_unita(float v) {
-  return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
-
 // Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
 float scala_colori(const aiMesh &mesh) {
   float massimo = 0;
@@ -124,6 +123,7 @@ class Raccolta {
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
+  bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
 };
 
@@ -132,9 +132,13 @@ void Raccolta::visita(const aiNode *radice) {
   std::vector<std::pair<const aiNode *, Matrice>> pila;
   if (radice)
     pila.push_back({radice, prodotto(identita(), radice->mTransformation)});
+  std::size_t visitati = 0;
   while (!pila.empty()) {
     auto [nodo, m] = pila.back();
     pila.pop_back();
+    // A broken scene could link a node back to its own ancestors.
+    if (++visitati > MAX_NODI)
+      throw ErroreFile("unreadable: the tree of nodes does not end");
     for (unsigned k = 0; k < nodo->mNumMeshes && nodo->mMeshes; ++k) {
       unsigned i = nodo->mMeshes[k];
       if (i >= scena_.mNumMeshes || !scena_.mMeshes || !scena_.mMeshes[i])
@@ -155,6 +159,7 @@ bool ha_facce(const aiMesh &mesh) {
 }
 
 void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  mesh_vista_ = true;
   if (!ha_facce(mesh)) return;
   if (mesh.mNumVertices > 0 && !mesh.mVertices)
     throw ErroreFile("unreadable: a mesh has no point data");
@@ -223,7 +228,8 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
     if (colori) {
-      for (float &v : s) v /= static_cast<float>(faccia.mNumIndices);
+      for (float &v : s)
+        v = in_unita(v / static_cast<float>(faccia.mNumIndices));
       maglia_.colori.insert(maglia_.colori.end(), {s[0], s[1], s[2]});
     } else {
       maglia_.colori.insert(maglia_.colori.end(),
@@ -234,7 +240,9 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
 
 Maglia Raccolta::chiudi() {
   if (maglia_.nfacce() == 0)
-    throw ErroreFile("no faces: the file holds only points or lines");
+    throw ErroreFile(mesh_vista_
+                         ? "no faces: the file holds only points or lines"
+                         : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
   if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();

@@ -30,6 +30,13 @@ struct Maglia {
   }
 };
 
+// A colour component as the stream takes it, from 0 to 1: a file's
+// out-of-range or broken (NaN) values, and rounding in a mean, are kept
+// inside.
+inline float in_unita(float v) {
+  return v > 0 ? (v < 1 ? v : 1) : 0;
+}
+
 // What is wrong with a file, in the words its error record will carry.
 struct ErroreFile : std::runtime_error {
   explicit ErroreFile(const std::string &testo) : std::runtime_error(testo) {}

@@ -60,6 +60,8 @@ std::string testo_pulito(const std::string &grezzo) {
 
 std::vector<unsigned char> record_errore(const std::string &testo) {
   std::string t = testo_pulito(testo);
+  // The stream takes no empty error: it would say nothing.
+  if (t.empty()) t = "unknown error";
   std::vector<unsigned char> b = apri_record(RECORD_ERRORE, t.size());
   b.insert(b.end(), t.begin(), t.end());
   return b;

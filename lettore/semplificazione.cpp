@@ -131,6 +131,7 @@ class Semplificatore {
     for (int t = 0; t < MAX_TENTATIVI; ++t) {
       avanzamento_.segna(FASE_SEMPLIFICAZIONE, 30 + 5 * t);
       bool raggiunto = quadrico(bersaglio, limite);
+      if (risultato_.empty()) break;
       std::size_t punti = punti_usati(risultato_, npunti_);
       if (entra(punti, risultato_.size() / 3)) return;
       if (raggiunto) {
@@ -179,6 +180,7 @@ bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
     for (std::size_t k = 0; k < t.size(); ++k)
       for (int j = 0; j < 3; ++j)
         m.colori[3 * (k / 3) + j] += colori[3 * t[k] + j] / 3;
+    for (float &c : m.colori) c = in_unita(c);
   }
   compatta(m);
   errore = s.errore();

@@ -2,9 +2,13 @@
 # whatever the build and the tests need and the machine lacks.
 
 PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libgtest-dev
-  libeigen3-dev libassimp-dev libmeshoptimizer-dev)
-PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev valgrind desktop-file-utils
-  assimp-testmodels)
+  libeigen3-dev)
+PACCHETTI_TEST=(xvfb xauth xdotool x11-apps libx11-dev valgrind desktop-file-utils)
+
+# The file reader's libraries, and the test models it is tried on.
+PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
+PACCHETTI_TEST+=(assimp-testmodels)
+
 # scripts/fuzz: clang's libFuzzer and sanitizers, the symbolizer that names
 # a crash's frames, and the library's test models as seeds.
 PACCHETTI_FUZZ=(clang libfuzzer-14-dev libclang-rt-14-dev llvm-14

@@ -132,6 +132,12 @@ const char *const CUBO_FUORI =
     "OFF\n8 6 0\n"
     "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
     "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
+// Outward but for one face wound the other way, as badly written files
+// have them.
+const char *const CUBO_MISTO =
+    "OFF\n8 6 0\n"
+    "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
+    "4 0 3 2 1\n4 7 6 5 4\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
 const char *const CUBO_DENTRO =
     "OFF\n8 6 0\n"
     "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
@@ -188,11 +194,17 @@ Sfera icosfera(int suddivisioni) {
   return s;
 }
 
-std::string off_di(const Sfera &s) {
+// With colorata, a COFF: the northern half red, the southern blue.
+std::string off_di(const Sfera &s, bool colorata = false) {
   std::ostringstream o;
   o.precision(17);
-  o << "OFF\n" << s.punti.size() << ' ' << s.facce.size() << " 0\n";
-  for (V p : s.punti) o << p.x << ' ' << p.y << ' ' << p.z << '\n';
+  o << (colorata ? "COFF\n" : "OFF\n") << s.punti.size() << ' '
+    << s.facce.size() << " 0\n";
+  for (V p : s.punti) {
+    o << p.x << ' ' << p.y << ' ' << p.z;
+    if (colorata) o << (p.z > 0 ? " 255 0 0 255" : " 0 0 255 255");
+    o << '\n';
+  }
   for (auto [a, b, c] : s.facce) o << "3 " << a << ' ' << b << ' ' << c << '\n';
   return o.str();
 }
@@ -282,6 +294,19 @@ TEST(Lettore, FacceConcaveOStorteSonoTriangolate) {
   }
 }
 
+TEST(Lettore, UnaFacciaGirataPiuVolteEPresaUnaVolta) {
+  // A square gone round three times, and once more with its corners
+  // repeated in a row.
+  for (const char *testo :
+       {"f 1 2 3 4 1 2 3 4 1 2 3 4\n", "f 1 1 2 3 3 4 1\n"}) {
+    Letto r = leggi_testo(
+        std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + testo, "obj");
+    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->nfacce, 1) << testo;
+    EXPECT_EQ(conta_lati(*r.s, 4), 1) << testo;
+  }
+}
+
 // ---- Colours, orientation, smoothness.
 
 TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
@@ -315,8 +340,40 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
           << "face " << f;
 }
 
+TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
+  Letto r = leggi_testo(
+      "COFF\n3 1 0\n0 0 0 nan 0 0 255\n1 0 0 0 300 0 255\n"
+      "0 1 0 0 0 -5 255\n3 0 1 2\n",
+      "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+}
+
+TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
+  fs::path cartella =
+      fs::temp_directory_path() / ("curvalia_mtl_" + std::to_string(getpid()));
+  fs::create_directory(cartella);
+  std::ofstream(cartella / "due.mtl") << "newmtl rosso\nKd 1 0 0\n"
+                                         "newmtl blu\nKd 0 0 1\n";
+  std::ofstream(cartella / "due.obj")
+      << "mtllib due.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
+         "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n";
+  Letto r = leggi_percorso((cartella / "due.obj").string());
+  fs::remove_all(cartella);
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+  ASSERT_EQ(r.s->nfacce, 2);
+  for (int f = 0; f < 2; ++f) {
+    // Assimp splits the file by material; the quadrilateral is the red one.
+    bool rosso = r.s->facce[f].nvertici == 4;
+    EXPECT_EQ(r.s->facce[f].rgb[0], rosso ? 1.0f : 0.0f) << "face " << f;
+    EXPECT_EQ(r.s->facce[f].rgb[1], 0.0f) << "face " << f;
+    EXPECT_EQ(r.s->facce[f].rgb[2], rosso ? 0.0f : 1.0f) << "face " << f;
+  }
+}
+
 TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
-  for (const char *testo : {CUBO_FUORI, CUBO_DENTRO}) {
+  for (const char *testo : {CUBO_FUORI, CUBO_DENTRO, CUBO_MISTO}) {
     Letto r = leggi_testo(testo, "off");
     ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
     EXPECT_LT(volume(*r.s), 0);
@@ -432,6 +489,60 @@ TEST(Lettore, LeTrasformazioniDeiNodiSonoApplicate) {
   }
 }
 
+// A cube placed twice, once through a mirror: the mirror turns its
+// outlines over, and each cube must still face into itself.
+const char *const CUBI_DAE = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="cubo">
+      <mesh>
+        <source id="cubo-pos">
+          <float_array id="cubo-pos-a" count="24">-1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1 -1 -1 1 1 -1 1 1 1 1 -1 1 1</float_array>
+          <technique_common>
+            <accessor source="#cubo-pos-a" count="8" stride="3">
+              <param name="X" type="float"/><param name="Y" type="float"/>
+              <param name="Z" type="float"/>
+            </accessor>
+          </technique_common>
+        </source>
+        <vertices id="cubo-v"><input semantic="POSITION" source="#cubo-pos"/></vertices>
+        <polylist count="6"><input semantic="VERTEX" source="#cubo-v" offset="0"/>
+          <vcount>4 4 4 4 4 4</vcount>
+          <p>0 3 2 1 4 5 6 7 0 1 5 4 3 7 6 2 0 4 7 3 1 2 6 5</p>
+        </polylist>
+      </mesh>
+    </geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="scena">
+      <node id="a"><translate>3 0 0</translate><instance_geometry url="#cubo"/></node>
+      <node id="b"><translate>-3 0 0</translate><scale>-1 1 1</scale><instance_geometry url="#cubo"/></node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scena"/></scene>
+</COLLADA>
+)";
+
+TEST(Lettore, UnoSpecchioNonRovesciaLeFacce) {
+  Letto r = leggi_testo(CUBI_DAE, "dae");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.s->npunti, 16);
+  ASSERT_EQ(conta_lati(*r.s, 4), 12);
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    V centro{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      V p = pos(*r.s, r.s->facce[f].vertici[k]);
+      centro = {centro.x + p.x / 4, centro.y + p.y / 4, centro.z + p.z / 4};
+    }
+    // The cubes are centred at x = +-3 before the radius is made 1.
+    double raggio = std::sqrt(16.0 + 1 + 1);
+    V cubo{(centro.x > 0 ? 3 : -3) / raggio, 0, 0};
+    EXPECT_LT(sc(normale_faccia(*r.s, f), meno(centro, cubo)), 0)
+        << "face " << f;
+  }
+}
+
 // ---- Over capacity.
 
 void dentro_i_limiti(const Letto &r, const char *nome) {
@@ -471,6 +582,49 @@ TEST(Lettore, UnFileOltreLaCapacitaESemplificatoSottoEntrambiILimiti) {
   EXPECT_EQ(r.s->facce_file, 20480);
   dentro_i_limiti(r, "sphere of 20480 triangles");
   normali_concordi(*r.s, false);
+}
+
+TEST(Lettore, SeL1PercentoNonBastaIlVeroErroreEDetto) {
+  // Rough ground: 120 x 120 quadrilaterals at heights of noise, which no
+  // 4000 faces follow within a hundredth of its size.
+  const int n = 120;
+  std::ostringstream o;
+  o << "OFF\n" << (n + 1) * (n + 1) << ' ' << n * n << " 0\n";
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      double rumore = std::sin(i * 12.9898 + j * 78.233) * 43758.5453;
+      o << double(i) / n << ' ' << double(j) / n << ' '
+        << 0.2 * (rumore - std::floor(rumore)) << '\n';
+    }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      int a = i * (n + 1) + j;
+      o << "4 " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1
+        << '\n';
+    }
+  Letto r = leggi_testo(o.str(), "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->semplificata, 1);
+  EXPECT_LE(r.s->npunti, MAX_PUNTI);
+  EXPECT_LE(r.s->nfacce, MAX_FACCE);
+  EXPECT_GT(r.s->errore, 0.01);
+  EXPECT_LE(r.s->errore, 1.0);
+}
+
+TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
+  Letto r = leggi_testo(off_di(icosfera(5), true), "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.s->semplificata, 1);
+  EXPECT_EQ(r.s->colorata, 1);
+  // Away from the equator every face keeps its half's colour.
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    const int *v = r.s->facce[f].vertici;
+    double z = (pos(*r.s, v[0]).z + pos(*r.s, v[1]).z + pos(*r.s, v[2]).z) / 3;
+    if (std::fabs(z) < 0.2) continue;
+    const float *c = r.s->facce[f].rgb;
+    EXPECT_EQ(c[0], z > 0 ? 1.0f : 0.0f) << "face " << f;
+    EXPECT_EQ(c[2], z > 0 ? 0.0f : 1.0f) << "face " << f;
+  }
 }
 
 // A binary PLY of about a million triangles, written here and read from
@@ -530,8 +684,10 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
     if (inizi[fase] == 0) inizi[fase] = t;
   inizi[lettore::NUMERO_FASI] = totale;
   std::printf(
-      "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s\n",
-      r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale);
+      "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s; %zu "
+      "progress records\n",
+      r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale,
+      r.avanzamenti.size());
   for (int f = 0; f < lettore::NUMERO_FASI; ++f)
     std::printf("  %-12s from %.3f s, %.3f s\n", nomi[f], inizi[f],
                 inizi[f + 1] - inizi[f]);
