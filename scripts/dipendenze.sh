@@ -12,6 +12,11 @@ PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
 PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
 PACCHETTI_TEST+=(assimp-testmodels)
 
+# scripts/fuzz: clang's libFuzzer and sanitizers, the symbolizer that names
+# a crash's frames, and the library's test models as seeds.
+PACCHETTI_FUZZ=(clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
+  assimp-testmodels)
+
 manca() {
   local stato
   stato=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)
