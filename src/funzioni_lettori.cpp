@@ -49,8 +49,12 @@ constexpr int MAX_RIGA = 512;
 const char *const NOMI_FASI[lettore::NUMERO_FASI] = {"reading", "welding",
                                                      "simplifying", "sending"};
 
+// The longest file name shown in a message; a longer one is cut.
+constexpr int MAX_NOME = 1024;
+
 struct Lettore {
   const char *percorso;  // as the command line gave it
+  char nome[MAX_NOME];   // as it is shown: see nome_stampabile
   pid_t pid;             // 0: no reader was started for the file
   int fd;                // read end of its stream; -1 once closed
   std::size_t n;         // bytes of its stream received so far
@@ -104,32 +108,59 @@ const OpzioneGlut *opzione_glut(const char *arg) {
   return nullptr;
 }
 
+// A file name as a message shows it: a control character, which could
+// break the message's one line or drive the terminal, becomes '?'; other
+// bytes, the letters of any language among them, stay as they are.
+void nome_stampabile(const char *percorso, char *nome, std::size_t dimensione) {
+  std::size_t i = 0;
+  for (; percorso[i] != '\0' && i + 1 < dimensione; i++) {
+    const unsigned char c = static_cast<unsigned char>(percorso[i]);
+    nome[i] = c < 0x20 || c == 0x7f ? '?' : char(c);
+  }
+  nome[i] = '\0';
+}
+
 void aggiungi_file(const char *percorso) {
   if (nfile < MAX_FILE) {
-    lettori[nfile] = Lettore{percorso, 0, -1, 0, false, false, false, 0, -1};
+    Lettore &l = lettori[nfile];
+    l = Lettore{percorso, {}, 0, -1, 0, false, false, false, 0, -1};
+    nome_stampabile(percorso, l.nome, sizeof l.nome);
     nfile++;
   }
 }
 
-// One line that names every file beyond the last slot.
-void riferisci_esclusi(int argc, char **argv, int primo, int esclusi) {
-  if (esclusi == 0) return;
-  std::fprintf(stderr,
-               "curvalia: only %d files can be opened; not read:", MAX_FILE);
-  int file = 0;
-  bool opzioni = true;
-  for (int i = primo; i < argc; i++) {
-    if (opzioni && std::strcmp(argv[i], SCORCIATOIA_OPZIONI) == 0) {
-      opzioni = false;
-      continue;
+// Walks the command line: handles the options that end the program, skips
+// GLUT's, and calls file(arg) for every file named. Returns PROSEGUI, or
+// the status the program ends with; fine_opzioni becomes the index of
+// "--", or argc if there is none.
+template <typename Visita>
+int scorri_argomenti(int argc, char **argv, int &fine_opzioni, Visita file) {
+  fine_opzioni = argc;
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (fine_opzioni < argc || arg[0] != '-') {
+      file(arg);
+    } else if (std::strcmp(arg, SCORCIATOIA_OPZIONI) == 0) {
+      fine_opzioni = i;
+    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+      uso(stdout);
+      return 0;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      std::printf("curvalia %s\n", CURVALIA_VERSIONE);
+      return 0;
+    } else if (const OpzioneGlut *o = opzione_glut(arg)) {
+      if (o->con_valore && ++i >= argc) {
+        std::fprintf(stderr, "curvalia: %s needs a value\n", arg);
+        uso(stderr);
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "curvalia: unknown option %s\n", arg);
+      uso(stderr);
+      return 2;
     }
-    if (const OpzioneGlut *o = opzioni ? opzione_glut(argv[i]) : nullptr) {
-      if (o->con_valore) i++;
-      continue;
-    }
-    if (file++ >= MAX_FILE) std::fprintf(stderr, " %s", argv[i]);
   }
-  std::fprintf(stderr, "\n");
+  return PROSEGUI;
 }
 
 int segnale_di(int stato) {
@@ -154,9 +185,9 @@ void raccogli(Lettore &l) {
   l.raccolto = true;
 }
 
-// Reaps a reader that has closed its stream once it has exited. What it
-// may have left behind in its group goes too: the group cannot be reused
-// while the reader is still unreaped.
+// Reaps a reader once it has exited. Whatever it left behind in its group
+// goes too, so that nothing it started can keep its stream open; the
+// group cannot be reused while the reader is still unreaped.
 void raccogli_se_uscito(Lettore &l) {
   siginfo_t info;
   info.si_pid = 0;
@@ -167,25 +198,27 @@ void raccogli_se_uscito(Lettore &l) {
   raccogli(l);
 }
 
-// Takes what the stream holds now. A stream longer than the longest valid
-// one is refused at once, and its reader ended.
+// Takes all that the stream holds now, so that a reader that has finished
+// is seen to have finished in the same pass. A stream longer than the
+// longest valid one is refused at once, and its reader ended.
 void leggi_flusso(Lettore &l, unsigned char *flusso) {
-  unsigned char eccesso;
-  const bool pieno = l.n == lettore::MAX_FLUSSO;
-  const ssize_t letti =
-      pieno ? read(l.fd, &eccesso, 1)
-            : read(l.fd, flusso + l.n, lettore::MAX_FLUSSO - l.n);
-  if (letti < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+  while (l.fd >= 0) {
+    unsigned char eccesso;
+    const bool pieno = l.n == lettore::MAX_FLUSSO;
+    const ssize_t letti =
+        pieno ? read(l.fd, &eccesso, 1)
+              : read(l.fd, flusso + l.n, lettore::MAX_FLUSSO - l.n);
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti < 0 && errno == EAGAIN) return;
+    if (letti > 0 && !pieno) {
+      l.n += std::size_t(letti);
+      continue;
+    }
+    if (letti > 0) {
+      l.troppo_lungo = true;
+      uccidi(l);
+    }
     chiudi_flusso(l);
-  } else if (letti == 0) {
-    chiudi_flusso(l);
-  } else if (pieno) {
-    l.troppo_lungo = true;
-    uccidi(l);
-    chiudi_flusso(l);
-  } else {
-    l.n += std::size_t(letti);
   }
 }
 
@@ -201,19 +234,20 @@ bool fase_di(int i, int &fase, int &percento) {
 void avanzamento_in_riga(double trascorso) {
   char riga[MAX_RIGA];
   int usata = std::snprintf(riga, sizeof riga, "curvalia: %.1f s:", trascorso);
-  for (int i = 0; i < nfile; i++) {
+  const char *separatore = " ";
+  for (int i = 0; i < nfile && usata < int(sizeof riga) - 1; i++) {
     if (lettori[i].pid <= 0) continue;
     int fase, percento;
-    const bool in_corso = fase_di(i, fase, percento);
-    const int resto = int(sizeof riga) - usata;
-    if (resto <= 1) break;
-    if (in_corso)
-      usata += std::snprintf(riga + usata, std::size_t(resto), " %s %s %d %%;",
-                             lettori[i].percorso, NOMI_FASI[fase], percento);
+    char *resto = riga + usata;
+    const std::size_t spazio = sizeof riga - std::size_t(usata);
+    if (fase_di(i, fase, percento))
+      usata += std::snprintf(resto, spazio, "%s%s %s %d %%", separatore,
+                             lettori[i].nome, NOMI_FASI[fase], percento);
     else
-      usata += std::snprintf(riga + usata, std::size_t(resto), " %s %s;",
-                             lettori[i].percorso,
-                             lettori[i].fd >= 0 ? "starting" : "done");
+      usata +=
+          std::snprintf(resto, spazio, "%s%s %s", separatore, lettori[i].nome,
+                        lettori[i].fd >= 0 ? "starting" : "done");
+    separatore = "; ";
   }
   if (usata >= int(sizeof riga)) usata = int(sizeof riga) - 1;
   // A line wider than the terminal would wrap, and '\r' would then
@@ -236,7 +270,7 @@ void avanzamento_a_righe(double trascorso) {
       continue;
     lettori[i].fase_mostrata = fase;
     std::fprintf(stderr, "curvalia: slot %d: %s: %s, %d %% (%.1f s)\n", i + 1,
-                 lettori[i].percorso, NOMI_FASI[fase], percento, trascorso);
+                 lettori[i].nome, NOMI_FASI[fase], percento, trascorso);
   }
 }
 
@@ -268,10 +302,9 @@ bool passo_raccolta(double scadenza) {
   bool in_corso = false;
   for (int i = 0; i < nfile; i++) {
     Lettore &l = lettori[i];
-    if (l.pid <= 0 || l.raccolto) continue;
-    if (l.fd < 0) raccogli_se_uscito(l);
-    if (l.raccolto) continue;
-    in_corso = true;
+    if (l.pid <= 0) continue;
+    if (!l.raccolto) raccogli_se_uscito(l);
+    in_corso = in_corso || !l.raccolto || l.fd >= 0;
     if (l.fd >= 0) {
       attese[n] = pollfd{l.fd, POLLIN, 0};
       chi[n++] = i;
@@ -282,11 +315,11 @@ bool passo_raccolta(double scadenza) {
   if (resto_ms <= 0.0) {
     for (int i = 0; i < nfile; i++) {
       Lettore &l = lettori[i];
-      if (l.pid <= 0 || l.raccolto) continue;
+      if (l.pid <= 0 || (l.raccolto && l.fd < 0)) continue;
       l.scaduto = true;
       uccidi(l);
       chiudi_flusso(l);
-      raccogli(l);
+      if (!l.raccolto) raccogli(l);
     }
     return false;
   }
@@ -313,12 +346,12 @@ void concludi(int i, double limite) {
   if (l.troppo_lungo) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader sent more than %zu bytes\n",
-                 slot, l.percorso, lettore::MAX_FLUSSO);
+                 slot, l.nome, lettore::MAX_FLUSSO);
     return;
   }
   if (l.scaduto) {
     std::fprintf(stderr, "curvalia: slot %d: %s: took longer than %g s\n", slot,
-                 l.percorso, limite);
+                 l.nome, limite);
     return;
   }
   if (WIFSIGNALED(l.stato)) {
@@ -327,42 +360,41 @@ void concludi(int i, double limite) {
     if (segnale == SIGXCPU)
       std::fprintf(stderr,
                    "curvalia: slot %d: %s: used more than %d s of CPU (%s)\n",
-                   slot, l.percorso, LIMITE_CPU, motivo);
+                   slot, l.nome, LIMITE_CPU, motivo);
     else
       std::fprintf(stderr, "curvalia: slot %d: %s: the reader crashed (%s)\n",
-                   slot, l.percorso, motivo);
+                   slot, l.nome, motivo);
     return;
   }
   const int uscita = WEXITSTATUS(l.stato);
   if (uscita == lettore::USCITA_MEMORIA) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: ran out of memory (limit %d GiB)\n",
-                 slot, l.percorso, LIMITE_MEMORIA_GIB);
+                 slot, l.nome, LIMITE_MEMORIA_GIB);
     return;
   }
   const lettore::Esito esito = lettore::decodifica_lettore(
       flussi[i], l.n, superficie, motivo, sizeof motivo);
   if (esito == lettore::ESITO_ERRORE) {
-    std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", slot, l.percorso,
-                 motivo);
+    std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", slot, l.nome, motivo);
   } else if (uscita != lettore::USCITA_SUPERFICIE &&
              uscita != lettore::USCITA_ERRORE) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader exited with status %d\n",
-                 slot, l.percorso, uscita);
+                 slot, l.nome, uscita);
   } else if (esito == lettore::ESITO_RIFIUTATO) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader sent a malformed surface: "
                  "%s\n",
-                 slot, l.percorso, motivo);
+                 slot, l.nome, motivo);
   } else if (uscita != lettore::USCITA_SUPERFICIE) {
     std::fprintf(stderr,
                  "curvalia: slot %d: %s: the reader exited with status %d "
                  "after sending its surface\n",
-                 slot, l.percorso, uscita);
+                 slot, l.nome, uscita);
   } else {
     dichiara_superficie(slot, superficie);
-    riferisci_superficie(slot, l.percorso, superficie);
+    riferisci_superficie(slot, l.nome, superficie);
   }
 }
 
@@ -407,7 +439,7 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != genitore) _exit(USCITA_NON_ESEGUITO);
   const rlimit memoria = {rlim_t(LIMITE_MEMORIA), rlim_t(LIMITE_MEMORIA)};
-  setrlimit(RLIMIT_AS, &memoria);
+  if (LIMITA_MEMORIA) setrlimit(RLIMIT_AS, &memoria);
   const rlimit cpu = {rlim_t(LIMITE_CPU), rlim_t(LIMITE_CPU + 1)};
   setrlimit(RLIMIT_CPU, &cpu);
   const int nulla = open("/dev/null", O_RDONLY);
@@ -424,7 +456,7 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
   int tubo[2];
   if (pipe2(tubo, O_CLOEXEC) != 0) {
     std::fprintf(stderr, "curvalia: slot %d: %s: no pipe for its reader: %s\n",
-                 slot, l.percorso, std::strerror(errno));
+                 slot, l.nome, std::strerror(errno));
     return;
   }
   const pid_t genitore = getpid();
@@ -433,13 +465,15 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
   close(tubo[1]);
   if (pid < 0) {
     std::fprintf(stderr, "curvalia: slot %d: %s: its reader cannot start: %s\n",
-                 slot, l.percorso, std::strerror(errno));
+                 slot, l.nome, std::strerror(errno));
     close(tubo[0]);
     return;
   }
   // Also here, so that the group exists before the viewer may signal it.
   setpgid(pid, pid);
   l.pid = pid;
+  // Only the viewer's end: the reader writes to a blocking pipe.
+  fcntl(tubo[0], F_SETFL, O_NONBLOCK);
   l.fd = tubo[0];
 }
 
@@ -447,40 +481,25 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
 
 int leggi_opzioni(int &argc, char **argv) {
   nfile = 0;
-  int file = 0;
-  int fine_opzioni = argc;
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (fine_opzioni == argc && std::strcmp(arg, SCORCIATOIA_OPZIONI) == 0) {
-      fine_opzioni = i;
-      continue;
-    }
-    if (fine_opzioni == argc && arg[0] == '-') {
-      if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-        uso(stdout);
-        return 0;
-      }
-      if (std::strcmp(arg, "--version") == 0) {
-        std::printf("curvalia %s\n", CURVALIA_VERSIONE);
-        return 0;
-      }
-      const OpzioneGlut *o = opzione_glut(arg);
-      if (o == nullptr) {
-        std::fprintf(stderr, "curvalia: unknown option %s\n", arg);
-        uso(stderr);
-        return 2;
-      }
-      if (o->con_valore && ++i >= argc) {
-        std::fprintf(stderr, "curvalia: %s needs a value\n", arg);
-        uso(stderr);
-        return 2;
-      }
-      continue;
-    }
-    aggiungi_file(arg);
-    file++;
+  int file = 0, fine_opzioni;
+  const int esito =
+      scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
+        aggiungi_file(f);
+        file++;
+      });
+  if (esito != PROSEGUI) return esito;
+  // The files beyond the last slot, named on one line.
+  if (file > nfile) {
+    std::fprintf(stderr,
+                 "curvalia: only %d files can be opened; not read:", MAX_FILE);
+    int visti = 0;
+    scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
+      char nome[MAX_NOME];
+      nome_stampabile(f, nome, sizeof nome);
+      if (visti++ >= MAX_FILE) std::fprintf(stderr, " %s", nome);
+    });
+    std::fprintf(stderr, "\n");
   }
-  riferisci_esclusi(argc, argv, 1, file - nfile);
   argc = fine_opzioni;
   return PROSEGUI;
 }
@@ -523,7 +542,7 @@ void avvia_lettori(const char *eseguibile) {
     const Lettore &l = lettori[i];
     leggibili[i] = file_leggibile(l.percorso, motivo, sizeof motivo);
     if (!leggibili[i])
-      std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", i + 1, l.percorso,
+      std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", i + 1, l.nome,
                    motivo);
     da_leggere = da_leggere || leggibili[i];
   }
@@ -540,6 +559,9 @@ void avvia_lettori(const char *eseguibile) {
                  eseguibile, std::strerror(errno));
     return;
   }
+  // A SIGCHLD ignored by whoever started the viewer would have the kernel
+  // reap the readers, and their exit statuses would be lost.
+  signal(SIGCHLD, SIG_DFL);
   for (int i = 0; i < nfile; i++)
     if (leggibili[i]) avvia(lettori[i], i + 1, eseguibile);
 }

@@ -20,6 +20,11 @@ constexpr int MAX_FILE = MAX_POLIEDRI - 1;
 constexpr unsigned long long LIMITE_MEMORIA = 3ull << 30;
 constexpr int LIMITE_MEMORIA_GIB = int(LIMITE_MEMORIA >> 30);
 constexpr int LIMITE_CPU = 60;
+#ifdef CURVALIA_SANITIZZATO
+constexpr bool LIMITA_MEMORIA = false;
+#else
+constexpr bool LIMITA_MEMORIA = true;
+#endif
 constexpr double LIMITE_TEMPO = 30.0;
 // A load that takes longer than this shows its progress, in seconds.
 constexpr double SOGLIA_AVANZAMENTO = 0.5;

@@ -1,0 +1,474 @@
+// The command line and the readers' processes, with real processes: a
+// stand-in reader that misbehaves on request (lettore_finto.cpp), and the
+// real program for the options it takes before any window.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curvalia.h"
+#include "dichiarazione_poliedro.h"
+#include "funzioni_lettori.h"
+
+namespace {
+
+using Orologio = std::chrono::steady_clock;
+
+// Long enough for a loaded machine, short enough that a hang costs little.
+constexpr double LIMITE_PROVA = 3.0;
+
+std::vector<std::string> righe(const std::string &testo) {
+  std::vector<std::string> r;
+  std::size_t inizio = 0, fine;
+  while ((fine = testo.find('\n', inizio)) != std::string::npos) {
+    r.push_back(testo.substr(inizio, fine - inizio));
+    inizio = fine + 1;
+  }
+  return r;
+}
+
+// The lines that contain every one of the given pieces.
+int righe_con(const std::string &testo, const std::vector<std::string> &pezzi) {
+  int n = 0;
+  for (const std::string &riga : righe(testo)) {
+    bool tutti = true;
+    for (const std::string &p : pezzi)
+      tutti = tutti && riga.find(p) != riga.npos;
+    n += tutti ? 1 : 0;
+  }
+  return n;
+}
+
+// True once no child is left, running or unreaped. The test is the
+// subreaper of whatever its readers started, so a reader's own child
+// that outlived it would show here too.
+bool nessun_figlio(void) {
+  const auto scadenza = Orologio::now() + std::chrono::seconds(2);
+  while (Orologio::now() < scadenza) {
+    const pid_t r = waitpid(-1, nullptr, WNOHANG);
+    if (r < 0 && errno == ECHILD) return true;
+    if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class Lettori : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+  void SetUp() override {
+    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
+    inizializza_poliedro();
+    std::string modello = ::testing::TempDir() + "curvalia_lettori_XXXXXX";
+    ASSERT_NE(mkdtemp(modello.data()), nullptr);
+    cartella = modello;
+  }
+
+  void TearDown() override {
+    chmod(cartella.c_str(), 0700);
+    std::system(("rm -rf '" + cartella + "'").c_str());
+  }
+
+  // A file of the folder whose first word tells the stand-in what to do.
+  std::string file(const std::string &nome, const std::string &caso) {
+    const std::string percorso = cartella + "/" + nome;
+    std::ofstream(percorso) << caso << "\n";
+    return percorso;
+  }
+
+  // Runs the viewer's side of opening the files as main does, and
+  // returns what it wrote on stderr.
+  std::string apri(const std::vector<std::string> &file,
+                   const char *eseguibile = LETTORE_FINTO) {
+    std::vector<char *> argv = {const_cast<char *>("curvalia")};
+    for (const std::string &f : file)
+      argv.push_back(const_cast<char *>(f.c_str()));
+    argv.push_back(nullptr);
+    int argc = int(argv.size()) - 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+    avvia_lettori(eseguibile);
+    carica_superfici(LIMITE_PROVA);
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  std::string cartella;
+};
+
+struct CasoLettore {
+  const char *caso;
+  const char *riga;  // what the file's line says
+};
+
+// Each misbehaviour gives its one line and no slot, and the cube after it
+// still opens.
+TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
+  const CasoLettore casi[] = {
+      {"segv", "the reader crashed (signal 11, SIGSEGV)"},
+      {"appeso", "took longer than 3 s"},
+      {"memoria", "ran out of memory (limit 3 GiB)"},
+      {"spazzatura", "the reader sent a malformed surface: "},
+      {"esci5", "the reader exited with status 5"},
+      {"errore", "the file holds no faces"},
+      {"inonda", "the reader sent more than"},
+  };
+  const std::string cubo = file("cubo.off", "superficie");
+  for (const CasoLettore &c : casi) {
+    if (!LIMITA_MEMORIA && std::strcmp(c.caso, "memoria") == 0) {
+      std::printf("no address-space limit in a sanitizer build: %s skipped\n",
+                  c.caso);
+      continue;
+    }
+    std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
+    const std::string guasto = file(std::string(c.caso) + ".off", c.caso);
+    const std::string err = apri({guasto, cubo});
+    EXPECT_EQ(righe_con(err, {"slot 1: " + guasto + ": "}), 1) << c.caso << err;
+    EXPECT_EQ(righe_con(err, {"slot 1: " + guasto + ": " + c.riga}), 1)
+        << c.caso << err;
+    EXPECT_EQ(righe_con(err, {"slot 2: " + cubo + ": 8 points, 6 faces"}), 1)
+        << c.caso << err;
+    EXPECT_EQ(ElencoPoliedri[1].nfacce, 0) << c.caso;
+    EXPECT_EQ(ElencoPoliedri[2].nfacce, 6) << c.caso;
+    EXPECT_TRUE(nessun_figlio()) << c.caso;
+  }
+}
+
+// A reader that is done while something it started still holds its
+// stream open: the viewer ends that too, and does not wait for the limit.
+TEST_F(Lettori, CiòCheIlLettoreLasciaNonTrattieneIlViewer) {
+  const std::string orfano = file("orfano.off", "orfano");
+  const auto inizio = Orologio::now();
+  const std::string err = apri({orfano});
+  EXPECT_LT(Orologio::now() - inizio, std::chrono::seconds(1));
+  EXPECT_EQ(err, "curvalia: slot 1: " + orfano + ": 8 points, 6 faces\n");
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A path the viewer refuses itself, before any reader starts.
+TEST_F(Lettori, CiòCheNonÈUnFileLeggibileNonArrivaAlLettore) {
+  const std::string cartella_interna = cartella + "/una cartella";
+  ASSERT_EQ(mkdir(cartella_interna.c_str(), 0700), 0);
+  const std::string fifo = cartella + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string manca = cartella + "/manca.off";
+  const auto inizio = Orologio::now();
+  const std::string err = apri({cartella_interna, fifo, manca});
+  // Nobody writes the FIFO: opening it for reading must not wait.
+  EXPECT_LT(Orologio::now() - inizio, std::chrono::seconds(1));
+  EXPECT_EQ(righe_con(err, {"slot 1: " + cartella_interna +
+                            ": not a regular file: it is a directory"}),
+            1)
+      << err;
+  EXPECT_EQ(righe_con(err, {"slot 2: " + fifo +
+                            ": not a regular file: it is a FIFO"}),
+            1)
+      << err;
+  EXPECT_EQ(righe_con(err, {"slot 3: " + manca +
+                            ": cannot be opened: No such file or directory"}),
+            1)
+      << err;
+  EXPECT_EQ(righe(err).size(), 3u) << err;
+  for (int slot = 1; slot < MAX_POLIEDRI; slot++)
+    EXPECT_EQ(ElencoPoliedri[slot].nfacce, 0);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// Root reads a file of mode 000, so the check runs as nobody there.
+TEST_F(Lettori, UnFileIlleggibileÈRifiutato) {
+  ASSERT_EQ(chmod(cartella.c_str(), 0755), 0);
+  const std::string chiuso = file("chiuso.off", "superficie");
+  ASSERT_EQ(chmod(chiuso.c_str(), 0), 0);
+  const pid_t figlio = fork();
+  if (figlio == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    char motivo[256];
+    const bool leggibile =
+        file_leggibile(chiuso.c_str(), motivo, sizeof motivo);
+    _exit(!leggibile && std::strstr(motivo, "Permission denied") ? 0 : 1);
+  }
+  int stato;
+  ASSERT_EQ(waitpid(figlio, &stato, 0), figlio);
+  ASSERT_TRUE(WIFEXITED(stato));
+  EXPECT_EQ(WEXITSTATUS(stato), 0);
+}
+
+// Any name opens; in the messages a control character, which could break
+// the line or drive the terminal, shows as '?'.
+TEST_F(Lettori, OgniNomeSiApreERestaSuUnaRiga) {
+  const std::string accentato = file("un cubo è già qui.off", "superficie");
+  const std::string controllo = file("a\nb\033[31m.off", "superficie");
+  const std::string err = apri({accentato, controllo});
+  EXPECT_EQ(err, "curvalia: slot 1: " + accentato +
+                     ": 8 points, 6 faces\ncurvalia: slot 2: " + cartella +
+                     "/a?b?[31m.off: 8 points, 6 faces\n");
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A viewer started with SIGCHLD ignored still learns how its readers ended.
+TEST_F(Lettori, UnSigchldIgnoratoNonNascondeGliEsiti) {
+  const std::string cubo = file("cubo.off", "superficie");
+  const std::string guasto = file("esci5.off", "esci5");
+  signal(SIGCHLD, SIG_IGN);
+  const std::string err = apri({cubo, guasto});
+  signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(righe_con(err, {"slot 1: " + cubo + ": 8 points, 6 faces"}), 1)
+      << err;
+  EXPECT_EQ(righe_con(err, {"slot 2: " + guasto +
+                            ": the reader exited with status 5"}),
+            1)
+      << err;
+}
+
+TEST_F(Lettori, SenzaLettoreNessunFileSiApreEIlViewerProsegue) {
+  const std::string cubo = file("cubo.off", "superficie");
+  const std::string manca = cartella + "/curvalia-lettore";
+  const std::string err = apri({cubo}, manca.c_str());
+  EXPECT_EQ(righe_con(err, {"no file is opened", manca}), 1) << err;
+  EXPECT_EQ(righe(err).size(), 1u) << err;
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 0);
+  EXPECT_EQ(ElencoPoliedri[0].nfacce, 2176);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// Three readers of a second each run side by side; a load that takes
+// longer than half a second says how far it has got, in plain lines when
+// stderr is no terminal.
+TEST_F(Lettori, ILettoriLavoranoInsiemeEMostranoAvanzamento) {
+  const std::vector<std::string> lenti = {
+      file("a.off", "lento"), file("b.off", "lento"), file("c.off", "lento")};
+  const auto inizio = Orologio::now();
+  const std::string err = apri(lenti);
+  const double secondi =
+      std::chrono::duration<double>(Orologio::now() - inizio).count();
+  EXPECT_GE(secondi, 1.0);
+  EXPECT_LT(secondi, 1.8);
+  for (int i = 0; i < 3; i++) {
+    const std::string slot = "slot " + std::to_string(i + 1) + ": " + lenti[i];
+    EXPECT_EQ(righe_con(err, {slot + ": slow to fail"}), 1) << err;
+    EXPECT_EQ(righe_con(err, {slot + ": simplifying, 50 %"}), 1) << err;
+  }
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A reader done while the window opened shows no progress, however long
+// the window took.
+TEST_F(Lettori, UnLettoreGiàFinitoNonMostraAvanzamento) {
+  const std::string cubo = file("cubo.off", "superficie");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(cubo.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  ::testing::internal::CaptureStderr();
+  avvia_lettori(LETTORE_FINTO);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  carica_superfici(LIMITE_PROVA);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "curvalia: slot 1: " + cubo + ": 8 points, 6 faces\n");
+}
+
+// On a terminal the progress is one line, rewritten in place and wiped
+// before the files' own lines.
+TEST_F(Lettori, SuUnTerminaleLAvanzamentoÈUnaRigaRiscritta) {
+  const int principale = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(principale, 0);
+  ASSERT_EQ(grantpt(principale), 0);
+  ASSERT_EQ(unlockpt(principale), 0);
+  const int terminale = open(ptsname(principale), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminale, 0);
+  termios modo;
+  tcgetattr(terminale, &modo);
+  cfmakeraw(&modo);
+  tcsetattr(terminale, TCSANOW, &modo);
+  const std::string lento = file("lento.off", "lento");
+  std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                              const_cast<char *>(lento.c_str()), nullptr};
+  int argc = 2;
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  const int salvato = dup(STDERR_FILENO);
+  dup2(terminale, STDERR_FILENO);
+  avvia_lettori(LETTORE_FINTO);
+  carica_superfici(LIMITE_PROVA);
+  dup2(salvato, STDERR_FILENO);
+  close(salvato);
+  close(terminale);
+  // A few hundred bytes: they fit the terminal's buffer.
+  std::string detto;
+  char b[4096];
+  ssize_t n;
+  while ((n = read(principale, b, sizeof b)) > 0)
+    detto.append(b, std::size_t(n));
+  close(principale);
+  const std::size_t fine = detto.find("curvalia: slot 1: ");
+  ASSERT_NE(fine, std::string::npos) << detto;
+  const std::string avanzamento = detto.substr(0, fine);
+  EXPECT_EQ(avanzamento.find('\n'), std::string::npos) << avanzamento;
+  EXPECT_EQ(avanzamento.rfind("\rcurvalia: ", 0), 0u) << avanzamento;
+  EXPECT_NE(avanzamento.find(" s: " + lento + " simplifying 50 %\r"),
+            std::string::npos)
+      << avanzamento;
+  // The last rewrite is blank, and leaves the cursor at the line's start.
+  const std::size_t ultima = avanzamento.rfind('\r', avanzamento.size() - 2);
+  ASSERT_NE(ultima, std::string::npos);
+  EXPECT_EQ(avanzamento.back(), '\r');
+  EXPECT_EQ(avanzamento.find_first_not_of(' ', ultima + 1),
+            avanzamento.size() - 1)
+      << avanzamento;
+  EXPECT_EQ(detto.substr(fine),
+            "curvalia: slot 1: " + lento + ": slow to fail\n");
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// The real reader, end to end through the viewer's side.
+TEST_F(Lettori, UnCuboDaUnFileVeroArrivaNelloSlotComeSeiQuadrilateri) {
+  const std::string err = apri({MODELLI_PROVA "/cubo.off"}, LETTORE_VERO);
+  EXPECT_EQ(
+      err, "curvalia: slot 1: " MODELLI_PROVA "/cubo.off: 8 points, 6 faces\n");
+  const Poliedro &p = ElencoPoliedri[1];
+  ASSERT_EQ(p.nfacce, 6);
+  EXPECT_EQ(p.npunti, 8);
+  EXPECT_EQ(p.smussato, 0);
+  EXPECT_NEAR(p.raggio, ElencoPoliedri[0].raggio, 1e-12 * p.raggio);
+  // Facing into the solid, as the built-in surface's faces do.
+  for (int f = 0; f < p.nfacce; f++) {
+    const Faccia &faccia = p.facce[f];
+    EXPECT_EQ(faccia.nvertici, 4);
+    double verso = 0.0;
+    for (int c = 0; c < 3; c++) {
+      double media = 0.0;
+      for (int k = 0; k < 4; k++)
+        media += p.punti[faccia.vertici[k]].coord[c] / 4.0;
+      verso += faccia.normale[c] * (media - p.centro[c]);
+    }
+    EXPECT_LT(verso, 0.0) << "face " << f;
+  }
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// Read unguarded, this file allocates without bound; here it ends as its
+// reader's error, and the viewer goes on.
+TEST_F(Lettori, UnFileCheEsaurisceLaMemoriaNonFermaIlViewer) {
+  if (*MODELLI_ASSIMP == '\0')
+    GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!LIMITA_MEMORIA)
+    GTEST_SKIP() << "no address-space limit in a sanitizer build";
+  const std::string oom =
+      std::string(MODELLI_ASSIMP) + "/invalid/OutOfMemory.off";
+  const std::string err = apri({oom, MODELLI_PROVA "/cubo.off"}, LETTORE_VERO);
+  EXPECT_EQ(
+      righe_con(err, {"slot 1: " + oom + ": ran out of memory (limit 3 GiB)"}),
+      1)
+      << err;
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 0);
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
+  EXPECT_EQ(ElencoPoliedri[0].nfacce, 2176);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// The real program, with no display, for what it does before glutInit.
+struct Uscita {
+  int stato;
+  std::string out, err;
+};
+
+std::string leggi_tutto(int fd) {
+  std::string s;
+  char b[4096];
+  ssize_t n;
+  while ((n = read(fd, b, sizeof b)) > 0) s.append(b, std::size_t(n));
+  close(fd);
+  return s;
+}
+
+Uscita esegui_curvalia(const std::vector<std::string> &argomenti) {
+  int out[2], err[2];
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(err[0]);
+    unsetenv("DISPLAY");
+    std::vector<char *> argv = {const_cast<char *>(CURVALIA)};
+    for (const std::string &a : argomenti)
+      argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(CURVALIA, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Uscita u;
+  // The pipes are small: read stderr whole after stdout, which is short.
+  u.out = leggi_tutto(out[0]);
+  u.err = leggi_tutto(err[0]);
+  int stato;
+  waitpid(pid, &stato, 0);
+  u.stato = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+  return u;
+}
+
+struct CasoOpzioni {
+  std::vector<std::string> argomenti;
+  int stato;
+  const char *in_out;  // "" for an empty stdout
+  const char *in_err;  // "" for an empty stderr
+};
+
+TEST(Opzioni, AiutoVersioneEOpzioniIgnoteSenzaDisplay) {
+  const CasoOpzioni casi[] = {
+      {{"--help"}, 0, "man curvalia", ""},
+      {{"-h"}, 0, "3000 points and 4000 faces", ""},
+      {{"--version"}, 0, "curvalia 1.0\n", ""},
+      {{"-x"}, 2, "", "unknown option -x"},
+      {{"a.off", "--frobnicate"}, 2, "", "Usage: curvalia"},
+      {{"-geometry"}, 2, "", "-geometry needs a value"},
+      // After "--" a name that starts with '-' is a file, not an option.
+      {{"--", "--help"}, 1, "", "slot 1: --help: cannot be opened"},
+  };
+  for (const CasoOpzioni &c : casi) {
+    const Uscita u = esegui_curvalia(c.argomenti);
+    EXPECT_EQ(u.stato, c.stato) << c.argomenti[0] << u.err;
+    if (*c.in_out == '\0')
+      EXPECT_EQ(u.out, "") << c.argomenti[0];
+    else
+      EXPECT_NE(u.out.find(c.in_out), std::string::npos)
+          << c.argomenti[0] << u.out;
+    if (*c.in_err == '\0')
+      EXPECT_EQ(u.err, "") << c.argomenti[0];
+    else
+      EXPECT_NE(u.err.find(c.in_err), std::string::npos)
+          << c.argomenti[0] << u.err;
+  }
+}
+
+// The files beyond the third are named on one line and not read; GLUT's
+// options and their values are no files.
+TEST(Opzioni, OltreTreFileUnaRigaNominaIRestanti) {
+  const Uscita u =
+      esegui_curvalia({"uno.off", "-geometry", "300x200", "due.off", "-sync",
+                       "tre.off", "quattro.off", "cinque.off"});
+  EXPECT_EQ(righe_con(u.err, {"not read: quattro.off cinque.off"}), 1) << u.err;
+  EXPECT_EQ(righe_con(u.err, {"uno.off"}), 1) << u.err;
+  EXPECT_EQ(righe_con(u.err, {"300x200"}), 0) << u.err;
+  EXPECT_EQ(righe_con(u.err, {"slot 3: tre.off"}), 1) << u.err;
+}
+
+}  // namespace
