@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <assimp/Importer.hpp>
+#include <cfloat>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,16 @@ size_t punti_usati(const std::vector<unsigned> &t, size_t npunti) {
   return n;
 }
 
+std::vector<unsigned> grossolano(const Maglia &m,
+                                 const std::vector<unsigned> &t, size_t npunti,
+                                 float limite, float &errore) {
+  std::vector<unsigned> d(t.size());
+  d.resize(meshopt_simplifySloppy(
+      d.data(), t.data(), t.size(), m.posizioni_float.data(), npunti,
+      3 * sizeof(float), 3 * lettore::BERSAGLIO_GROSSOLANO, limite, &errore));
+  return d;
+}
+
 [[noreturn]] void fallisci(const char *che) {
   std::fprintf(stderr, "solo_librerie: %s\n", che);
   std::exit(1);
@@ -103,12 +114,12 @@ int main(int argc, char **argv) {
   std::vector<unsigned> t = m.triangoli;
   float errore = 0.0f;
   if (t.size() / 3 > lettore::SOGLIA_GROSSOLANA) {
+    // Let go to its target first, held to its share of the error only
+    // when that was too much: as many passes as the reader makes.
     inizio = Orologio::now();
-    std::vector<unsigned> d(t.size());
-    d.resize(meshopt_simplifySloppy(
-        d.data(), t.data(), t.size(), m.posizioni_float.data(), saldati,
-        3 * sizeof(float), 3 * lettore::BERSAGLIO_GROSSOLANO,
-        lettore::ERRORE_GROSSOLANO, &errore));
+    std::vector<unsigned> d = grossolano(m, t, saldati, FLT_MAX, errore);
+    if (errore > lettore::ERRORE_GROSSOLANO)
+      d = grossolano(m, t, saldati, lettore::ERRORE_GROSSOLANO, errore);
     passo[2] = secondi_da(inizio);
     if (!d.empty()) t = std::move(d);
   }
