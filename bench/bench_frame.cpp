@@ -1,6 +1,8 @@
 // A whole frame of the program under Mesa, beside what the driver alone
 // must be sent for it: a clear, a replay of the same GL calls from arrays
-// prepared beforehand, and the same triangles in one batch.
+// prepared beforehand, and the same triangles in one batch. Each with
+// the built-in surface alone and with the store full: slots 1 to 3 hold
+// 4000 faces each, declared as the viewer declares a surface from a file.
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
@@ -13,12 +15,15 @@
 #include "frame_minimo.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
+#include "protocollo_lettore.h"
+#include "toro_letto.h"
 #include "vista.h"
 
 namespace {
 
-enum Modo { PREDEFINITO, BORDI, TRASPARENZA };
-const char *const NOMI_MODI[] = {"default", "edges", "transparency"};
+enum Modo { PREDEFINITO, BORDI, TRASPARENZA, PIENO, PIENO_BORDI };
+const char *const NOMI_MODI[] = {"default", "edges", "transparency", "full",
+                                 "full_edges"};
 
 // Enough for every slot full of ten-sided faces with shadows and edges.
 constexpr int MAX_PRIMITIVE = MAX_POLIEDRI * MAX_FACCE * (2 + MAX_VERTICI);
@@ -182,10 +187,18 @@ void verifica_replay(void) {
     esci("the replay does not send what display sends");
 }
 
+lettore::SuperficieLetta toro_letto;
+
+void svuota_store(void) {
+  for (int slot = 1; slot < MAX_POLIEDRI; slot++)
+    ElencoPoliedri[slot].nfacce = ElencoPoliedri[slot].npunti = 0;
+}
+
 // Puts the program in the mode through its own keys, so the store and the
 // GL state are what a user would have.
 void entra(Modo modo) {
-  if (modo == BORDI) keyboard('b', 0, 0);
+  if (modo == PIENO || modo == PIENO_BORDI) riempi_store(toro_letto);
+  if (modo == BORDI || modo == PIENO_BORDI) keyboard('b', 0, 0);
   if (modo == TRASPARENZA) keyboard('j', 0, 0);
   registra();
   raggruppa();
@@ -193,8 +206,9 @@ void entra(Modo modo) {
 }
 
 void esci_da(Modo modo) {
-  if (modo == BORDI) keyboard('b', 0, 0);
+  if (modo == BORDI || modo == PIENO_BORDI) keyboard('b', 0, 0);
   if (modo == TRASPARENZA) keyboard('u', 0, 0);
+  if (modo == PIENO || modo == PIENO_BORDI) svuota_store();
 }
 
 // Every frame ends with glFinish, so that it is timed until the driver has
@@ -225,7 +239,7 @@ void niente(void) {}
 void niente_dimensioni(int, int) {}
 
 void registra_benchmark(void) {
-  for (Modo modo : {PREDEFINITO, BORDI, TRASPARENZA})
+  for (Modo modo : {PREDEFINITO, BORDI, TRASPARENZA, PIENO, PIENO_BORDI})
     con_estremi(benchmark::RegisterBenchmark(
         (std::string("BM_Frame/") + NOMI_MODI[modo]).c_str(), BM_Frame, modo));
   con_estremi(benchmark::RegisterBenchmark("BM_Tasto_senza_comando",
@@ -236,6 +250,7 @@ void registra_benchmark(void) {
 
 int main(int argc, char **argv) {
   inizializza_poliedro();
+  prepara_toro_letto(toro_letto);
   apri_finestra(&argc, argv);
   // The benchmark draws by calling display itself.
   glutDisplayFunc(niente);

@@ -25,10 +25,12 @@ void apri_finestra(int *argc, char **argv) {
   glutCreateWindow(TITOLO_FINESTRA);
 }
 
-void esegui_programma(int *argc, char **argv, void (*disegna)(void)) {
+void esegui_programma(int *argc, char **argv, void (*disegna)(void),
+                      void (*prima_del_ciclo)(void)) {
   apri_finestra(argc, argv);
   glutDisplayFunc(disegna);
   init();
+  if (prima_del_ciclo) prima_del_ciclo();
   glutMainLoop();
 }
 

@@ -20,8 +20,10 @@ struct Lotto {
 void apri_finestra(int *argc, char **argv);
 
 // The whole of a reference program: the window, the program's own OpenGL
-// state from init, and GLUT's loop drawing each frame with disegna.
-void esegui_programma(int *argc, char **argv, void (*disegna)(void));
+// state from init, then prima_del_ciclo if any (where the viewer declares
+// its files' surfaces), and GLUT's loop drawing each frame with disegna.
+void esegui_programma(int *argc, char **argv, void (*disegna)(void),
+                      void (*prima_del_ciclo)(void) = nullptr);
 
 // Clear and viewing transform, as every frame of the program begins.
 void inizio_frame(void);

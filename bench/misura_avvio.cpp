@@ -1,12 +1,20 @@
 // Time from process start to the end of the first frame, for several
 // programs started in turn, round after round, so that drifts of the
-// machine fall on all of them alike. Each program runs with the
-// primo_frame library preloaded, which reports the end of its first swap.
+// machine fall on all of them alike.
 //
-//   misura_avvio LIBRARY ROUNDS NAME=PROGRAM [NAME=PROGRAM ...]
+//   misura_avvio LIBRARY ROUNDS PROGRAM [-- PROGRAM ...]
+//   PROGRAM: [exit:|self:]NAME=PATH [ARG ...]
+//
+// A plain NAME runs with the primo_frame LIBRARY preloaded, which reports
+// the end of its first swap. An exit: program runs as it is and is timed
+// to its exit, which must be a success: a program that draws one frame to
+// a file and ends. A self: program times its own work and writes the
+// seconds on the descriptor named by PRIMO_FRAME_FD.
 //
 // Prints one line per program: its name, then the milliseconds of every
-// round in order, so that rounds can be paired across programs.
+// round in order, so that rounds can be paired across programs. Every
+// further figure KEY=VALUE that a program reports after its time gets a
+// line NAME/KEY with its values as reported.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,12 +35,17 @@ extern char **environ;
 
 namespace {
 
-constexpr int FD_FRAME = 3;  // where the child's library writes
-constexpr int ATTESA_MS = 20000;
+constexpr int FD_FRAME = 3;  // where the child reports
+constexpr int ATTESA_MS = 60000;
+
+enum Fine { PRIMO_FRAME, USCITA, DA_SE };
 
 struct Programma {
-  std::string nome, percorso;
+  std::string nome;
+  Fine fine;
+  std::vector<std::string> argv;  // the path first
   std::vector<double> ms;
+  std::map<std::string, std::vector<std::string>> altro;
 };
 
 double adesso(void) {
@@ -44,81 +59,149 @@ double adesso(void) {
   std::exit(1);
 }
 
-std::vector<std::string> ambiente(const std::string &libreria) {
+// The environment of a start: the library preloaded only where the first
+// frame is taken, before whatever the caller preloads.
+std::vector<std::string> ambiente(const std::string &libreria, Fine fine) {
   std::vector<std::string> env;
-  std::string preload = "LD_PRELOAD=" + libreria;
+  std::string preload = fine == PRIMO_FRAME ? "LD_PRELOAD=" + libreria : "";
   for (char **e = environ; *e; e++) {
     if (!std::strncmp(*e, "LD_PRELOAD=", 11))
-      preload += std::string(" ") + (*e + 11);
+      preload += (preload.empty() ? "LD_PRELOAD=" : " ") + std::string(*e + 11);
     else if (std::strncmp(*e, "PRIMO_FRAME_FD=", 15))
       env.push_back(*e);
   }
-  env.push_back(preload);
+  if (!preload.empty()) env.push_back(preload);
   env.push_back("PRIMO_FRAME_FD=" + std::to_string(FD_FRAME));
   return env;
 }
 
-// One start of the program; returns milliseconds to its first frame.
-double una_corsa(const Programma &p, const std::vector<std::string> &env) {
-  int tubo[2];
-  if (pipe2(tubo, O_CLOEXEC) != 0) fallisci("pipe");
+std::vector<char *> puntatori(const std::vector<std::string> &v) {
+  std::vector<char *> p;
+  for (const std::string &s : v) p.push_back(const_cast<char *>(s.c_str()));
+  p.push_back(nullptr);
+  return p;
+}
+
+pid_t avvia(const Programma &p, const std::vector<std::string> &env,
+            int scrittura) {
   posix_spawn_file_actions_t azioni;
   posix_spawn_file_actions_init(&azioni);
-  posix_spawn_file_actions_adddup2(&azioni, tubo[1], FD_FRAME);
-  std::vector<char *> envp,
-      argv = {const_cast<char *>(p.percorso.c_str()), nullptr};
-  for (const std::string &e : env)
-    envp.push_back(const_cast<char *>(e.c_str()));
-  envp.push_back(nullptr);
-
+  posix_spawn_file_actions_adddup2(&azioni, scrittura, FD_FRAME);
+  // What the programs print is not the measure's; their errors are.
+  posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  std::vector<char *> argv = puntatori(p.argv), envp = puntatori(env);
   pid_t figlio;
-  const double inizio = adesso();
-  if (posix_spawn(&figlio, p.percorso.c_str(), &azioni, nullptr, argv.data(),
+  if (posix_spawn(&figlio, argv[0], &azioni, nullptr, argv.data(),
                   envp.data()) != 0)
-    fallisci("cannot start " + p.percorso);
+    fallisci("cannot start " + p.argv[0]);
   posix_spawn_file_actions_destroy(&azioni);
-  close(tubo[1]);
+  return figlio;
+}
 
-  char riga[64] = {0};
-  pollfd attesa = {tubo[0], POLLIN, 0};
-  ssize_t letti = -1;
-  if (poll(&attesa, 1, ATTESA_MS) == 1)
-    letti = read(tubo[0], riga, sizeof riga - 1);
+// What the child wrote on its descriptor until it closed it, or the
+// first line of it.
+std::string leggi_riga(int fd, bool fino_alla_chiusura) {
+  std::string riga;
+  const double limite = adesso() + ATTESA_MS / 1000.0;
+  for (;;) {
+    const int resta = int(1000.0 * (limite - adesso()));
+    pollfd attesa = {fd, POLLIN, 0};
+    if (resta <= 0 || poll(&attesa, 1, resta) != 1) return "";
+    char blocco[256];
+    const ssize_t letti = read(fd, blocco, sizeof blocco);
+    if (letti <= 0) return fino_alla_chiusura ? riga : "";
+    riga.append(blocco, size_t(letti));
+    if (!fino_alla_chiusura && riga.find('\n') != std::string::npos)
+      return riga;
+  }
+}
+
+// One start of the program: records its milliseconds and whatever else
+// it reported.
+void una_corsa(Programma &p, const std::vector<std::string> &env, bool conta) {
+  int tubo[2];
+  if (pipe2(tubo, O_CLOEXEC) != 0) fallisci("pipe");
+  const double inizio = adesso();
+  const pid_t figlio = avvia(p, env, tubo[1]);
+  close(tubo[1]);
+  const std::string riga = leggi_riga(tubo[0], p.fine != PRIMO_FRAME);
   close(tubo[0]);
-  if (letti <= 0) kill(figlio, SIGKILL);
+  if (riga.empty() && p.fine != USCITA) kill(figlio, SIGKILL);
   int stato;
   waitpid(figlio, &stato, 0);
-  if (letti <= 0) fallisci(p.nome + " showed no frame");
-  return 1000.0 * (std::atof(riga) - inizio);
+  const double fine = adesso();
+  if (p.fine == USCITA && !(WIFEXITED(stato) && WEXITSTATUS(stato) == 0))
+    fallisci(p.nome + " did not end well");
+  if (p.fine != USCITA && riga.empty()) fallisci(p.nome + " reported nothing");
+  if (!conta) return;
+  std::istringstream campi(riga);
+  double secondi = 0.0;
+  if (p.fine != USCITA && !(campi >> secondi))
+    fallisci(p.nome + " reported no time");
+  const double ms = p.fine == USCITA  ? fine - inizio
+                    : p.fine == DA_SE ? secondi
+                                      : secondi - inizio;
+  p.ms.push_back(1000.0 * ms);
+  for (std::string campo; campi >> campo;) {
+    const size_t uguale = campo.find('=');
+    if (uguale != std::string::npos)
+      p.altro[campo.substr(0, uguale)].push_back(campo.substr(uguale + 1));
+  }
+}
+
+Programma leggi_programma(char **da, char **a) {
+  Programma p;
+  std::string testa = *da;
+  p.fine = PRIMO_FRAME;
+  if (!testa.compare(0, 5, "exit:")) p.fine = USCITA;
+  if (!testa.compare(0, 5, "self:")) p.fine = DA_SE;
+  if (p.fine != PRIMO_FRAME) testa.erase(0, 5);
+  const size_t uguale = testa.find('=');
+  if (uguale == std::string::npos || uguale == 0)
+    fallisci("not NAME=PROGRAM: " + testa);
+  p.nome = testa.substr(0, uguale);
+  p.argv.push_back(testa.substr(uguale + 1));
+  for (char **arg = da + 1; arg != a; arg++) p.argv.push_back(*arg);
+  return p;
+}
+
+void stampa(const Programma &p) {
+  std::printf("%s", p.nome.c_str());
+  for (double ms : p.ms) std::printf(" %.3f", ms);
+  std::printf("\n");
+  for (const auto &[chiave, valori] : p.altro) {
+    std::printf("%s/%s", p.nome.c_str(), chiave.c_str());
+    for (const std::string &v : valori) std::printf(" %s", v.c_str());
+    std::printf("\n");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 4) fallisci("usage: misura_avvio LIBRARY ROUNDS NAME=PROGRAM...");
-  const std::vector<std::string> env = ambiente(argv[1]);
+  if (argc < 4)
+    fallisci("usage: misura_avvio LIBRARY ROUNDS PROGRAM [-- PROGRAM...]");
   const int giri = std::atoi(argv[2]);
   std::vector<Programma> programmi;
-  for (int i = 3; i < argc; i++) {
-    const char *uguale = std::strchr(argv[i], '=');
-    if (!uguale) fallisci(std::string("not NAME=PROGRAM: ") + argv[i]);
-    programmi.push_back(
-        {std::string(argv[i], size_t(uguale - argv[i])), uguale + 1, {}});
+  for (int i = 3; i < argc;) {
+    int j = i;
+    while (j < argc && std::strcmp(argv[j], "--")) j++;
+    programmi.push_back(leggi_programma(argv + i, argv + j));
+    i = j + 1;
   }
-  // One round first that counts for nothing: it brings every binary and
-  // library into the page cache.
-  for (const Programma &p : programmi) una_corsa(p, env);
-  // The order turns each round, so no program always follows the same one.
+  std::vector<std::vector<std::string>> env;
+  for (const Programma &p : programmi) env.push_back(ambiente(argv[1], p.fine));
   const size_t n = programmi.size();
+  // One round first that counts for nothing: it brings every binary,
+  // library and file into the page cache.
+  for (size_t k = 0; k < n; k++) una_corsa(programmi[k], env[k], false);
+  // The order turns each round, so no program always follows the same one.
   for (int g = 0; g < giri; g++)
     for (size_t k = 0; k < n; k++) {
-      Programma &p = programmi[(g + k) % n];
-      p.ms.push_back(una_corsa(p, env));
+      const size_t i = (size_t(g) + k) % n;
+      una_corsa(programmi[i], env[i], true);
     }
-  for (const Programma &p : programmi) {
-    std::printf("%s", p.nome.c_str());
-    for (double ms : p.ms) std::printf(" %.3f", ms);
-    std::printf("\n");
-  }
+  for (const Programma &p : programmi) stampa(p);
   return 0;
 }

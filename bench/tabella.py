@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the table of figures from the benchmark runs of scripts/bench.
 
-  tabella.py CALCOLO.json FRAME.json AVVIO.txt
+  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt
 
 Every figure is the median over the repetitions, with the fastest and the
 slowest beside it. A ratio is taken repetition by repetition between things
@@ -36,12 +36,15 @@ def ripetizioni(percorso):
 
 
 def avvii(percorso):
-    """program -> milliseconds of every round, converted to microseconds."""
+    """program -> milliseconds of every round, converted to microseconds;
+    program/figure -> what the program reported beside its time, as it
+    reported it (peak memory in kB, the steps' milliseconds)."""
     tempi = {}
     with open(percorso) as f:
         for riga in f:
             nome, *valori = riga.split()
-            tempi[nome] = [1e3 * float(v) for v in valori]
+            scala = 1.0 if "/" in nome else 1e3
+            tempi[nome] = [scala * float(v) for v in valori]
     return tempi
 
 
@@ -62,8 +65,12 @@ def cifra(us):
     return f"{us:.1f} µs"
 
 
-def tre(v):
-    return f"{cifra(statistics.median(v))} ({cifra(min(v))} – {cifra(max(v))})"
+def memoria(kb):
+    return f"{kb / 1024:.1f} MiB"
+
+
+def tre(v, forma=cifra):
+    return f"{forma(statistics.median(v))} ({forma(min(v))} – {forma(max(v))})"
 
 
 def rapporto(a, b):
@@ -75,28 +82,85 @@ righe = []
 
 
 def riga(misura, valori, numeratore=None, denominatore=None, nome="",
-         soglia=None, limite=None):
-    """A figure (valori), with an absolute limit or none; or a ratio of
-    numeratore to denominatore, with a bound on it or none."""
+         soglia=None, limite=None, forma=cifra, entro=None):
+    """A figure (valori, shown by forma), with an absolute limit or none;
+    or a ratio of numeratore to denominatore, with a bound on it (soglia),
+    a band about 1 that it must stay within (entro), or neither."""
     if valori is not None:
         confronto = ""
         esito = ""
         if limite is not None:
             med = statistics.median(valori)
             esito = f"≤ {cifra(limite)}: " + ("met" if med <= limite else "MISSED")
-        righe.append((misura, tre(valori), confronto, esito))
+        righe.append((misura, tre(valori, forma), confronto, esito))
         return
     med, lo, hi = rapporto(numeratore, denominatore)
     confronto = f"{med:.3f} × {nome} ({lo:.3f} – {hi:.3f})"
-    esito = "for reference" if soglia is None else (
-        f"≤ {soglia} ×: " + ("met" if med <= soglia else "MISSED"))
+    if entro is not None:
+        esito = f"within {entro:.0%} of 1: " + (
+            "met" if abs(med - 1.0) <= entro else "MISSED")
+    elif soglia is not None:
+        esito = f"≤ {soglia} ×: " + ("met" if med <= soglia else "MISSED")
+    else:
+        esito = "for reference"
     righe.append((misura, "", confronto, esito))
+
+
+def con_file(a):
+    """The rows of the start-ups with files, all taken in one run."""
+    ms = lambda v: [x * 1e3 for x in v]  # steps' milliseconds to µs
+    riga("first frame: curvalia, no file", a["senza_file"])
+    riga("first frame: curvalia, cube (6 quads)", a["cubo"])
+    riga("f3d, cube, offscreen to its exit", a["f3d_cubo"])
+    riga("curvalia / f3d, cube", None, a["cubo"], a["f3d_cubo"], "f3d")
+    riga("first frame: curvalia, 1M-triangle binary PLY", a["toro_1"])
+    riga("f3d, 1M-triangle binary PLY, offscreen to its exit", a["f3d_toro"])
+    riga("curvalia / f3d, 1M triangles", None, a["toro_1"], a["f3d_toro"],
+         "f3d", 0.5)
+    riga("library steps alone, 1M triangles", a["librerie"])
+    for passo, nome in (("lettura", "Assimp's read"),
+                        ("saldatura", "weld (meshopt_generateVertexRemap)"),
+                        ("grossolana", "sloppy simplification"),
+                        ("quadrica", "quadric simplification")):
+        riga(f"  of which {nome}", ms(a[f"librerie/{passo}"]))
+    riga("curvalia / library steps, 1M triangles", None, a["toro_1"],
+         a["librerie"], "library steps", 1.3)
+    singoli = [a[f"toro_{k}"] for k in (1, 2, 3)]
+    piu_lento = [max(t) for t in zip(*singoli)]
+    riga("first frame: curvalia, the 1M-triangle files one by one, slowest",
+         piu_lento)
+    riga("first frame: curvalia, three 1M-triangle files", a["tre_tori"])
+    riga("three files / slowest single one", None, a["tre_tori"], piu_lento,
+         "slowest single", 1.3)
+    # Three cubes: three readers and their streams, next to nothing to hold
+    # or draw. The full store: the same counts declared with no reader.
+    # Before the loop: the window open and the store declared.
+    for quando, chiave in (("", "picco_kb"),
+                           (" before the first frame", "picco_prima_kb")):
+        senza, cubi, tori, pieno = (
+            a[f"{n}/{chiave}"]
+            for n in ("senza_file", "tre_cubi", "tre_tori", "pieno"))
+        riga(f"peak memory of the viewer{quando}, no file", senza,
+             forma=memoria)
+        riga(f"peak memory of the viewer{quando}, three cubes", cubi,
+             forma=memoria)
+        riga(f"peak memory of the viewer{quando}, three 1M-triangle files",
+             tori, forma=memoria)
+        riga(f"peak memory{quando}, the same store full, no reader", pieno,
+             forma=memoria)
+        riga(f"peak memory{quando}, three files / no file", None, tori, senza,
+             "no file", entro=None if quando else 0.05)
+        riga(f"peak memory{quando}, three cubes / no file", None, cubi, senza,
+             "no file")
+        riga(f"peak memory{quando}, three files / full store, no reader",
+             None, tori, pieno, "full store")
 
 
 def main():
     contesto_c, calcolo = ripetizioni(sys.argv[1])
     contesto_f, frame = ripetizioni(sys.argv[2])
     avvio = avvii(sys.argv[3])
+    avvio_file = avvii(sys.argv[4])
 
     c = lambda n, m="time": calcolo[(f"BM_{n}", m)]
     f = lambda n, m="time": frame[(f"BM_{n}", m)]
@@ -113,8 +177,11 @@ def main():
          f("Tasto_senza_comando"), limite=50.0)
     riga("inizializza_poliedro", c("Dichiarazione"), limite=1000.0)
 
-    for modo in ("default", "edges", "transparency"):
-        d, r, b, v = (f(f"Frame/{modo}", f"{k}_us")
+    for chiave, modo in (("default", "default"), ("edges", "edges"),
+                         ("transparency", "transparency"),
+                         ("full", "full store, shadows"),
+                         ("full_edges", "full store, shadows and edges")):
+        d, r, b, v = (f(f"Frame/{chiave}", f"{k}_us")
                       for k in ("display", "replay", "batch", "clear"))
         riga(f"display, {modo}", d)
         riga(f"replay of its GL calls, {modo}", r)
@@ -131,6 +198,7 @@ def main():
          avvio["minimo"], "minimal", 1.05)
     riga("curvalia / window and clear only", None, avvio["curvalia"],
          avvio["vuoto"], "clear-only")
+    con_file(avvio_file)
 
     print(f"surface: {contesto_c.get('surface')}")
     print(f"machine: {processore()}, {contesto_c.get('num_cpus')} CPUs at "
@@ -139,7 +207,8 @@ def main():
           + " ".join(f"{x:.1f}" for x in contesto_c.get("load_avg", [])))
     print(f"GL: {contesto_f.get('gl_renderer')}, {contesto_f.get('gl_version')}")
     print(f"repetitions: {len(programma)} of each benchmark, "
-          f"{len(avvio['curvalia'])} starts of each program")
+          f"{len(avvio['curvalia'])} starts of each program "
+          f"({len(avvio_file['senza_file'])} in the run with files)")
     print()
     print("| measure | median (min – max) | ratio, median of rounds (min – max) "
           "| target |")

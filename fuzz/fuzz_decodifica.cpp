@@ -1,6 +1,7 @@
 // Any bytes as a reader's stream. The check must refuse or take them
 // without reading outside them; what it takes must keep every promise the
 // store relies on, and what it writes must fit the room it was given.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,20 @@ void pretendi_faccia(const FacciaLetta &f, int npunti, bool colorata) {
     pretendi(std::isfinite(c) && c >= 0 && c <= 1 && (colorata || c == 0));
 }
 
+// Some point lies at least MIN_RAGGIO from the points' mean, so that the
+// surface can be scaled to a size.
+void pretendi_raggio(const SuperficieLetta &s) {
+  double media[3] = {0, 0, 0}, massimo = 0;
+  for (int i = 0; i < s.npunti; ++i)
+    for (int k = 0; k < 3; ++k) media[k] += s.punti[i].coord[k] / s.npunti;
+  for (int i = 0; i < s.npunti; ++i) {
+    const double *c = s.punti[i].coord;
+    massimo = std::max(
+        massimo, std::hypot(c[0] - media[0], c[1] - media[1], c[2] - media[2]));
+  }
+  pretendi(massimo >= MIN_RAGGIO * (1 - 1e-9));
+}
+
 void pretendi_superficie(const SuperficieLetta &s) {
   pretendi(s.npunti >= 1 && s.npunti <= MAX_PUNTI);
   pretendi(s.nfacce >= 1 && s.nfacce <= MAX_FACCE);
@@ -60,6 +75,7 @@ void pretendi_superficie(const SuperficieLetta &s) {
   }
   for (int i = 0; i < s.nfacce; ++i)
     pretendi_faccia(s.facce[i], s.npunti, s.colorata != 0);
+  pretendi_raggio(s);
 }
 
 // One line of printable ASCII, terminated inside the room.

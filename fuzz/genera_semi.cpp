@@ -71,10 +71,11 @@ int semi_file(const fs::path &cartella, int n, char **file) {
     if (formato < 0) continue;
     std::ifstream ingresso(percorso, std::ios::binary);
     prova::Byte b(1, static_cast<unsigned char>(formato));
-    b.insert(b.end(), std::istreambuf_iterator<char>(ingresso), {});
+    if (ingresso)
+      b.insert(b.end(), std::istreambuf_iterator<char>(ingresso), {});
     const std::string nome = percorso.parent_path().filename().string() + "_" +
                              percorso.filename().string();
-    if (!ingresso.eof() || !scrivi_seme(cartella / nome, b)) {
+    if (!ingresso || !scrivi_seme(cartella / nome, b)) {
       std::fprintf(stderr, "genera_semi: cannot copy %s\n", file[i]);
       return 1;
     }

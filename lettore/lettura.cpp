@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "geometria.h"
+#include "parametri.h"
 
 namespace lettore {
 
@@ -303,17 +304,6 @@ Maglia Raccolta::chiudi() {
   return std::move(maglia_);
 }
 
-unsigned flag_lettura() {
-  // No post-processing: Assimp's welding and triangulation are slow on big
-  // files and would split the faces the builders take as they are.
-  return 0;
-}
-
-void prepara(Assimp::Importer &importatore) {
-  // Skeleton-only files must not turn into a surface of bones.
-  importatore.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-}
-
 Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
                 const Registro &registro) {
   if (!scena) {
@@ -358,10 +348,10 @@ Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
   avanzamento.segna(FASE_LETTURA, 0);
   Registro registro;
   Assimp::Importer importatore;
-  prepara(importatore);
+  prepara_importatore(importatore);
   Progresso progresso(avanzamento);
   ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore, importatore.ReadFile(percorso, flag_lettura()),
+  return converti(importatore, importatore.ReadFile(percorso, FLAG_LETTURA),
                   registro);
 }
 
@@ -371,11 +361,11 @@ Maglia leggi_byte(const unsigned char *dati, std::size_t n,
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   Registro registro;
   Assimp::Importer importatore;
-  prepara(importatore);
+  prepara_importatore(importatore);
   Progresso progresso(avanzamento);
   ProgressoPrestato prestito(importatore, progresso);
   return converti(importatore,
-                  importatore.ReadFileFromMemory(dati, n, flag_lettura(),
+                  importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,
                                                  estensione ? estensione : ""),
                   registro);
 }

@@ -7,24 +7,12 @@
 #include <vector>
 
 #include "facce.h"
+#include "parametri.h"
 #include "protocollo_lettore.h"
 
 namespace lettore {
 
 namespace {
-
-// Above this many triangles a coarse pass comes first, down to some tens
-// of thousands, where the quadric pass is quick.
-constexpr std::size_t SOGLIA_GROSSOLANA = 100000;
-constexpr std::size_t BERSAGLIO_GROSSOLANO = 40000;
-// The share of the error budget the coarse pass may take. Asked to keep
-// within it from the start, it stops at hundreds of thousands of faces
-// (its grid coarsens in big steps), so it is first let go to its target
-// and held back only when that costs more.
-constexpr float ERRORE_GROSSOLANO = 0.005f;
-// What the quadric pass may move the surface, relative to its size.
-constexpr float ERRORE_MASSIMO = 0.01f;
-constexpr int MAX_TENTATIVI = 12;
 
 bool entra(std::size_t punti, std::size_t facce) {
   return punti <= static_cast<std::size_t>(MAX_PUNTI) &&

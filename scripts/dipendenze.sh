@@ -6,10 +6,18 @@ PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev
   libgtest-dev libeigen3-dev)
 PACCHETTI_TEST=(xvfb xauth xdotool x11-utils libexpat1-dev valgrind
   desktop-file-utils)
+# What scripts/bench adds: f3d is the viewer the start-up with a file is
+# held against.
+PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
 
 # The file reader's libraries, and the test models it is tried on.
 PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
 PACCHETTI_TEST+=(assimp-testmodels)
+
+# scripts/fuzz: clang's libFuzzer and sanitizers, the symbolizer that names
+# a crash's frames, and the library's test models as seeds.
+PACCHETTI_FUZZ=(clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
+  assimp-testmodels)
 
 manca() {
   local stato

@@ -909,4 +909,27 @@ TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
   EXPECT_EQ(WEXITSTATUS(stato), lettore::USCITA_USO);
 }
 
+// Files on which the fuzzer found the library itself crashing, or looping
+// for good. The reader it takes down is a process of its own: it must end,
+// or be ended at the limit that stands in here for the viewer's, with no
+// surface, so that the viewer names the file and goes on.
+TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
+#ifdef LETTORE_SANITIZZATO
+  const rlim_t memoria = RLIM_INFINITY;
+#else
+  const rlim_t memoria = 3ull << 30;
+#endif
+  for (const auto &e : fs::directory_iterator(REGRESSIONI)) {
+    const std::string nome = e.path().filename().string();
+    Figlio f = esegui_limitato(e.path().string(), memoria, 5);
+    EXPECT_NE(f.stato, lettore::USCITA_SUPERFICIE) << nome;
+    auto s = std::make_unique<SuperficieLetta>();
+    char motivo[512];
+    EXPECT_NE(lettore::decodifica_lettore(f.flusso.data(), f.flusso.size(), *s,
+                                          motivo, sizeof motivo),
+              lettore::ESITO_SUPERFICIE)
+        << nome;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,114 @@
+// Writes the files the benchmarks open: three tori of a million triangles
+// each (tubes of different thickness, so that no two files are the same)
+// and a cube of six quads, as indexed binary little-endian PLY, the form
+// in which big meshes usually travel. Run at bench time into the build
+// directory; the files are never kept with the sources.
+//
+//   genera_maglia DIRECTORY
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "toro.h"
+
+namespace {
+
+// 1000 × 500 quads: 500 000 points, 1 000 000 triangles.
+constexpr int GIRI = 1000, SEZIONI = 500;
+constexpr double TUBI[] = {0.25, 0.35, 0.45};
+
+void scrivi_float(std::FILE *f, double x) {
+  const float v = float(x);
+  std::uint32_t bit;
+  std::memcpy(&bit, &v, 4);
+  const unsigned char b[4] = {static_cast<unsigned char>(bit),
+                              static_cast<unsigned char>(bit >> 8),
+                              static_cast<unsigned char>(bit >> 16),
+                              static_cast<unsigned char>(bit >> 24)};
+  std::fwrite(b, 1, 4, f);
+}
+
+void scrivi_faccia(std::FILE *f, int n, const int *vertici) {
+  std::fputc(n, f);
+  for (int k = 0; k < n; k++) {
+    const std::uint32_t v = std::uint32_t(vertici[k]);
+    const unsigned char b[4] = {static_cast<unsigned char>(v),
+                                static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+  }
+}
+
+std::FILE *apri(const std::string &percorso, int punti, int facce) {
+  std::FILE *f = std::fopen(percorso.c_str(), "wb");
+  if (!f) return nullptr;
+  std::fprintf(f,
+               "ply\nformat binary_little_endian 1.0\n"
+               "element vertex %d\nproperty float x\nproperty float y\n"
+               "property float z\nelement face %d\n"
+               "property list uchar int vertex_indices\nend_header\n",
+               punti, facce);
+  return f;
+}
+
+bool chiudi(std::FILE *f) {
+  const bool bene = !std::ferror(f);
+  return std::fclose(f) == 0 && bene;
+}
+
+bool scrivi_toro(const std::string &percorso, const Toro &t) {
+  std::FILE *f = apri(percorso, punti_toro(t), triangoli_toro(t));
+  if (!f) return false;
+  for (int k = 0; k < punti_toro(t); k++) {
+    double p[3], n[3];
+    punto_toro(t, k, p, n);
+    for (double c : p) scrivi_float(f, c);
+  }
+  for (int k = 0; k < triangoli_toro(t); k++) {
+    int v[3];
+    triangolo_toro(t, k, v);
+    scrivi_faccia(f, 3, v);
+  }
+  return chiudi(f);
+}
+
+// The unit cube: the bits of k are point k's x, y and z; the quads are
+// wound counter-clockwise seen from outside.
+bool scrivi_cubo(const std::string &percorso) {
+  static const int QUAD[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::FILE *f = apri(percorso, 8, 6);
+  if (!f) return false;
+  for (int k = 0; k < 8; k++) {
+    scrivi_float(f, k & 1 ? 1.0 : 0.0);
+    scrivi_float(f, k & 2 ? 1.0 : 0.0);
+    scrivi_float(f, k & 4 ? 1.0 : 0.0);
+  }
+  for (const int *q : QUAD) scrivi_faccia(f, 4, q);
+  return chiudi(f);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: genera_maglia DIRECTORY\n");
+    return 2;
+  }
+  const std::string cartella = argv[1];
+  for (int k = 0; k < 3; k++) {
+    const std::string nome =
+        cartella + "/toro_" + std::to_string(k + 1) + ".ply";
+    if (!scrivi_toro(nome, {GIRI, SEZIONI, 1.0, TUBI[k]})) {
+      std::fprintf(stderr, "genera_maglia: cannot write %s\n", nome.c_str());
+      return 1;
+    }
+  }
+  if (!scrivi_cubo(cartella + "/cubo.ply")) {
+    std::fprintf(stderr, "genera_maglia: cannot write the cube\n");
+    return 1;
+  }
+  return 0;
+}
