@@ -92,7 +92,7 @@ class Semplificatore {
     std::vector<unsigned> d(triangoli_.size());
     d.resize(meshopt_simplifySloppy(
         d.data(), triangoli_.data(), triangoli_.size(), posizioni_.data(),
-        npunti_, 3 * sizeof(float), 3 * bersaglio, limite, &e));
+        npunti_, 3 * sizeof(float), indici_bersaglio(bersaglio), limite, &e));
     return d;
   }
 
@@ -103,7 +103,7 @@ class Semplificatore {
     std::vector<unsigned> d(triangoli_.size());
     d.resize(meshopt_simplify(d.data(), triangoli_.data(), triangoli_.size(),
                               posizioni_.data(), npunti_, 3 * sizeof(float),
-                              3 * bersaglio, limite, 0, &e));
+                              indici_bersaglio(bersaglio), limite, 0, &e));
     risultato_ = std::move(d);
     errore_quadrico_ = e;
     return risultato_.size() <= 3 * bersaglio;
@@ -118,6 +118,9 @@ class Semplificatore {
     float limite = ERRORE_MASSIMO;
     for (int t = 0; t < MAX_TENTATIVI; ++t) {
       avanzamento_.segna(FASE_SEMPLIFICAZIONE, 30 + 5 * t);
+      // A surface that has too many points but few faces (loose pieces)
+      // must lose faces too, from the count it has.
+      bersaglio = std::min(bersaglio, triangoli_.size() / 3);
       bool raggiunto = quadrico(bersaglio, limite);
       if (risultato_.empty()) break;
       std::size_t punti = punti_usati(risultato_, npunti_);
@@ -139,6 +142,11 @@ class Semplificatore {
   std::size_t triangoli() const { return triangoli_.size() / 3; }
 
  private:
+  // meshoptimizer takes a target of no more indices than it is given.
+  std::size_t indici_bersaglio(std::size_t bersaglio) const {
+    return std::min(3 * bersaglio, triangoli_.size());
+  }
+
   std::vector<float> posizioni_;
   std::size_t npunti_;
   std::vector<unsigned> triangoli_, risultato_;

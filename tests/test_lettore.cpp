@@ -611,6 +611,28 @@ TEST(Lettore, SeL1PercentoNonBastaIlVeroErroreEDetto) {
   EXPECT_LE(r.s->errore, 1.0);
 }
 
+TEST(Lettore, TroppiPuntiMaPocheFacceSonoSemplificati) {
+  // 1001 loose triangles: 3003 points, too many, in 1001 faces, few. The
+  // simplifier must be asked for fewer faces than it is given, never more.
+  const int n = 1001;
+  std::ostringstream o;
+  o << "OFF\n" << 3 * n << ' ' << n << " 0\n";
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % 40) * 3.0, y = (i / 40) * 3.0;
+    o << x << ' ' << y << " 0\n"
+      << x + 1 << ' ' << y << " 0\n"
+      << x << ' ' << y + 1 << " 0\n";
+  }
+  for (int i = 0; i < n; ++i)
+    o << "3 " << 3 * i << ' ' << 3 * i + 1 << ' ' << 3 * i + 2 << '\n';
+  Letto r = leggi_testo(o.str(), "off");
+  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->punti_file, 3 * n);
+  EXPECT_EQ(r.s->semplificata, 1);
+  EXPECT_LE(r.s->npunti, MAX_PUNTI);
+  EXPECT_LT(r.s->nfacce, n);
+}
+
 TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
   Letto r = leggi_testo(off_di(icosfera(5), true), "off");
   ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
