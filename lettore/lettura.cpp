@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/LogStream.hpp>
@@ -157,6 +158,21 @@ Colore diffuso(const aiScene &scena, const aiMesh &mesh) {
   return c;
 }
 
+// Room for in_piu more elements, grown by doubling so that a file of many
+// meshes does not reallocate for each.
+template <typename T>
+void riserva(std::vector<T> &v, std::size_t in_piu) {
+  std::size_t n = v.size() + in_piu;
+  if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+}
+
+// The faces that one mesh added, and where their colour comes from.
+struct Tratto {
+  std::size_t fine;  // faces of the whole mesh once this one is in
+  bool dai_vertici;  // the means of the mesh's vertex colours
+  Colore materiale;  // otherwise
+};
+
 class Raccolta {
  public:
   explicit Raccolta(const aiScene &scena) : scena_(scena) {}
@@ -169,6 +185,7 @@ class Raccolta {
   void aggiungi_punti(const aiMesh &mesh, const Matrice &m,
                       const double (&c)[3][3]);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
+  void colora();
 
   const aiScene &scena_;
   Maglia maglia_;
@@ -176,6 +193,11 @@ class Raccolta {
   bool colori_vertici_ = false;
   bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
+  // Whether the faces keep a colour of their own is known only once every
+  // mesh is in: until then each face's colour is kept only where a mesh
+  // gives it by vertex, and the material's once for the whole mesh.
+  std::vector<Tratto> tratti_;
+  std::vector<float> colori_vertici_facce_;
 };
 
 void Raccolta::visita(const aiNode *radice) {
@@ -228,6 +250,9 @@ void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
                               const double (&c)[3][3]) {
   bool normali = mesh.mNormals != nullptr;
   normali_ovunque_ = normali_ovunque_ && normali;
+  riserva(maglia_.posizioni, 3 * std::size_t(mesh.mNumVertices));
+  if (normali_ovunque_)
+    riserva(maglia_.normali, 3 * std::size_t(mesh.mNumVertices));
   for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
     const aiVector3D &v = mesh.mVertices[i];
     for (int r = 0; r < 3; ++r) {
@@ -259,6 +284,9 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
     colori_vertici_ = true;
   else
     diffusi_.insert(materiale);
+  // Most files are triangles: room for those at once, more as it comes.
+  riserva(maglia_.angoli, 3 * std::size_t(mesh.mNumFaces));
+  riserva(maglia_.inizi, mesh.mNumFaces);
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     const aiFace &faccia = mesh.mFaces[f];
     if (faccia.mNumIndices < 3) continue;
@@ -285,12 +313,28 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
     if (colori) {
       for (float &v : s)
         v = in_unita(v / static_cast<float>(faccia.mNumIndices));
-      maglia_.colori.insert(maglia_.colori.end(), {s[0], s[1], s[2]});
-    } else {
-      maglia_.colori.insert(maglia_.colori.end(),
-                            {materiale.r, materiale.g, materiale.b});
+      colori_vertici_facce_.insert(colori_vertici_facce_.end(),
+                                   {s[0], s[1], s[2]});
     }
   }
+  tratti_.push_back({maglia_.nfacce(), colori, materiale});
+}
+
+// Every face's colour, now that the faces are known to keep one.
+void Raccolta::colora() {
+  std::vector<float> &colori = maglia_.colori;
+  colori.reserve(3 * maglia_.nfacce());
+  std::size_t f = 0, dai_vertici = 0;
+  for (const Tratto &t : tratti_)
+    for (; f < t.fine; ++f) {
+      if (t.dai_vertici) {
+        const float *c = &colori_vertici_facce_[3 * dai_vertici++];
+        colori.insert(colori.end(), c, c + 3);
+      } else {
+        colori.insert(colori.end(),
+                      {t.materiale.r, t.materiale.g, t.materiale.b});
+      }
+    }
 }
 
 Maglia Raccolta::chiudi() {
@@ -300,7 +344,7 @@ Maglia Raccolta::chiudi() {
                          : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
-  if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();
+  if (colori_vertici_ || diffusi_.size() >= 2) colora();
   return std::move(maglia_);
 }
 
