@@ -29,7 +29,11 @@ bool presa_dai_costruttori(std::size_t n) {
   return n == 3 || n == 4 || n == 5 || n == 6 || n == 8 || n == 10;
 }
 
-double diametro_quadro(const Maglia &m, const std::uint32_t *c, std::size_t n) {
+// Inlined where they are called, so that on a triangle the loops lose
+// their modulo and their count: they run on every face of a big file.
+[[gnu::always_inline]] inline double diametro_quadro(const Maglia &m,
+                                                     const std::uint32_t *c,
+                                                     std::size_t n) {
   double d = 0;
   for (std::size_t i = 0; i < n; ++i) {
     V3 e = punto(m, c[(i + 1) % n]) - punto(m, c[i]);
@@ -81,7 +85,9 @@ bool disegnabile(const Maglia &m, const std::uint32_t *c, std::size_t n,
   return n == 3 || (convessa(m, c, n, asse) && piana(m, c, n, asse));
 }
 
-bool area_nulla(const Maglia &m, const std::uint32_t *c, std::size_t n) {
+[[gnu::always_inline]] inline bool area_nulla(const Maglia &m,
+                                              const std::uint32_t *c,
+                                              std::size_t n) {
   return !(lunghezza(normale_newell(m, c, n)) >
            AREA_NULLA * diametro_quadro(m, c, n));
 }
@@ -337,6 +343,31 @@ std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento) {
   return rimaste;
 }
 
+namespace {
+
+// Moves point i to nuovo[i] in v (3 values a point) for every point kept,
+// in place: each chain of moves is followed until it reaches a place whose
+// point is dropped or already moved. Leaves nuovo all NESSUNO.
+void sposta_punti(std::vector<std::uint32_t> &nuovo, std::vector<double> &v) {
+  constexpr std::uint32_t NESSUNO = ~0u;
+  for (std::size_t i = 0; i < nuovo.size(); ++i) {
+    if (nuovo[i] == NESSUNO) continue;
+    double portato[3];
+    std::copy_n(&v[3 * i], 3, portato);
+    std::uint32_t dove = nuovo[i];
+    nuovo[i] = NESSUNO;
+    while (nuovo[dove] != NESSUNO) {
+      std::uint32_t poi = nuovo[dove];
+      nuovo[dove] = NESSUNO;
+      for (int k = 0; k < 3; ++k) std::swap(portato[k], v[3 * dove + k]);
+      dove = poi;
+    }
+    std::copy_n(portato, 3, &v[3 * dove]);
+  }
+}
+
+}  // namespace
+
 void compatta(Maglia &m) {
   constexpr std::uint32_t NESSUNO = ~0u;
   std::vector<std::uint32_t> nuovo(m.npunti(), NESSUNO);
@@ -351,16 +382,14 @@ void compatta(Maglia &m) {
   }
   // Every point used, first used in its own order: nothing moves.
   if (in_ordine && usati == m.npunti()) return;
-  std::vector<double> posizioni(3 * usati), normali;
-  if (!m.normali.empty()) normali.resize(3 * usati);
-  for (std::size_t i = 0; i < nuovo.size(); ++i) {
-    if (nuovo[i] == NESSUNO) continue;
-    std::copy_n(&m.posizioni[3 * i], 3, &posizioni[3 * nuovo[i]]);
-    if (!normali.empty())
-      std::copy_n(&m.normali[3 * i], 3, &normali[3 * nuovo[i]]);
+  // In place: a copy of a big file's points would cost fresh memory.
+  if (!m.normali.empty()) {
+    std::vector<std::uint32_t> ancora = nuovo;
+    sposta_punti(ancora, m.normali);
+    m.normali.resize(3 * usati);
   }
-  m.posizioni = std::move(posizioni);
-  m.normali = std::move(normali);
+  sposta_punti(nuovo, m.posizioni);
+  m.posizioni.resize(3 * usati);
 }
 
 }  // namespace lettore

@@ -15,7 +15,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -370,6 +373,20 @@ struct ProgressoPrestato {
   ~ProgressoPrestato() { importatore.SetProgressHandler(nullptr); }
 };
 
+// Freeing the library's scene of a big file takes as long as one of the
+// stages after it (a million faces are a million allocations), so it is
+// done beside them.
+std::thread liberazione;
+
+void libera_a_parte(std::unique_ptr<Assimp::Importer> importatore) {
+  fine_liberazione();
+  try {
+    liberazione = std::thread([i = std::move(importatore)] {});
+  } catch (const std::system_error &) {
+    // No thread to spare: the scene goes here and now, with importatore.
+  }
+}
+
 void controlla_percorso(const char *percorso) {
   // Looked at before opening: opening a device can already do something.
   struct stat st;
@@ -385,33 +402,45 @@ void controlla_percorso(const char *percorso) {
   if (!regolare) throw ErroreFile("not a regular file");
 }
 
+// The scene that leggi(importatore) reads, converted, with the library's
+// log listened to and its progress reported while it reads.
+template <typename Leggi>
+Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
+  auto importatore = std::make_unique<Assimp::Importer>();
+  Maglia m;
+  {
+    Registro registro;
+    prepara_importatore(*importatore);
+    Progresso progresso(avanzamento);
+    ProgressoPrestato prestito(*importatore, progresso);
+    m = converti(*importatore, leggi(*importatore), registro);
+  }
+  libera_a_parte(std::move(importatore));
+  return m;
+}
+
 }  // namespace
 
 Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
   controlla_percorso(percorso);
   avanzamento.segna(FASE_LETTURA, 0);
-  Registro registro;
-  Assimp::Importer importatore;
-  prepara_importatore(importatore);
-  Progresso progresso(avanzamento);
-  ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore, importatore.ReadFile(percorso, FLAG_LETTURA),
-                  registro);
+  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
+    return importatore.ReadFile(percorso, FLAG_LETTURA);
+  });
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento) {
   avanzamento.segna(FASE_LETTURA, 0);
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
-  Registro registro;
-  Assimp::Importer importatore;
-  prepara_importatore(importatore);
-  Progresso progresso(avanzamento);
-  ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore,
-                  importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,
-                                                 estensione ? estensione : ""),
-                  registro);
+  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
+    return importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,
+                                          estensione ? estensione : "");
+  });
+}
+
+void fine_liberazione() {
+  if (liberazione.joinable()) liberazione.join();
 }
 
 }  // namespace lettore
