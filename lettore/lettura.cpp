@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <limits>
 #include <memory>
 #include <set>
@@ -32,6 +34,9 @@ namespace {
 
 // More nodes than any file of a surface has: past it the tree loops.
 constexpr std::size_t MAX_NODI = 1 << 24;
+
+// From this many points on, a mesh's points are converted beside its faces.
+constexpr unsigned MIN_PUNTI_A_PARTE = 1 << 16;
 
 // The grey Assimp gives a mesh whose file names no material.
 constexpr float GRIGIO_PREDEFINITO = 0.6f;
@@ -245,8 +250,27 @@ void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
   auto base = static_cast<std::uint32_t>(maglia_.npunti());
   double c[3][3], det;
   matrice_normali(m, c, det);
-  aggiungi_punti(mesh, m, c);
-  aggiungi_facce(mesh, base, det < 0);
+  if (mesh.mNumVertices < MIN_PUNTI_A_PARTE) {
+    aggiungi_punti(mesh, m, c);
+    aggiungi_facce(mesh, base, det < 0);
+    return;
+  }
+  // A big mesh's points and faces go into arrays of their own, each on a
+  // thread; a fault of the points is still the one reported first.
+  std::future<void> punti;
+  try {
+    punti = std::async(std::launch::async, [&] { aggiungi_punti(mesh, m, c); });
+  } catch (const std::system_error &) {
+    aggiungi_punti(mesh, m, c);
+  }
+  std::exception_ptr guasto_facce;
+  try {
+    aggiungi_facce(mesh, base, det < 0);
+  } catch (...) {
+    guasto_facce = std::current_exception();
+  }
+  if (punti.valid()) punti.get();
+  if (guasto_facce) std::rethrow_exception(guasto_facce);
 }
 
 void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
