@@ -1,8 +1,9 @@
 // The libraries' own share of opening a file: the calls the reader makes
 // into Assimp and meshoptimizer, with the reader's flags and targets, and
 // nothing else. Only the calls are timed; what joins them (gathering the
-// positions and corners into arrays) is left out, so the figure is the
-// least any program built on these libraries must pay.
+// positions and corners into arrays, and the points that the coarse pass
+// left for the quadric pass) is left out, so the figure is the least any
+// program built on these libraries must pay.
 //
 //   solo_librerie FILE
 //
@@ -23,6 +24,7 @@
 
 #include "curvalia.h"
 #include "parametri.h"
+#include "semplificazione.h"
 
 namespace {
 
@@ -124,17 +126,24 @@ int main(int argc, char **argv) {
     if (!d.empty()) t = std::move(d);
   }
 
+  // The quadric pass gets what the reader gives it: the points that the
+  // triangles left still use, with the corners of the file's box.
+  const lettore::PuntiUsati usati =
+      lettore::punti_usati_soli(maglia.posizioni_float, t);
+  const std::vector<float> &p =
+      usati.tutti ? maglia.posizioni_float : usati.posizioni;
+  const std::vector<unsigned> &q = usati.tutti ? t : usati.triangoli;
   inizio = Orologio::now();
-  std::vector<unsigned> finali(t.size());
-  finali.resize(meshopt_simplify(finali.data(), t.data(), t.size(),
-                                 maglia.posizioni_float.data(), saldati,
-                                 3 * sizeof(float), 3 * size_t(MAX_FACCE),
-                                 lettore::ERRORE_MASSIMO, 0, &errore));
+  std::vector<unsigned> finali(q.size());
+  finali.resize(meshopt_simplify(finali.data(), q.data(), q.size(), p.data(),
+                                 p.size() / 3, 3 * sizeof(float),
+                                 3 * size_t(MAX_FACCE), lettore::ERRORE_MASSIMO,
+                                 0, &errore));
   passo[3] = secondi_da(inizio);
   // The reader would go on with more passes; this measure would then
   // stand for less than its work.
   if (finali.size() > 3 * size_t(MAX_FACCE) ||
-      punti_usati(finali, saldati) > size_t(MAX_PUNTI))
+      punti_usati(finali, p.size() / 3) > size_t(MAX_PUNTI))
     fallisci("one quadric pass does not fit this file to the store");
 
   const char *fd = std::getenv("PRIMO_FRAME_FD");

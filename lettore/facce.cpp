@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometria.h"
 
@@ -28,7 +29,11 @@ bool presa_dai_costruttori(std::size_t n) {
   return n == 3 || n == 4 || n == 5 || n == 6 || n == 8 || n == 10;
 }
 
-double diametro_quadro(const Maglia &m, const std::uint32_t *c, std::size_t n) {
+// Inlined where they are called, so that on a triangle the loops lose
+// their modulo and their count: they run on every face of a big file.
+[[gnu::always_inline]] inline double diametro_quadro(const Maglia &m,
+                                                     const std::uint32_t *c,
+                                                     std::size_t n) {
   double d = 0;
   for (std::size_t i = 0; i < n; ++i) {
     V3 e = punto(m, c[(i + 1) % n]) - punto(m, c[i]);
@@ -80,7 +85,9 @@ bool disegnabile(const Maglia &m, const std::uint32_t *c, std::size_t n,
   return n == 3 || (convessa(m, c, n, asse) && piana(m, c, n, asse));
 }
 
-bool area_nulla(const Maglia &m, const std::uint32_t *c, std::size_t n) {
+[[gnu::always_inline]] inline bool area_nulla(const Maglia &m,
+                                              const std::uint32_t *c,
+                                              std::size_t n) {
   return !(lunghezza(normale_newell(m, c, n)) >
            AREA_NULLA * diametro_quadro(m, c, n));
 }
@@ -211,68 +218,178 @@ void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
   triangoli.insert(triangoli.end(), {c[resto[0]], c[resto[1]], c[resto[2]]});
 }
 
+namespace {
+
+// Where the faces that stay go: over the faces already read, as long as
+// each face of the file gives back no more faces and corners than it
+// took, so that a file of triangles, or of faces the builders take, is
+// sorted out without a copy; from the first face that would outgrow its
+// room on (one cut into triangles), into arrays of their own, joined on
+// at the end.
+class Sistemate {
+ public:
+  explicit Sistemate(Maglia &maglia)
+      : m_(maglia), colori_(!maglia.colori.empty()) {}
+
+  // Makes room for what face f, whose corners ended at fine in the file,
+  // gives back: facce faces of angoli corners in all.
+  void prepara(std::size_t f, std::uint32_t fine, std::size_t facce,
+               std::size_t angoli) {
+    if (!a_parte_ && (facce_ + facce > f + 1 || angoli_ + angoli > fine))
+      a_parte_ = true;
+  }
+
+  // One face that stays, with the colour of face f of the file.
+  void aggiungi(const std::uint32_t *c, std::size_t n, std::size_t f) {
+    float colore[3] = {0, 0, 0};
+    if (colori_) std::copy_n(&m_.colori[3 * f], 3, colore);
+    if (a_parte_) {
+      resto_.angoli.insert(resto_.angoli.end(), c, c + n);
+      resto_.chiudi_faccia();
+      if (colori_)
+        resto_.colori.insert(resto_.colori.end(), colore, colore + 3);
+      return;
+    }
+    std::copy_n(c, n, m_.angoli.begin() + angoli_);
+    angoli_ += static_cast<std::uint32_t>(n);
+    m_.inizi[++facce_] = angoli_;
+    if (colori_) std::copy_n(colore, 3, &m_.colori[3 * (facce_ - 1)]);
+  }
+
+  void chiudi() {
+    m_.angoli.resize(angoli_);
+    m_.inizi.resize(facce_ + 1);
+    if (colori_) m_.colori.resize(3 * facce_);
+    m_.angoli.insert(m_.angoli.end(), resto_.angoli.begin(),
+                     resto_.angoli.end());
+    for (std::size_t f = 1; f < resto_.inizi.size(); ++f)
+      m_.inizi.push_back(angoli_ + resto_.inizi[f]);
+    m_.colori.insert(m_.colori.end(), resto_.colori.begin(),
+                     resto_.colori.end());
+  }
+
+ private:
+  Maglia &m_;
+  bool colori_;
+  std::size_t facce_ = 0;     // written in place
+  std::uint32_t angoli_ = 0;  // their corners
+  bool a_parte_ = false;
+  Maglia resto_;
+};
+
+// A triangle has no corner to repeat but its own and is always taken, so
+// it needs only the test of its area.
+bool triangolo_tenuto(const Maglia &m, const std::uint32_t *c) {
+  return c[0] != c[1] && c[1] != c[2] && c[2] != c[0] && !area_nulla(m, c, 3);
+}
+
+// The triangles of a face that the builders do not take as it is, those
+// with an area.
+void triangoli_tenuti(const Maglia &m, const std::uint32_t *c, std::size_t n,
+                      std::vector<std::uint32_t> &triangoli) {
+  triangoli.clear();
+  triangola(m, c, n, triangoli);
+  std::size_t tenuti = 0;
+  for (std::size_t t = 0; t < triangoli.size(); t += 3)
+    if (!ripete_angoli(&triangoli[t], 3) && !area_nulla(m, &triangoli[t], 3)) {
+      std::copy_n(&triangoli[t], 3, &triangoli[tenuti]);
+      tenuti += 3;
+    }
+  triangoli.resize(tenuti);
+}
+
+}  // namespace
+
 std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento) {
-  Maglia nuova;
-  nuova.inizi.reserve(m.inizi.size());
-  nuova.angoli.reserve(m.angoli.size());
-  nuova.colori.reserve(m.colori.size());
-  bool colori = !m.colori.empty();
+  std::size_t nfacce = m.nfacce();
   std::vector<std::uint32_t> angoli, triangoli;
+  Sistemate sistemate(m);
   std::size_t rimaste = 0;
-  auto aggiungi = [&](const std::uint32_t *c, std::size_t n, std::size_t f) {
-    nuova.angoli.insert(nuova.angoli.end(), c, c + n);
-    nuova.chiudi_faccia();
-    if (colori)
-      nuova.colori.insert(nuova.colori.end(), &m.colori[3 * f],
-                          &m.colori[3 * f] + 3);
-  };
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+  std::uint32_t inizio = m.inizi[0];
+  for (std::size_t f = 0; f < nfacce; ++f) {
     if (f % PASSO_AVANZAMENTO == 0)
-      avanzamento.segna(FASE_SALDATURA,
-                        static_cast<int>(50 + 50 * f / m.nfacce()));
-    std::size_t n = senza_ripetizioni(m.faccia(f), m.nangoli(f), angoli);
+      avanzamento.segna(FASE_SALDATURA, static_cast<int>(50 + 50 * f / nfacce));
+    // Read before the faces kept are written over it.
+    std::uint32_t fine = m.inizi[f + 1];
+    const std::uint32_t *c = m.angoli.data() + inizio;
+    std::size_t n = fine - inizio;
+    inizio = fine;
+    if (n == 3) {
+      std::uint32_t t[3] = {c[0], c[1], c[2]};
+      if (!triangolo_tenuto(m, t)) continue;
+      sistemate.prepara(f, fine, 1, 3);
+      sistemate.aggiungi(t, 3, f);
+      ++rimaste;
+      continue;
+    }
+    n = senza_ripetizioni(c, n, angoli);
     if (n < 3 || area_nulla(m, angoli.data(), n)) continue;
     V3 asse = normale_newell(m, angoli.data(), n);
-    std::size_t prima = nuova.nfacce();
     if (disegnabile(m, angoli.data(), n, asse * (1 / lunghezza(asse)))) {
-      aggiungi(angoli.data(), n, f);
-    } else {
-      triangoli.clear();
-      triangola(m, angoli.data(), n, triangoli);
-      for (std::size_t t = 0; t < triangoli.size(); t += 3)
-        if (!ripete_angoli(&triangoli[t], 3) &&
-            !area_nulla(m, &triangoli[t], 3))
-          aggiungi(&triangoli[t], 3, f);
+      sistemate.prepara(f, fine, 1, n);
+      sistemate.aggiungi(angoli.data(), n, f);
+      ++rimaste;
+      continue;
     }
-    rimaste += nuova.nfacce() > prima;
+    triangoli_tenuti(m, angoli.data(), n, triangoli);
+    sistemate.prepara(f, fine, triangoli.size() / 3, triangoli.size());
+    for (std::size_t t = 0; t < triangoli.size(); t += 3)
+      sistemate.aggiungi(&triangoli[t], 3, f);
+    rimaste += !triangoli.empty();
   }
   if (rimaste == 0)
     throw ErroreFile("no faces: every face of the file has no area");
-  m.inizi = std::move(nuova.inizi);
-  m.angoli = std::move(nuova.angoli);
-  m.colori = std::move(nuova.colori);
+  sistemate.chiudi();
   return rimaste;
 }
+
+namespace {
+
+// Moves point i to nuovo[i] in v (3 values a point) for every point kept,
+// in place: each chain of moves is followed until it reaches a place whose
+// point is dropped or already moved. Leaves nuovo all NESSUNO.
+void sposta_punti(std::vector<std::uint32_t> &nuovo, std::vector<double> &v) {
+  constexpr std::uint32_t NESSUNO = ~0u;
+  for (std::size_t i = 0; i < nuovo.size(); ++i) {
+    if (nuovo[i] == NESSUNO) continue;
+    double portato[3];
+    std::copy_n(&v[3 * i], 3, portato);
+    std::uint32_t dove = nuovo[i];
+    nuovo[i] = NESSUNO;
+    while (nuovo[dove] != NESSUNO) {
+      std::uint32_t poi = nuovo[dove];
+      nuovo[dove] = NESSUNO;
+      for (int k = 0; k < 3; ++k) std::swap(portato[k], v[3 * dove + k]);
+      dove = poi;
+    }
+    std::copy_n(portato, 3, &v[3 * dove]);
+  }
+}
+
+}  // namespace
 
 void compatta(Maglia &m) {
   constexpr std::uint32_t NESSUNO = ~0u;
   std::vector<std::uint32_t> nuovo(m.npunti(), NESSUNO);
   std::uint32_t usati = 0;
+  bool in_ordine = true;
   for (std::uint32_t &a : m.angoli) {
-    if (nuovo[a] == NESSUNO) nuovo[a] = usati++;
+    if (nuovo[a] == NESSUNO) {
+      in_ordine = in_ordine && a == usati;
+      nuovo[a] = usati++;
+    }
     a = nuovo[a];
   }
-  std::vector<double> posizioni(3 * usati), normali;
-  if (!m.normali.empty()) normali.resize(3 * usati);
-  for (std::size_t i = 0; i < nuovo.size(); ++i) {
-    if (nuovo[i] == NESSUNO) continue;
-    for (int k = 0; k < 3; ++k) {
-      posizioni[3 * nuovo[i] + k] = m.posizioni[3 * i + k];
-      if (!normali.empty()) normali[3 * nuovo[i] + k] = m.normali[3 * i + k];
-    }
+  // Every point used, first used in its own order: nothing moves.
+  if (in_ordine && usati == m.npunti()) return;
+  // In place: a copy of a big file's points would cost fresh memory.
+  if (!m.normali.empty()) {
+    std::vector<std::uint32_t> ancora = nuovo;
+    sposta_punti(ancora, m.normali);
+    m.normali.resize(3 * usati);
   }
-  m.posizioni = std::move(posizioni);
-  m.normali = std::move(normali);
+  sposta_punti(nuovo, m.posizioni);
+  m.posizioni.resize(3 * usati);
 }
 
 }  // namespace lettore

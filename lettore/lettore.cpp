@@ -17,7 +17,7 @@ namespace {
 // Every way out of the reading ends in exactly one record: the surface or
 // the reason there is none.
 template <typename Leggi>
-int esegui(const Uscita &uscita, Leggi leggi) {
+int scrivi_esito(const Uscita &uscita, Leggi leggi) {
   try {
     Avanzamento avanzamento(uscita);
     Superficie s = adatta(leggi(avanzamento), avanzamento);
@@ -35,6 +35,14 @@ int esegui(const Uscita &uscita, Leggi leggi) {
     scrivi_errore(uscita, "internal error");
   }
   return USCITA_ERRORE;
+}
+
+// The file's memory is all given back before the reading ends.
+template <typename Leggi>
+int esegui(const Uscita &uscita, Leggi leggi) {
+  int esito = scrivi_esito(uscita, leggi);
+  fine_liberazione();
+  return esito;
 }
 
 }  // namespace

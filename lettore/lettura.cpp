@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/LogStream.hpp>
@@ -13,8 +14,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <limits>
+#include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -28,6 +34,9 @@ namespace {
 
 // More nodes than any file of a surface has: past it the tree loops.
 constexpr std::size_t MAX_NODI = 1 << 24;
+
+// From this many points on, a mesh's points are converted beside its faces.
+constexpr unsigned MIN_PUNTI_A_PARTE = 1 << 16;
 
 // The grey Assimp gives a mesh whose file names no material.
 constexpr float GRIGIO_PREDEFINITO = 0.6f;
@@ -157,6 +166,21 @@ Colore diffuso(const aiScene &scena, const aiMesh &mesh) {
   return c;
 }
 
+// Room for in_piu more elements, grown by doubling so that a file of many
+// meshes does not reallocate for each.
+template <typename T>
+void riserva(std::vector<T> &v, std::size_t in_piu) {
+  std::size_t n = v.size() + in_piu;
+  if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+}
+
+// The faces that one mesh added, and where their colour comes from.
+struct Tratto {
+  std::size_t fine;  // faces of the whole mesh once this one is in
+  bool dai_vertici;  // the means of the mesh's vertex colours
+  Colore materiale;  // otherwise
+};
+
 class Raccolta {
  public:
   explicit Raccolta(const aiScene &scena) : scena_(scena) {}
@@ -169,6 +193,7 @@ class Raccolta {
   void aggiungi_punti(const aiMesh &mesh, const Matrice &m,
                       const double (&c)[3][3]);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
+  void colora();
 
   const aiScene &scena_;
   Maglia maglia_;
@@ -176,6 +201,11 @@ class Raccolta {
   bool colori_vertici_ = false;
   bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
+  // Whether the faces keep a colour of their own is known only once every
+  // mesh is in: until then each face's colour is kept only where a mesh
+  // gives it by vertex, and the material's once for the whole mesh.
+  std::vector<Tratto> tratti_;
+  std::vector<float> colori_vertici_facce_;
 };
 
 void Raccolta::visita(const aiNode *radice) {
@@ -220,14 +250,36 @@ void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
   auto base = static_cast<std::uint32_t>(maglia_.npunti());
   double c[3][3], det;
   matrice_normali(m, c, det);
-  aggiungi_punti(mesh, m, c);
-  aggiungi_facce(mesh, base, det < 0);
+  if (mesh.mNumVertices < MIN_PUNTI_A_PARTE) {
+    aggiungi_punti(mesh, m, c);
+    aggiungi_facce(mesh, base, det < 0);
+    return;
+  }
+  // A big mesh's points and faces go into arrays of their own, each on a
+  // thread; a fault of the points is still the one reported first.
+  std::future<void> punti;
+  try {
+    punti = std::async(std::launch::async, [&] { aggiungi_punti(mesh, m, c); });
+  } catch (const std::system_error &) {
+    aggiungi_punti(mesh, m, c);
+  }
+  std::exception_ptr guasto_facce;
+  try {
+    aggiungi_facce(mesh, base, det < 0);
+  } catch (...) {
+    guasto_facce = std::current_exception();
+  }
+  if (punti.valid()) punti.get();
+  if (guasto_facce) std::rethrow_exception(guasto_facce);
 }
 
 void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
                               const double (&c)[3][3]) {
   bool normali = mesh.mNormals != nullptr;
   normali_ovunque_ = normali_ovunque_ && normali;
+  riserva(maglia_.posizioni, 3 * std::size_t(mesh.mNumVertices));
+  if (normali_ovunque_)
+    riserva(maglia_.normali, 3 * std::size_t(mesh.mNumVertices));
   for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
     const aiVector3D &v = mesh.mVertices[i];
     for (int r = 0; r < 3; ++r) {
@@ -259,6 +311,9 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
     colori_vertici_ = true;
   else
     diffusi_.insert(materiale);
+  // Most files are triangles: room for those at once, more as it comes.
+  riserva(maglia_.angoli, 3 * std::size_t(mesh.mNumFaces));
+  riserva(maglia_.inizi, mesh.mNumFaces);
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     const aiFace &faccia = mesh.mFaces[f];
     if (faccia.mNumIndices < 3) continue;
@@ -285,12 +340,28 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
     if (colori) {
       for (float &v : s)
         v = in_unita(v / static_cast<float>(faccia.mNumIndices));
-      maglia_.colori.insert(maglia_.colori.end(), {s[0], s[1], s[2]});
-    } else {
-      maglia_.colori.insert(maglia_.colori.end(),
-                            {materiale.r, materiale.g, materiale.b});
+      colori_vertici_facce_.insert(colori_vertici_facce_.end(),
+                                   {s[0], s[1], s[2]});
     }
   }
+  tratti_.push_back({maglia_.nfacce(), colori, materiale});
+}
+
+// Every face's colour, now that the faces are known to keep one.
+void Raccolta::colora() {
+  std::vector<float> &colori = maglia_.colori;
+  colori.reserve(3 * maglia_.nfacce());
+  std::size_t f = 0, dai_vertici = 0;
+  for (const Tratto &t : tratti_)
+    for (; f < t.fine; ++f) {
+      if (t.dai_vertici) {
+        const float *c = &colori_vertici_facce_[3 * dai_vertici++];
+        colori.insert(colori.end(), c, c + 3);
+      } else {
+        colori.insert(colori.end(),
+                      {t.materiale.r, t.materiale.g, t.materiale.b});
+      }
+    }
 }
 
 Maglia Raccolta::chiudi() {
@@ -300,7 +371,7 @@ Maglia Raccolta::chiudi() {
                          : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
-  if (!colori_vertici_ && diffusi_.size() < 2) maglia_.colori.clear();
+  if (colori_vertici_ || diffusi_.size() >= 2) colora();
   return std::move(maglia_);
 }
 
@@ -326,6 +397,20 @@ struct ProgressoPrestato {
   ~ProgressoPrestato() { importatore.SetProgressHandler(nullptr); }
 };
 
+// Freeing the library's scene of a big file takes as long as one of the
+// stages after it (a million faces are a million allocations), so it is
+// done beside them.
+std::thread liberazione;
+
+void libera_a_parte(std::unique_ptr<Assimp::Importer> importatore) {
+  fine_liberazione();
+  try {
+    liberazione = std::thread([i = std::move(importatore)] {});
+  } catch (const std::system_error &) {
+    // No thread to spare: the scene goes here and now, with importatore.
+  }
+}
+
 void controlla_percorso(const char *percorso) {
   // Looked at before opening: opening a device can already do something.
   struct stat st;
@@ -341,33 +426,45 @@ void controlla_percorso(const char *percorso) {
   if (!regolare) throw ErroreFile("not a regular file");
 }
 
+// The scene that leggi(importatore) reads, converted, with the library's
+// log listened to and its progress reported while it reads.
+template <typename Leggi>
+Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
+  auto importatore = std::make_unique<Assimp::Importer>();
+  Maglia m;
+  {
+    Registro registro;
+    prepara_importatore(*importatore);
+    Progresso progresso(avanzamento);
+    ProgressoPrestato prestito(*importatore, progresso);
+    m = converti(*importatore, leggi(*importatore), registro);
+  }
+  libera_a_parte(std::move(importatore));
+  return m;
+}
+
 }  // namespace
 
 Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
   controlla_percorso(percorso);
   avanzamento.segna(FASE_LETTURA, 0);
-  Registro registro;
-  Assimp::Importer importatore;
-  prepara_importatore(importatore);
-  Progresso progresso(avanzamento);
-  ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore, importatore.ReadFile(percorso, FLAG_LETTURA),
-                  registro);
+  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
+    return importatore.ReadFile(percorso, FLAG_LETTURA);
+  });
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento) {
   avanzamento.segna(FASE_LETTURA, 0);
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
-  Registro registro;
-  Assimp::Importer importatore;
-  prepara_importatore(importatore);
-  Progresso progresso(avanzamento);
-  ProgressoPrestato prestito(importatore, progresso);
-  return converti(importatore,
-                  importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,
-                                                 estensione ? estensione : ""),
-                  registro);
+  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
+    return importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,
+                                          estensione ? estensione : "");
+  });
+}
+
+void fine_liberazione() {
+  if (liberazione.joinable()) liberazione.join();
 }
 
 }  // namespace lettore

@@ -17,6 +17,10 @@ Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento);
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento);
 
+// Waits until the library's memory of the last file read is freed, which
+// goes on beside the stages after the reading.
+void fine_liberazione();
+
 }  // namespace lettore
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -18,14 +20,22 @@ const double COS_PIEGA_NORMALI = std::cos(30.0 * M_PI / 180);
 constexpr double QUOTA_PIEGHE = 0.02;
 
 void riduci_scala(Maglia &m) {
+  // std::max passes over a NaN as fmax would, without its checks.
   double massimo = 0;
-  for (double x : m.posizioni) massimo = std::fmax(massimo, std::fabs(x));
+  for (double x : m.posizioni) massimo = std::max(massimo, std::fabs(x));
   if (massimo == 0) throw ErroreFile("all points coincide");
   int esponente;
   std::frexp(massimo, &esponente);
-  for (double &x : m.posizioni)
+  // A product by a power of two rounds as ldexp does, and costs far less,
+  // where the power is a double itself (always but for tiny surfaces).
+  int potenza = -esponente;
+  if (potenza >= DBL_MIN_EXP - DBL_MANT_DIG && potenza < DBL_MAX_EXP) {
+    double fattore = std::ldexp(1.0, potenza);
     // + 0.0 makes -0 into +0, which welding must take as the same.
-    x = std::ldexp(x, -esponente) + 0.0;
+    for (double &x : m.posizioni) x = x * fattore + 0.0;
+  } else {
+    for (double &x : m.posizioni) x = std::ldexp(x, potenza) + 0.0;
+  }
 }
 
 NormaliFile salda_normali(Maglia &m, const std::vector<unsigned> &mappa,

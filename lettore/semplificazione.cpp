@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "facce.h"
@@ -31,46 +33,47 @@ std::size_t punti_usati(const std::vector<unsigned> &t, std::size_t npunti) {
 std::vector<float> posizioni_float(const Maglia &m) {
   double minimo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
   double massimo[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-  for (std::size_t i = 0; i < m.posizioni.size(); ++i) {
-    minimo[i % 3] = std::min(minimo[i % 3], m.posizioni[i]);
-    massimo[i % 3] = std::max(massimo[i % 3], m.posizioni[i]);
-  }
+  for (std::size_t i = 0; i < m.npunti(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      minimo[k] = std::min(minimo[k], m.posizioni[3 * i + k]);
+      massimo[k] = std::max(massimo[k], m.posizioni[3 * i + k]);
+    }
+  double centro[3];
+  for (int k = 0; k < 3; ++k) centro[k] = (minimo[k] + massimo[k]) / 2;
   std::vector<float> p(m.posizioni.size());
-  for (std::size_t i = 0; i < p.size(); ++i)
-    p[i] = static_cast<float>(m.posizioni[i] -
-                              (minimo[i % 3] + massimo[i % 3]) / 2);
+  for (std::size_t i = 0; i < m.npunti(); ++i)
+    for (int k = 0; k < 3; ++k)
+      p[3 * i + k] = static_cast<float>(m.posizioni[3 * i + k] - centro[k]);
   return p;
 }
 
-std::vector<unsigned> triangoli_di(const Maglia &m) {
+// Hands over the corners as triangles. A mesh of triangles is its own
+// triangle list and gives it up; faces that are not triangles are convex
+// here, so a fan cuts them right.
+std::vector<unsigned> triangoli_di(Maglia &m) {
+  if (m.angoli.size() == 3 * m.nfacce()) return std::move(m.angoli);
   std::vector<unsigned> t;
   t.reserve(3 * m.nfacce());
-  // Faces that are not triangles are convex here: a fan cuts them right.
   for (std::size_t f = 0; f < m.nfacce(); ++f)
     for (std::uint32_t i = 1; i + 1 < m.nangoli(f); ++i)
       t.insert(t.end(), {m.faccia(f)[0], m.faccia(f)[i], m.faccia(f)[i + 1]});
   return t;
 }
 
-// The simplified triangles name points of the original; each point takes
-// the mean colour of the faces about it, and each new face the mean of its
-// corners.
-std::vector<float> colori_punti(const Maglia &m) {
-  std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
-    for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
-      std::uint32_t a = m.faccia(f)[k];
-      for (int j = 0; j < 3; ++j) c[3 * a + j] += m.colori[3 * f + j];
-      quanti[a] += 1;
+// The box of the points.
+void scatola(const std::vector<float> &posizioni, float (&minimo)[3],
+             float (&massimo)[3]) {
+  for (int k = 0; k < 3; ++k) minimo[k] = FLT_MAX, massimo[k] = -FLT_MAX;
+  for (std::size_t i = 0; i < posizioni.size(); i += 3)
+    for (int k = 0; k < 3; ++k) {
+      minimo[k] = std::min(minimo[k], posizioni[i + k]);
+      massimo[k] = std::max(massimo[k], posizioni[i + k]);
     }
-  for (std::size_t i = 0; i < c.size(); ++i)
-    if (quanti[i / 3] > 0) c[i] /= quanti[i / 3];
-  return c;
 }
 
 class Semplificatore {
  public:
-  Semplificatore(const Maglia &maglia, Avanzamento &a)
+  Semplificatore(Maglia &maglia, Avanzamento &a)
       : posizioni_(posizioni_float(maglia)),
         npunti_(maglia.npunti()),
         triangoli_(triangoli_di(maglia)),
@@ -84,26 +87,34 @@ class Semplificatore {
     if (e > limite) d = passo_grossolano(bersaglio, limite, e);
     if (d.empty()) return;
     triangoli_ = std::move(d);
+    usati_pronti_ = false;
     errore_ += e;
   }
 
   std::vector<unsigned> passo_grossolano(std::size_t bersaglio, float limite,
                                          float &e) {
-    std::vector<unsigned> d(triangoli_.size());
-    d.resize(meshopt_simplifySloppy(
-        d.data(), triangoli_.data(), triangoli_.size(), posizioni_.data(),
-        npunti_, 3 * sizeof(float), indici_bersaglio(bersaglio), limite, &e));
-    return d;
+    // Room for as many as it is given, of which it fills a few: left
+    // uninitialised, the rest costs no memory.
+    std::unique_ptr<unsigned[]> d(new unsigned[triangoli_.size()]);
+    std::size_t n = meshopt_simplifySloppy(
+        d.get(), triangoli_.data(), triangoli_.size(), posizioni_.data(),
+        npunti_, 3 * sizeof(float), indici_bersaglio(bersaglio), limite, &e);
+    return std::vector<unsigned>(d.get(), d.get() + n);
   }
 
   // The quadric pass, as the last step. Returns false when it stops short
   // of the target, for the error limit or the surface's topology.
   bool quadrico(std::size_t bersaglio, float limite) {
     float e = 0;
-    std::vector<unsigned> d(triangoli_.size());
-    d.resize(meshopt_simplify(d.data(), triangoli_.data(), triangoli_.size(),
-                              posizioni_.data(), npunti_, 3 * sizeof(float),
+    const PuntiUsati &u = usati();
+    const std::vector<float> &p = u.tutti ? posizioni_ : u.posizioni;
+    const std::vector<unsigned> &t = u.tutti ? triangoli_ : u.triangoli;
+    std::vector<unsigned> d(t.size());
+    d.resize(meshopt_simplify(d.data(), t.data(), t.size(), p.data(),
+                              p.size() / 3, 3 * sizeof(float),
                               indici_bersaglio(bersaglio), limite, 0, &e));
+    if (!u.tutti)
+      for (unsigned &a : d) a = u.originali[a];
     risultato_ = std::move(d);
     errore_quadrico_ = e;
     return risultato_.size() <= 3 * bersaglio;
@@ -147,25 +158,79 @@ class Semplificatore {
     return std::min(3 * bersaglio, triangoli_.size());
   }
 
+  // The points of the triangles as they are now, taken once for all the
+  // quadric passes on them.
+  const PuntiUsati &usati() {
+    if (!usati_pronti_) usati_ = punti_usati_soli(posizioni_, triangoli_);
+    usati_pronti_ = true;
+    return usati_;
+  }
+
   std::vector<float> posizioni_;
   std::size_t npunti_;
   std::vector<unsigned> triangoli_, risultato_;
+  PuntiUsati usati_;
+  bool usati_pronti_ = false;
   double errore_ = 0, errore_quadrico_ = 0;
   Avanzamento &avanzamento_;
 };
 
 }  // namespace
 
+PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
+                            const std::vector<unsigned> &triangoli) {
+  constexpr unsigned NESSUNO = ~0u;
+  std::vector<unsigned> nuovo(posizioni.size() / 3, NESSUNO);
+  for (unsigned a : triangoli) nuovo[a] = 0;
+  PuntiUsati u;
+  u.tutti = std::find(nuovo.begin(), nuovo.end(), NESSUNO) == nuovo.end();
+  if (u.tutti) return u;
+  for (std::size_t i = 0; i < nuovo.size(); ++i) {
+    if (nuovo[i] == NESSUNO) continue;
+    nuovo[i] = static_cast<unsigned>(u.originali.size());
+    u.originali.push_back(static_cast<unsigned>(i));
+    u.posizioni.insert(u.posizioni.end(), &posizioni[3 * i],
+                       &posizioni[3 * i] + 3);
+  }
+  u.triangoli.reserve(triangoli.size());
+  for (unsigned a : triangoli) u.triangoli.push_back(nuovo[a]);
+  float minimo[3], massimo[3], minimo_usati[3], massimo_usati[3];
+  scatola(posizioni, minimo, massimo);
+  scatola(u.posizioni, minimo_usati, massimo_usati);
+  if (!std::equal(minimo, minimo + 3, minimo_usati))
+    u.posizioni.insert(u.posizioni.end(), minimo, minimo + 3);
+  if (!std::equal(massimo, massimo + 3, massimo_usati))
+    u.posizioni.insert(u.posizioni.end(), massimo, massimo + 3);
+  return u;
+}
+
+// The simplified triangles name points of the original; each point takes
+// the mean colour of the faces about it, and each new face the mean of its
+// corners.
+std::vector<float> colori_punti(const Maglia &m) {
+  std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
+  for (std::size_t f = 0; f < m.nfacce(); ++f)
+    for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
+      std::uint32_t a = m.faccia(f)[k];
+      for (int j = 0; j < 3; ++j) c[3 * a + j] += m.colori[3 * f + j];
+      quanti[a] += 1;
+    }
+  for (std::size_t i = 0; i < c.size(); ++i)
+    if (quanti[i / 3] > 0) c[i] /= quanti[i / 3];
+  return c;
+}
+
 bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
   if (entra(m.npunti(), m.nfacce())) return false;
   avanzamento.segna(FASE_SEMPLIFICAZIONE, 0);
+  // Taken first: the simplifier may take the corners over.
+  std::vector<float> colori;
+  if (!m.colori.empty()) colori = colori_punti(m);
   Semplificatore s(m, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
   avanzamento.segna(FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
-  std::vector<float> colori;
-  if (!m.colori.empty()) colori = colori_punti(m);
   std::vector<unsigned> &t = s.risultato();
   m.angoli.assign(t.begin(), t.end());
   m.inizi.resize(t.size() / 3 + 1);

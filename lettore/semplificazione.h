@@ -2,6 +2,8 @@
 #ifndef LETTORE_SEMPLIFICAZIONE_H
 #define LETTORE_SEMPLIFICAZIONE_H
 
+#include <vector>
+
 #include "maglia.h"
 #include "scrittura.h"
 
@@ -12,6 +14,26 @@ namespace lettore {
 // points and MAX_FACCE faces, returns true and puts in errore the error
 // of the whole chain relative to the surface's size.
 bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento);
+
+// The points that a list of triangles uses, renumbered in their own
+// order, with the triangles on them; nothing when it uses them all.
+struct PuntiUsati {
+  bool tutti = false;
+  std::vector<float> posizioni;
+  std::vector<unsigned> triangoli;
+  std::vector<unsigned> originali;  // of each point kept
+};
+
+// The quadric pass costs what its points cost, used or not. After the
+// coarse pass, a few tens of thousands of the file's points are left
+// named by triangles: only those go to it, in their order, so that it
+// takes them in the same order as before. It measures its error against
+// the box of the points it is given, which must stay the file's: where
+// the points left do not reach a side of it, a corner of that box goes
+// along, apart from every point left on the side it reaches beyond them,
+// and named by no triangle.
+PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
+                            const std::vector<unsigned> &triangoli);
 
 }  // namespace lettore
 
