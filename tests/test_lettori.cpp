@@ -22,6 +22,7 @@
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "funzioni_lettori.h"
+#include "supporto_lettori.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ using Orologio = std::chrono::steady_clock;
 
 // Long enough for a loaded machine, short enough that a hang costs little.
 constexpr double LIMITE_PROVA = 3.0;
-
-std::vector<std::string> righe(const std::string &testo) {
-  std::vector<std::string> r;
-  std::size_t inizio = 0, fine;
-  while ((fine = testo.find('\n', inizio)) != std::string::npos) {
-    r.push_back(testo.substr(inizio, fine - inizio));
-    inizio = fine + 1;
-  }
-  return r;
-}
 
 // The lines that contain every one of the given pieces.
 int righe_con(const std::string &testo, const std::vector<std::string> &pezzi) {
@@ -50,19 +41,6 @@ int righe_con(const std::string &testo, const std::vector<std::string> &pezzi) {
     n += tutti ? 1 : 0;
   }
   return n;
-}
-
-// True once no child is left, running or unreaped. The test is the
-// subreaper of whatever its readers started, so a reader's own child
-// that outlived it would show here too.
-bool nessun_figlio(void) {
-  const auto scadenza = Orologio::now() + std::chrono::seconds(2);
-  while (Orologio::now() < scadenza) {
-    const pid_t r = waitpid(-1, nullptr, WNOHANG);
-    if (r < 0 && errno == ECHILD) return true;
-    if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 class Lettori : public ::testing::Test {

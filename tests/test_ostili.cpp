@@ -25,6 +25,7 @@
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "funzioni_lettori.h"
+#include "supporto_lettori.h"
 
 namespace {
 
@@ -349,17 +350,6 @@ const Caso CASI[] = {
     {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
 };
 
-std::vector<std::string> righe(const std::string &testo) {
-  std::vector<std::string> r;
-  std::size_t inizio = 0, fine;
-  while ((fine = testo.find('\n', inizio)) != std::string::npos) {
-    r.push_back(testo.substr(inizio, fine - inizio));
-    inizio = fine + 1;
-  }
-  if (inizio < testo.size()) r.push_back(testo.substr(inizio));
-  return r;
-}
-
 // Whether the whole of testo matches the extended regular expression.
 bool corrisponde(const std::string &testo, const std::string &espressione) {
   regex_t re;
@@ -382,19 +372,6 @@ std::vector<std::string> righe_di_esito(const std::string &testo) {
                      "sending), [0-9]+ % \\([0-9.]+ s\\)"))
       r.push_back(riga);
   return r;
-}
-
-// True once no child is left, running or unreaped. The test is the
-// subreaper of whatever its readers start, so a reader's own child that
-// outlived it would show here too.
-bool nessun_figlio(void) {
-  const auto scadenza = Orologio::now() + std::chrono::seconds(2);
-  while (Orologio::now() < scadenza) {
-    const pid_t r = waitpid(-1, nullptr, WNOHANG);
-    if (r < 0 && errno == ECHILD) return true;
-    if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // What differs between two declared slots, or "" when nothing does.
