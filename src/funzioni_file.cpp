@@ -2,7 +2,6 @@
 #include "funzioni_file.h"
 
 #include <cassert>
-#include <cmath>
 #include <cstdio>
 
 #include "curvalia.h"
@@ -58,25 +57,6 @@ void dichiara_faccia(int slot, int f, const lettore::FacciaLetta &faccia,
   }
 }
 
-// Mean and radius of the points as sent. A reader sends mean 0 and radius
-// 1; measuring them here keeps the placement whatever a faulty reader
-// sends (the decoder only bounds the numbers and refuses a radius of 0).
-void misura(const lettore::SuperficieLetta &superficie, double media[3],
-            double &raggio) {
-  long double somma[3] = {0, 0, 0};
-  for (int i = 0; i < superficie.npunti; i++)
-    for (int c = 0; c < 3; c++) somma[c] += superficie.punti[i].coord[c];
-  for (int c = 0; c < 3; c++) media[c] = double(somma[c] / superficie.npunti);
-  raggio = 0.0;
-  for (int i = 0; i < superficie.npunti; i++) {
-    const double *q = superficie.punti[i].coord;
-    const double dx = q[0] - media[0], dy = q[1] - media[1],
-                 dz = q[2] - media[2];
-    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (d > raggio) raggio = d;
-  }
-}
-
 }  // namespace
 
 void posizione_slot(int slot, double centro[3]) {
@@ -95,8 +75,12 @@ void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie) {
   assert(slot_di_file(slot));
   // The placement lives in the declared coordinates, so the slot starts
   // with identity matrices like slot 0 and a reset brings it back here.
+  //
+  // A reader sends mean 0 and radius 1; measuring them here keeps the
+  // placement whatever a faulty reader sends (the decoder only bounds the
+  // numbers and refuses a radius of 0).
   double media[3], raggio;
-  misura(superficie, media, raggio);
+  centro_e_raggio(superficie.punti, superficie.npunti, media, raggio);
   const double fattore = ElencoPoliedri[0].raggio / raggio;
   double centro[3];
   posizione_slot(slot, centro);

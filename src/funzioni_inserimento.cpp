@@ -137,25 +137,11 @@ void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato) {
   p.nfacce = numero_facce;
   p.smussato = smussato;
 
-  // Summed in long double so that the mean of many points keeps its digits.
-  long double somma[3] = {0, 0, 0};
-  for (int i = 0; i < numero_punti; i++)
-    for (int c = 0; c < 3; c++) somma[c] += p.punti[i].coord[c];
-  // No points: the centre stays at the origin instead of 0 / 0.
-  const double quanti = numero_punti > 0 ? double(numero_punti) : 1.0;
-  imposta_vettore(p.centro, double(somma[0] / quanti),
-                  double(somma[1] / quanti), double(somma[2] / quanti));
+  double centro[3];
+  centro_e_raggio(p.punti, numero_punti, centro, p.raggio);
+  imposta_vettore(p.centro, centro[0], centro[1], centro[2]);
   // Identity matrices, the pivot on the centre and scala 1.
   Azzera_oggetto(slot);
-
-  p.raggio = 0.0;
-  for (int i = 0; i < numero_punti; i++) {
-    const double *q = p.punti[i].coord;
-    const double dx = q[0] - p.centro[0], dy = q[1] - p.centro[1],
-                 dz = q[2] - p.centro[2];
-    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (d > p.raggio) p.raggio = d;
-  }
 }
 
 void colorafaccia(int slot, int f, char c) {

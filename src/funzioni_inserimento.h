@@ -2,6 +2,8 @@
 #ifndef FUNZIONI_INSERIMENTO_H
 #define FUNZIONI_INSERIMENTO_H
 
+#include <cmath>
+
 // Point i of the slot, position scaled by distanza, normal kept as given.
 void creapunto(int slot, int i, double x, double y, double z, double nx,
                double ny, double nz);
@@ -23,6 +25,28 @@ void creafaccia10(int slot, int f, double v0, double v1, double v2, double v3,
 
 // Recomputes the normal of face f from the transformed points.
 void creanormalfaccia(int slot, int f);
+
+// The centre of n points, their mean, and the radius, the largest
+// distance from it; punti[i].coord holds x, y, z. With no points the
+// centre is the origin instead of 0 / 0. The sums are long double so that
+// the mean of many points keeps its digits.
+template <typename Punti>
+void centro_e_raggio(const Punti &punti, int n, double centro[3],
+                     double &raggio) {
+  long double somma[3] = {0, 0, 0};
+  for (int i = 0; i < n; i++)
+    for (int c = 0; c < 3; c++) somma[c] += punti[i].coord[c];
+  const double quanti = n > 0 ? double(n) : 1.0;
+  for (int c = 0; c < 3; c++) centro[c] = double(somma[c] / quanti);
+  raggio = 0.0;
+  for (int i = 0; i < n; i++) {
+    const double *q = punti[i].coord;
+    const double dx = q[0] - centro[0], dy = q[1] - centro[1],
+                 dz = q[2] - centro[2];
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d > raggio) raggio = d;
+  }
+}
 
 // Finishes the slot: counts, shading flag, identity transforms, centre,
 // radius and scale.

@@ -1,10 +1,19 @@
 #include "supporto_lettori.h"
 
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <thread>
+
+#include "curvalia.h"
+#include "dichiarazione_poliedro.h"
+#include "funzioni_lettori.h"
 
 std::vector<std::string> righe(const std::string &testo) {
   std::vector<std::string> r;
@@ -26,4 +35,34 @@ bool nessun_figlio(void) {
     if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+void ConLettori::SetUpTestSuite() {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void ConLettori::SetUp() {
+  std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
+  inizializza_poliedro();
+  std::string modello = ::testing::TempDir() + "curvalia_file_XXXXXX";
+  ASSERT_NE(mkdtemp(modello.data()), nullptr);
+  cartella = modello;
+}
+
+void ConLettori::TearDown() {
+  if (cartella.empty()) return;
+  // A test may have taken the folder's own permissions away.
+  chmod(cartella.c_str(), 0700);
+  std::error_code errore;
+  std::filesystem::remove_all(cartella, errore);
+}
+
+void ConLettori::prendi_riga_di_comando(const std::vector<std::string> &file) {
+  std::vector<char *> argv = {const_cast<char *>("curvalia")};
+  for (const std::string &f : file)
+    argv.push_back(const_cast<char *>(f.c_str()));
+  argv.push_back(nullptr);
+  int argc = int(argv.size()) - 1;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -43,23 +42,8 @@ int righe_con(const std::string &testo, const std::vector<std::string> &pezzi) {
   return n;
 }
 
-class Lettori : public ::testing::Test {
+class Lettori : public ConLettori {
  protected:
-  static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-
-  void SetUp() override {
-    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-    inizializza_poliedro();
-    std::string modello = ::testing::TempDir() + "curvalia_lettori_XXXXXX";
-    ASSERT_NE(mkdtemp(modello.data()), nullptr);
-    cartella = modello;
-  }
-
-  void TearDown() override {
-    chmod(cartella.c_str(), 0700);
-    std::system(("rm -rf '" + cartella + "'").c_str());
-  }
-
   // A file of the folder whose first word tells the stand-in what to do.
   std::string file(const std::string &nome, const std::string &caso) {
     const std::string percorso = cartella + "/" + nome;
@@ -71,19 +55,11 @@ class Lettori : public ::testing::Test {
   // returns what it wrote on stderr.
   std::string apri(const std::vector<std::string> &file,
                    const char *eseguibile = LETTORE_FINTO) {
-    std::vector<char *> argv = {const_cast<char *>("curvalia")};
-    for (const std::string &f : file)
-      argv.push_back(const_cast<char *>(f.c_str()));
-    argv.push_back(nullptr);
-    int argc = int(argv.size()) - 1;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+    prendi_riga_di_comando(file);
     avvia_lettori(eseguibile);
     carica_superfici(LIMITE_PROVA);
     return ::testing::internal::GetCapturedStderr();
   }
-
-  std::string cartella;
 };
 
 struct CasoLettore {

@@ -423,16 +423,11 @@ struct ComeNessuno {
   bool attivo;
 };
 
-class Ostili : public ::testing::Test {
+class Ostili : public ConLettori {
  protected:
-  static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-
   void SetUp() override {
-    std::memset(ElencoPoliedri, 0, sizeof ElencoPoliedri);
-    inizializza_poliedro();
-    std::string modello = ::testing::TempDir() + "curvalia_ostili_XXXXXX";
-    ASSERT_NE(mkdtemp(modello.data()), nullptr);
-    cartella = modello;
+    ConLettori::SetUp();
+    if (HasFatalFailure()) return;
     // Open to nobody, who reads the good files in the case of mode 000.
     ASSERT_EQ(chmod(cartella.c_str(), 0755), 0);
     primo = cartella + "/cubo.off";
@@ -441,22 +436,12 @@ class Ostili : public ::testing::Test {
     scrivi(terzo, TETRAEDRO_OBJ);
   }
 
-  void TearDown() override {
-    std::system(("rm -rf '" + cartella + "'").c_str());
-  }
-
   // The viewer's path of opening files, as main takes it, on the given
   // command line; returns what it wrote on stderr (fd 2, where its readers
   // write too).
   std::string apri(const std::vector<std::string> &file, bool da_nessuno) {
     std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
-    std::vector<char *> argv = {const_cast<char *>("curvalia")};
-    for (const std::string &f : file)
-      argv.push_back(const_cast<char *>(f.c_str()));
-    argv.push_back(nullptr);
-    int argc = int(argv.size()) - 1;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+    prendi_riga_di_comando(file);
     {
       ComeNessuno nessuno(da_nessuno);
       avvia_lettori(LETTORE_VERO);
@@ -465,7 +450,7 @@ class Ostili : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
-  std::string cartella, primo, terzo;
+  std::string primo, terzo;
 };
 
 TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
