@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "curvalia.h"
+#include "funzioni_lettori.h"
 #include "parametri.h"
 #include "semplificazione.h"
 
@@ -88,6 +89,13 @@ int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: solo_librerie FILE\n");
     return 2;
+  }
+  // Under the malloc setting that the viewer gives its readers, so that
+  // the bar is the libraries' work done as the reader does it.
+  if (std::getenv(VARIABILE_MALLOC) == nullptr) {
+    setenv(VARIABILE_MALLOC, MALLOC_LETTORE, 0);
+    execv("/proc/self/exe", argv);
+    fallisci("cannot start again under the readers' malloc setting");
   }
   double passo[4] = {0.0, 0.0, 0.0, 0.0};
 

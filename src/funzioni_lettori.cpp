@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -446,6 +447,9 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   if (nulla < 0 || dup2(nulla, STDIN_FILENO) < 0 ||
       dup2(scrittura, STDOUT_FILENO) < 0)
     _exit(USCITA_NON_ESEGUITO);
+  // The viewer has no thread of its own yet, so nothing can hold the
+  // environment's lock across the fork.
+  setenv(VARIABILE_MALLOC, MALLOC_LETTORE, 0);
   char *const argv[] = {const_cast<char *>(eseguibile),
                         const_cast<char *>(percorso), nullptr};
   execv(eseguibile, argv);

@@ -14,6 +14,7 @@
 //   inonda      writes progress records without end
 //   orfano      starts a child that sleeps for good holding the stream
 //               open, sends a cube and exits 0
+//   ambiente    sends an error record that tells its malloc setting
 #include <signal.h>
 #include <unistd.h>
 
@@ -100,6 +101,11 @@ int main(int argc, char **argv) {
     scrivi(avanzamento(lettore::FASE_SEMPLIFICAZIONE, 50));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     scrivi(errore("slow to fail"));
+    return lettore::USCITA_ERRORE;
+  }
+  if (caso == "ambiente") {
+    const char *valore = std::getenv(VARIABILE_MALLOC);
+    scrivi(errore(std::string("malloc: ") + (valore ? valore : "unset")));
     return lettore::USCITA_ERRORE;
   }
   if (caso == "inonda") {

@@ -100,6 +100,38 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   }
 }
 
+// A reader's malloc backs its blocks with huge pages, unless the user has
+// a setting of their own, which it keeps.
+TEST_F(Lettori, IlLettoreHaLaSuaImpostazioneDiMallocOQuellaDellUtente) {
+  struct Caso {
+    const char *dell_utente;  // nullptr: none
+    const char *vista;
+  };
+  const Caso casi[] = {
+      {nullptr, MALLOC_LETTORE},
+      {"glibc.malloc.check=0", "glibc.malloc.check=0"},
+  };
+  const auto imposta = [](const char *valore) {
+    if (valore)
+      setenv(VARIABILE_MALLOC, valore, 1);
+    else
+      unsetenv(VARIABILE_MALLOC);
+  };
+  const char *prima = std::getenv(VARIABILE_MALLOC);
+  const std::string salvata = prima ? prima : "";
+  const std::string ambiente = file("ambiente.off", "ambiente");
+  for (const Caso &c : casi) {
+    imposta(c.dell_utente);
+    const std::string err = apri({ambiente});
+    EXPECT_EQ(righe_con(err, {"slot 1: ", std::string("malloc: ") + c.vista}),
+              1)
+        << err;
+    // Set in the reader alone, never in the viewer.
+    EXPECT_STREQ(std::getenv(VARIABILE_MALLOC), c.dell_utente);
+  }
+  imposta(prima ? salvata.c_str() : nullptr);
+}
+
 // A reader that is done while something it started still holds its
 // stream open: the viewer ends that too, and does not wait for the limit.
 TEST_F(Lettori, CiòCheIlLettoreLasciaNonTrattieneIlViewer) {
