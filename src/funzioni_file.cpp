@@ -2,6 +2,7 @@
 #include "funzioni_file.h"
 
 #include <cassert>
+#include <cstdarg>
 #include <cstdio>
 
 #include "curvalia.h"
@@ -101,24 +102,34 @@ void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie) {
   creapoliedro(slot, superficie.npunti, superficie.nfacce, superficie.smussato);
 }
 
+void riga_slot(int slot, const char *nome, const char *formato, ...) {
+  // Room for the longest name shown and the longest reason given.
+  char riga[4096];
+  const int prefisso =
+      std::snprintf(riga, sizeof riga, "curvalia: slot %d: %s: ", slot, nome);
+  std::va_list argomenti;
+  va_start(argomenti, formato);
+  std::vsnprintf(riga + prefisso, sizeof riga - std::size_t(prefisso), formato,
+                 argomenti);
+  va_end(argomenti);
+  std::fprintf(stderr, "%s\n", riga);
+}
+
 void riferisci_superficie(int slot, const char *nome,
                           const lettore::SuperficieLetta &superficie) {
   const char *faccia = superficie.facce_file == 1 ? "face" : "faces";
   if (superficie.semplificata != 0)
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: %d points, %d %s; simplified to %d "
-                 "points, %d faces, error %.1f %%\n",
-                 slot, nome, superficie.punti_file, superficie.facce_file,
-                 faccia, superficie.npunti, superficie.nfacce,
-                 100.0 * superficie.errore);
+    riga_slot(slot, nome,
+              "%d points, %d %s; simplified to %d points, %d faces, error "
+              "%.1f %%",
+              superficie.punti_file, superficie.facce_file, faccia,
+              superficie.npunti, superficie.nfacce, 100.0 * superficie.errore);
   else if (superficie.nfacce != superficie.facce_file)
     // Faces of a corner count that no builder takes were triangulated.
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: %d points, %d %s; %d faces once "
-                 "triangulated\n",
-                 slot, nome, superficie.punti_file, superficie.facce_file,
-                 faccia, superficie.nfacce);
+    riga_slot(slot, nome, "%d points, %d %s; %d faces once triangulated",
+              superficie.punti_file, superficie.facce_file, faccia,
+              superficie.nfacce);
   else
-    std::fprintf(stderr, "curvalia: slot %d: %s: %d points, %d %s\n", slot,
-                 nome, superficie.punti_file, superficie.facce_file, faccia);
+    riga_slot(slot, nome, "%d points, %d %s", superficie.punti_file,
+              superficie.facce_file, faccia);
 }

@@ -23,6 +23,12 @@ char lettera_slot(int slot);
 // has been checked by lettore::decodifica_lettore.
 void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie);
 
+// One line on stderr about the file of slot 1, 2 or 3, "curvalia: slot N:
+// NAME: " and then the text that formato makes, written at once so that
+// nothing a reader writes can fall within it.
+void riga_slot(int slot, const char *nome, const char *formato, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held and, when it was simplified, to what.
 void riferisci_superficie(int slot, const char *nome,

@@ -270,8 +270,8 @@ void avanzamento_a_righe(double trascorso) {
     if (!fase_di(i, fase, percento) || fase == lettori[i].fase_mostrata)
       continue;
     lettori[i].fase_mostrata = fase;
-    std::fprintf(stderr, "curvalia: slot %d: %s: %s, %d %% (%.1f s)\n", i + 1,
-                 lettori[i].nome, NOMI_FASI[fase], percento, trascorso);
+    riga_slot(i + 1, lettori[i].nome, "%s, %d %% (%.1f s)", NOMI_FASI[fase],
+              percento, trascorso);
   }
 }
 
@@ -345,54 +345,43 @@ void concludi(int i, double limite) {
   const int slot = i + 1;
   char motivo[MAX_RIGA];
   if (l.troppo_lungo) {
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: the reader sent more than %zu bytes\n",
-                 slot, l.nome, lettore::MAX_FLUSSO);
+    riga_slot(slot, l.nome, "the reader sent more than %zu bytes",
+              lettore::MAX_FLUSSO);
     return;
   }
   if (l.scaduto) {
-    std::fprintf(stderr, "curvalia: slot %d: %s: took longer than %g s\n", slot,
-                 l.nome, limite);
+    riga_slot(slot, l.nome, "took longer than %g s", limite);
     return;
   }
   if (WIFSIGNALED(l.stato)) {
     const int segnale = segnale_di(l.stato);
     segnale_in_testo(segnale, motivo, sizeof motivo);
     if (segnale == SIGXCPU)
-      std::fprintf(stderr,
-                   "curvalia: slot %d: %s: used more than %d s of CPU (%s)\n",
-                   slot, l.nome, LIMITE_CPU, motivo);
+      riga_slot(slot, l.nome, "used more than %d s of CPU (%s)", LIMITE_CPU,
+                motivo);
     else
-      std::fprintf(stderr, "curvalia: slot %d: %s: the reader crashed (%s)\n",
-                   slot, l.nome, motivo);
+      riga_slot(slot, l.nome, "the reader crashed (%s)", motivo);
     return;
   }
   const int uscita = WEXITSTATUS(l.stato);
   if (uscita == lettore::USCITA_MEMORIA) {
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: ran out of memory (limit %d GiB)\n",
-                 slot, l.nome, LIMITE_MEMORIA_GIB);
+    riga_slot(slot, l.nome, "ran out of memory (limit %d GiB)",
+              LIMITE_MEMORIA_GIB);
     return;
   }
   const lettore::Esito esito = lettore::decodifica_lettore(
       flussi[i], l.n, superficie, motivo, sizeof motivo);
   if (esito == lettore::ESITO_ERRORE) {
-    std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", slot, l.nome, motivo);
+    riga_slot(slot, l.nome, "%s", motivo);
   } else if (uscita != lettore::USCITA_SUPERFICIE &&
              uscita != lettore::USCITA_ERRORE) {
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: the reader exited with status %d\n",
-                 slot, l.nome, uscita);
+    riga_slot(slot, l.nome, "the reader exited with status %d", uscita);
   } else if (esito == lettore::ESITO_RIFIUTATO) {
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: the reader sent a malformed surface: "
-                 "%s\n",
-                 slot, l.nome, motivo);
+    riga_slot(slot, l.nome, "the reader sent a malformed surface: %s", motivo);
   } else if (uscita != lettore::USCITA_SUPERFICIE) {
-    std::fprintf(stderr,
-                 "curvalia: slot %d: %s: the reader exited with status %d "
-                 "after sending its surface\n",
-                 slot, l.nome, uscita);
+    riga_slot(slot, l.nome,
+              "the reader exited with status %d after sending its surface",
+              uscita);
   } else {
     dichiara_superficie(slot, superficie);
     riferisci_superficie(slot, l.nome, superficie);
@@ -459,8 +448,7 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
 void avvia(Lettore &l, int slot, const char *eseguibile) {
   int tubo[2];
   if (pipe2(tubo, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "curvalia: slot %d: %s: no pipe for its reader: %s\n",
-                 slot, l.nome, std::strerror(errno));
+    riga_slot(slot, l.nome, "no pipe for its reader: %s", std::strerror(errno));
     return;
   }
   const pid_t genitore = getpid();
@@ -468,8 +456,8 @@ void avvia(Lettore &l, int slot, const char *eseguibile) {
   if (pid == 0) esegui_lettore(eseguibile, l.percorso, tubo[1], genitore);
   close(tubo[1]);
   if (pid < 0) {
-    std::fprintf(stderr, "curvalia: slot %d: %s: its reader cannot start: %s\n",
-                 slot, l.nome, std::strerror(errno));
+    riga_slot(slot, l.nome, "its reader cannot start: %s",
+              std::strerror(errno));
     close(tubo[0]);
     return;
   }
@@ -545,9 +533,7 @@ void avvia_lettori(const char *eseguibile) {
   for (int i = 0; i < nfile; i++) {
     const Lettore &l = lettori[i];
     leggibili[i] = file_leggibile(l.percorso, motivo, sizeof motivo);
-    if (!leggibili[i])
-      std::fprintf(stderr, "curvalia: slot %d: %s: %s\n", i + 1, l.nome,
-                   motivo);
+    if (!leggibili[i]) riga_slot(i + 1, l.nome, "%s", motivo);
     da_leggere = da_leggere || leggibili[i];
   }
   if (!da_leggere) return;
