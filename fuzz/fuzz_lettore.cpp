@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "estensioni.h"
+#include "decodifica.h"
 #include "lettore.h"
-#include "protocollo_lettore.h"
 
 namespace {
 
 std::vector<unsigned char> flusso;
-lettore::SuperficieLetta superficie;
+flusso::SuperficieLetta superficie;
 
 void raccogli(const unsigned char *byte, std::size_t n) {
   flusso.insert(flusso.end(), byte, byte + n);
@@ -24,10 +24,10 @@ void raccogli(const unsigned char *byte, std::size_t n) {
 
 // A surface goes with its status, an error with one of the two statuses
 // of an error.
-bool stato_concorde(lettore::Esito esito, int stato) {
-  if (esito == lettore::ESITO_SUPERFICIE)
-    return stato == lettore::USCITA_SUPERFICIE;
-  return stato == lettore::USCITA_ERRORE || stato == lettore::USCITA_MEMORIA;
+bool stato_concorde(flusso::Esito esito, int stato) {
+  if (esito == flusso::ESITO_SUPERFICIE)
+    return stato == flusso::USCITA_SUPERFICIE;
+  return stato == flusso::USCITA_ERRORE || stato == flusso::USCITA_MEMORIA;
 }
 
 }  // namespace
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n) {
   flusso.clear();
   const int stato =
       lettore::leggi_memoria(dati + 1, n - 1, estensione, raccogli);
-  char motivo[lettore::MAX_TESTO_ERRORE + 1];
-  const lettore::Esito esito = lettore::decodifica_lettore(
+  char motivo[flusso::MAX_TESTO_ERRORE + 1];
+  const flusso::Esito esito = flusso::decodifica_lettore(
       flusso.data(), flusso.size(), superficie, motivo, sizeof motivo);
-  if (esito == lettore::ESITO_RIFIUTATO) {
+  if (esito == flusso::ESITO_RIFIUTATO) {
     std::fprintf(stderr, "reader's stream for a .%s file refused: %s\n",
                  estensione, motivo);
     std::abort();

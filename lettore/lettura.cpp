@@ -43,15 +43,16 @@ constexpr float GRIGIO_PREDEFINITO = 0.6f;
 
 class Progresso : public Assimp::ProgressHandler {
  public:
-  explicit Progresso(Avanzamento &a) : avanzamento_(a) {}
+  explicit Progresso(flusso::Avanzamento &a) : avanzamento_(a) {}
   bool Update(float frazione) override {
     if (frazione >= 0 && frazione <= 1)
-      avanzamento_.segna(FASE_LETTURA, static_cast<int>(frazione * 100));
+      avanzamento_.segna(flusso::FASE_LETTURA,
+                         static_cast<int>(frazione * 100));
     return true;
   }
 
  private:
-  Avanzamento &avanzamento_;
+  flusso::Avanzamento &avanzamento_;
 };
 
 // Faults of a file that some of the library's loaders only log, going on
@@ -429,7 +430,7 @@ void controlla_percorso(const char *percorso) {
 // The scene that leggi(importatore) reads, converted, with the library's
 // log listened to and its progress reported while it reads.
 template <typename Leggi>
-Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
+Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
   auto importatore = std::make_unique<Assimp::Importer>();
   Maglia m;
   {
@@ -445,17 +446,17 @@ Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
 
 }  // namespace
 
-Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
+Maglia leggi_percorso(const char *percorso, flusso::Avanzamento &avanzamento) {
   controlla_percorso(percorso);
-  avanzamento.segna(FASE_LETTURA, 0);
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
     return importatore.ReadFile(percorso, FLAG_LETTURA);
   });
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
-                  const char *estensione, Avanzamento &avanzamento) {
-  avanzamento.segna(FASE_LETTURA, 0);
+                  const char *estensione, flusso::Avanzamento &avanzamento) {
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
     return importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,

@@ -16,7 +16,14 @@ struct Maglia {
   // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;
-  std::vector<float> colori;  // r, g, b of every face, or empty
+  // r, g, b of every face, or empty; a face the file leaves without a
+  // colour while others have one holds SENZA_COLORE in its r.
+  std::vector<float> colori;
+  // What the file said that the faces do not show: faces that named an
+  // index into a colour map it does not carry (they keep the slot's
+  // colour), and faces of 1 or 2 corners, which are points and lines.
+  std::size_t facce_mappa = 0;
+  std::size_t facce_scartate = 0;
 
   std::size_t npunti() const { return posizioni.size() / 3; }
   std::size_t nfacce() const { return inizi.size() - 1; }
@@ -29,6 +36,13 @@ struct Maglia {
     inizi.push_back(static_cast<std::uint32_t>(angoli.size()));
   }
 };
+
+// The r of a face without a colour of its own.
+constexpr float SENZA_COLORE = -1.0f;
+
+inline bool senza_colore(const float *rgb) {
+  return rgb[0] == SENZA_COLORE;
+}
 
 // A colour component as the stream takes it, from 0 to 1: a file's
 // out-of-range or broken (NaN) values, and rounding in a mean, are kept
