@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "curvalia.h"
+#include "decodifica.h"
 #include "dichiarazione_poliedro.h"
 #include "frame_minimo.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
-#include "decodifica.h"
 #include "toro_letto.h"
 #include "vista.h"
 

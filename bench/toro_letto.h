@@ -4,8 +4,8 @@
 #ifndef BENCH_TORO_LETTO_H
 #define BENCH_TORO_LETTO_H
 
-#include "funzioni_file.h"
 #include "decodifica.h"
+#include "funzioni_file.h"
 #include "toro.h"
 
 // A smooth torus of 4000 triangles on 2000 points, the counts a reader

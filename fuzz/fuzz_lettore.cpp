@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "estensioni.h"
 #include "decodifica.h"
+#include "estensioni.h"
 #include "lettore.h"
 
 namespace {

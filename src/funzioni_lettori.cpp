@@ -18,8 +18,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "funzioni_file.h"
 #include "decodifica.h"
+#include "funzioni_file.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ constexpr int MAX_RIGA = 512;
 
 // Names of the stages of a reader's work, as flusso::Fase numbers them.
 const char *const NOMI_FASI[flusso::NUMERO_FASI] = {"reading", "welding",
-                                                     "simplifying", "sending"};
+                                                    "simplifying", "sending"};
 
 // The longest file name shown in a message; a longer one is cut.
 constexpr int MAX_NOME = 1024;

@@ -24,9 +24,9 @@
 #include <string>
 #include <thread>
 
+#include "decodifica.h"
 #include "flusso_prova.h"
 #include "funzioni_lettori.h"
-#include "decodifica.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ void decodifica(const prova::SuperficieProva &s) {
   prova::metti_superficie(flusso, s);
   char motivo[256];
   ASSERT_EQ(flusso::decodifica_lettore(flusso.data(), flusso.size(), letta,
-                                        motivo, sizeof motivo),
+                                       motivo, sizeof motivo),
             flusso::ESITO_SUPERFICIE)
       << motivo;
 }
