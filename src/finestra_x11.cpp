@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "curvalia.h"
+#include "funzioni_riga_di_comando.h"
 #include "vista.h"
 
 namespace {
@@ -64,8 +65,14 @@ int gestisci_errore(Display *d, XErrorEvent *errore) {
 
 const char *opzione_geometria(int argc, char **argv) {
   const char *geometria = nullptr;
-  for (int i = 1; i + 1 < argc; i++)
-    if (std::strcmp(argv[i], "-geometry") == 0) geometria = argv[++i];
+  // Walked as GLUT walks it: the value of another option of GLUT's is no
+  // option, whatever it says.
+  for (int i = 1; i + 1 < argc; i++) {
+    const OpzioneGlut *o = opzione_glut(argv[i]);
+    if (o == nullptr || o->valore == nullptr) continue;
+    if (std::strcmp(o->nome, OPZIONE_GEOMETRIA) == 0) geometria = argv[i + 1];
+    i++;
+  }
   return geometria;
 }
 

@@ -1,6 +1,8 @@
-// The command line and the reader processes.
+// The reader processes: how a file is opened, how its reader is started
+// and confined, how the viewer watches it, and how it is reaped.
 #include "funzioni_lettori.h"
 
+#include <GL/glut.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,68 +16,103 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "decodifica.h"
 #include "funzioni_file.h"
+#include "funzioni_testo.h"
+#include "funzioni_titolo.h"
+#include "funzioni_verdetto.h"
+
+int file_in_caricamento = 0;
 
 namespace {
 
 const char NOME_LETTORE[] = "curvalia-lettore";
-const char SCORCIATOIA_OPZIONI[] = "--";
+const char OPZIONE_VERBOSA[] = "--verbose";
+const char FINE_OPZIONI[] = "--";
 
-// freeglut's own options, which glutInit takes out of the command line;
-// they are skipped here so that their values are not taken for files.
-struct OpzioneGlut {
-  const char *nome;
-  bool con_valore;
-};
-constexpr OpzioneGlut OPZIONI_GLUT[] = {
-    {"-display", true},   {"-geometry", true}, {"-direct", false},
-    {"-indirect", false}, {"-iconic", false},  {"-gldebug", false},
-    {"-sync", false},
-};
+// The descriptors a reader is given, as its program expects them.
+constexpr int FD_FILE = 0;      // the file, opened by the viewer
+constexpr int FD_FLUSSO = 1;    // the stream's pipe
+constexpr int FD_ERRORI = 2;    // the pipe of what it says
+constexpr int FD_CARTELLA = 3;  // the file's folder, a path descriptor
+// Closed by its exec: the errno of an exec that failed comes back here.
+constexpr int FD_AVVIO = 4;
+// Where the child keeps its descriptors while it lays them out.
+constexpr int FD_APPOGGIO = 20;
 
-// Reader exit status of an exec that failed, the shell's convention.
+// Reader exit status of a child that could not set itself up.
 constexpr int USCITA_NON_ESEGUITO = 127;
-// How often a running load looks at its clock and its progress, in ms.
+// How long a blocking wait for the readers waits at most, in ms.
 constexpr int PASSO_ATTESA_MS = 100;
-// While every stream is closed, how long until the next look for an exit.
-constexpr int PASSO_USCITA_MS = 5;
+// The longest step of the readers' clock: a longer one (the viewer was
+// held up) counts as this much, and one across a SIGCONT (the viewer was
+// stopped) as nothing.
+constexpr double PASSO_MASSIMO = 1.0;
+// How long a reader whose stream is whole may take to exit before it is
+// ended; its surface is taken all the same.
+constexpr double GRAZIA = 1.0;
 constexpr int MAX_RIGA = 512;
+// What is kept of what a reader says on stderr: its last bytes.
+constexpr std::size_t MAX_DETTO = 4096;
 
 // Names of the stages of a reader's work, as flusso::Fase numbers them.
 const char *const NOMI_FASI[flusso::NUMERO_FASI] = {"reading", "welding",
                                                     "simplifying", "sending"};
 
-// The longest file name shown in a message; a longer one is cut.
+// The longest file name shown in a message; a longer one keeps its end.
 constexpr int MAX_NOME = 1024;
 
+// Everything the viewer knows of one file and its reader.
 struct Lettore {
-  const char *percorso;  // as the command line gave it
-  char nome[MAX_NOME];   // as it is shown: see nome_stampabile
-  pid_t pid;             // 0: no reader was started for the file
-  int fd;                // read end of its stream; -1 once closed
-  std::size_t n;         // bytes of its stream received so far
-  bool troppo_lungo;     // sent more than flusso::MAX_FLUSSO
-  bool scaduto;          // its time ran out
-  bool raccolto;         // reaped, with its status in stato
+  const char *percorso;   // as the command line gave it
+  char nome[MAX_NOME];    // as it is shown: see testo_stampabile
+  pid_t pid;              // 0: no reader was started for the file
+  int fd_flusso;          // read end of its stream; -1 once closed
+  int fd_errori;          // read end of its stderr; -1 once closed
+  int fd_avvio;           // read end of its exec's report; -1 once closed
+  int errore_avvio;       // errno of its exec, when that failed
+  std::size_t n;          // bytes of its stream received so far
+  char detto[MAX_DETTO];  // the last of what it said on stderr
+  std::size_t ndetto;
+  bool troppo_lungo;  // sent more than flusso::MAX_FLUSSO
+  bool scaduto;       // its time ran out
+  bool congedato;     // ended once its stream was whole
+  bool raccolto;      // reaped, with its status in stato
   int stato;
+  double secondi;           // its wall-clock time, as counted
+  double dopo_intero;       // time since its stream was whole; < 0: not yet
+  double limite_gib;        // its address space; 0: no limit
+  bool concluso;            // its verdict is in
+  bool riferito;            // its line is printed
+  bool dichiarato;          // its surface went into its slot
+  char riga[MAX_VERDETTO];  // why it was not declared
   int fase_mostrata;  // last stage shown on a plain progress line; -1: none
 };
 
-// One entry per file, in command-line order: file i fills slot i + 1.
 Lettore lettori[MAX_FILE];
-int nfile = 0;
+int nlettori = 0;  // files of the command line, as lettori holds them
 unsigned char flussi[MAX_FILE][flusso::MAX_FLUSSO];
-// Decoded one slot after the other into the same storage.
+// Decoded one slot after the other into the same storage; each slot's
+// head is kept for its line, printed in slot order.
 flusso::SuperficieLetta superficie;
+flusso::SuperficieLetta riassunti[MAX_FILE];
 double inizio_lettori = 0.0;
+double ultimo_passo = 0.0;
+// Set by SIGCONT: the viewer has been stopped since the last step.
+volatile sig_atomic_t ripreso = 0;
+// Readers whose groups a fatal signal or the exit ends.
+volatile pid_t gruppi[MAX_FILE];
 // The width of the progress line last written in place, to be cleared.
 int larghezza_riga = 0;
 double ultimo_aggiornamento = -1.0;
+bool terminale = false;
+bool ciclo_attivo = false;
 
 double adesso(void) {
   timespec t;
@@ -83,99 +120,21 @@ double adesso(void) {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-void uso(std::FILE *dove) {
-  std::fprintf(
-      dove,
-      "Usage: curvalia [GLUT option...] [--] [FILE...]\n"
-      "Shows the built-in surface, and beside it up to %d surfaces read from\n"
-      "mesh files, in slots 1 to %d.\n"
-      "\n"
-      "  -h, --help  show this help and exit\n"
-      "  --version   show the version and exit\n"
-      "  --          end of the options: every argument after it is a file\n"
-      "GLUT's options (-display DISPLAY, -geometry WxH+X+Y, -direct,\n"
-      "-indirect, -iconic, -gldebug, -sync) are GLUT's.\n"
-      "\n"
-      "Formats: OFF, OBJ, PLY, STL, and whatever else Assimp reads.\n"
-      "Limits: %d files; %d points and %d faces each, bigger surfaces are\n"
-      "simplified to fit.\n"
-      "Keys and mouse: man curvalia\n",
-      MAX_FILE, MAX_FILE, MAX_FILE, MAX_PUNTI, MAX_FACCE);
+void chiudi(int &fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
-const OpzioneGlut *opzione_glut(const char *arg) {
-  for (const OpzioneGlut &o : OPZIONI_GLUT)
-    if (std::strcmp(o.nome, arg) == 0) return &o;
-  return nullptr;
+bool avviato(const Lettore &l) {
+  return l.pid > 0;
 }
 
-// A file name as a message shows it: a control character, which could
-// break the message's one line or drive the terminal, becomes '?'; other
-// bytes, the letters of any language among them, stay as they are.
-void nome_stampabile(const char *percorso, char *nome, std::size_t dimensione) {
-  std::size_t i = 0;
-  for (; percorso[i] != '\0' && i + 1 < dimensione; i++) {
-    const unsigned char c = static_cast<unsigned char>(percorso[i]);
-    nome[i] = c < 0x20 || c == 0x7f ? '?' : char(c);
-  }
-  nome[i] = '\0';
-}
-
-void aggiungi_file(const char *percorso) {
-  if (nfile < MAX_FILE) {
-    Lettore &l = lettori[nfile];
-    l = Lettore{percorso, {}, 0, -1, 0, false, false, false, 0, -1};
-    nome_stampabile(percorso, l.nome, sizeof l.nome);
-    nfile++;
-  }
-}
-
-// Walks the command line: handles the options that end the program, skips
-// GLUT's, and calls file(arg) for every file named. Returns PROSEGUI, or
-// the status the program ends with; fine_opzioni becomes the index of
-// "--", or argc if there is none.
-template <typename Visita>
-int scorri_argomenti(int argc, char **argv, int &fine_opzioni, Visita file) {
-  fine_opzioni = argc;
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (fine_opzioni < argc || arg[0] != '-') {
-      file(arg);
-    } else if (std::strcmp(arg, SCORCIATOIA_OPZIONI) == 0) {
-      fine_opzioni = i;
-    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-      uso(stdout);
-      return 0;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      std::printf("curvalia %s\n", CURVALIA_VERSIONE);
-      return 0;
-    } else if (const OpzioneGlut *o = opzione_glut(arg)) {
-      if (o->con_valore && ++i >= argc) {
-        std::fprintf(stderr, "curvalia: %s needs a value\n", arg);
-        uso(stderr);
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "curvalia: unknown option %s\n", arg);
-      uso(stderr);
-      return 2;
-    }
-  }
-  return PROSEGUI;
-}
-
-int segnale_di(int stato) {
-  return WIFSIGNALED(stato) ? WTERMSIG(stato) : 0;
-}
-
-void chiudi_flusso(Lettore &l) {
-  if (l.fd >= 0) close(l.fd);
-  l.fd = -1;
-}
-
-// Ends the reader and whatever it started: its process group.
+// Ends the reader and whatever it started: its session's process group,
+// and the reader itself should it not have made the group yet.
 void uccidi(Lettore &l) {
-  if (l.pid > 0 && !l.raccolto) kill(-l.pid, SIGKILL);
+  if (!avviato(l) || l.raccolto) return;
+  kill(-l.pid, SIGKILL);
+  kill(l.pid, SIGKILL);
 }
 
 void raccogli(Lettore &l) {
@@ -184,11 +143,12 @@ void raccogli(Lettore &l) {
   }
   l.stato = stato;
   l.raccolto = true;
+  gruppi[&l - lettori] = 0;
 }
 
 // Reaps a reader once it has exited. Whatever it left behind in its group
-// goes too, so that nothing it started can keep its stream open; the
-// group cannot be reused while the reader is still unreaped.
+// goes too, so that nothing it started can keep its pipes open; the group
+// cannot be reused while the reader is still unreaped.
 void raccogli_se_uscito(Lettore &l) {
   siginfo_t info;
   info.si_pid = 0;
@@ -199,34 +159,117 @@ void raccogli_se_uscito(Lettore &l) {
   raccogli(l);
 }
 
-// Takes all that the stream holds now, so that a reader that has finished
-// is seen to have finished in the same pass. A stream longer than the
-// longest valid one is refused at once, and its reader ended.
-void leggi_flusso(Lettore &l, unsigned char *dati_flusso) {
-  while (l.fd >= 0) {
-    unsigned char eccesso;
-    const bool pieno = l.n == flusso::MAX_FLUSSO;
-    const ssize_t letti =
-        pieno ? read(l.fd, &eccesso, 1)
-              : read(l.fd, dati_flusso + l.n, flusso::MAX_FLUSSO - l.n);
-    if (letti < 0 && errno == EINTR) continue;
-    if (letti < 0 && errno == EAGAIN) return;
-    if (letti > 0 && !pieno) {
-      l.n += std::size_t(letti);
+void termina(int segnale) {
+  for (int i = 0; i < MAX_FILE; i++)
+    if (gruppi[i] > 0) {
+      kill(-gruppi[i], SIGKILL);
+      kill(gruppi[i], SIGKILL);
+    }
+  signal(segnale, SIG_DFL);
+  raise(segnale);
+}
+
+void alla_ripresa(int) {
+  ripreso = 1;
+}
+
+void alla_fine(void) {
+  termina_lettori();
+}
+
+// Installed once, when the first reader starts: with no file the viewer's
+// signals stay as they are.
+void proteggi_fine(void) {
+  static bool fatto = false;
+  if (fatto) return;
+  fatto = true;
+  std::atexit(alla_fine);
+  struct sigaction azione;
+  std::memset(&azione, 0, sizeof azione);
+  sigemptyset(&azione.sa_mask);
+  azione.sa_handler = termina;
+  azione.sa_flags = SA_RESETHAND;
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE,
+                SIGILL, SIGABRT}) {
+    struct sigaction prima;
+    // A signal the viewer was started with ignored stays ignored.
+    if (sigaction(s, nullptr, &prima) == 0 && prima.sa_handler == SIG_IGN)
       continue;
+    sigaction(s, &azione, nullptr);
+  }
+  azione.sa_handler = alla_ripresa;
+  azione.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &azione, nullptr);
+}
+
+// Takes what a pipe holds now, into dati (n of capienza bytes used). When
+// full, either keeps its last bytes (tieni_coda) or reports the excess.
+// Returns false once the pipe is closed at its other end or is in error.
+bool svuota(int fd, unsigned char *dati, std::size_t &n, std::size_t capienza,
+            bool tieni_coda, bool &eccesso) {
+  for (;;) {
+    unsigned char scarto[512];
+    const bool pieno = n == capienza;
+    unsigned char *dove = pieno ? scarto : dati + n;
+    const std::size_t quanto = pieno ? sizeof scarto : capienza - n;
+    const ssize_t letti = read(fd, dove, quanto);
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti < 0 && errno == EAGAIN) return true;
+    if (letti <= 0) return false;
+    if (!pieno) {
+      n += std::size_t(letti);
+    } else if (tieni_coda) {
+      const std::size_t k = std::size_t(letti);
+      std::memmove(dati, dati + k, capienza - k);
+      std::memcpy(dati + capienza - k, scarto, k);
+    } else {
+      eccesso = true;
+      return true;
     }
-    if (letti > 0) {
-      l.troppo_lungo = true;
-      uccidi(l);
-    }
-    chiudi_flusso(l);
+  }
+}
+
+// The stream is whole once it holds its one surface or error record.
+bool flusso_intero(const unsigned char *dati, std::size_t n) {
+  std::size_t pos = 0;
+  while (n - pos >= flusso::TESTATA_RECORD) {
+    const std::uint32_t lunghezza =
+        std::uint32_t(dati[pos + 1]) | std::uint32_t(dati[pos + 2]) << 8 |
+        std::uint32_t(dati[pos + 3]) << 16 | std::uint32_t(dati[pos + 4]) << 24;
+    if (n - pos - flusso::TESTATA_RECORD < lunghezza) return false;
+    if (dati[pos] != flusso::RECORD_AVANZAMENTO) return true;
+    pos += flusso::TESTATA_RECORD + lunghezza;
+  }
+  return false;
+}
+
+void leggi_pipe(Lettore &l, int i) {
+  if (l.fd_avvio >= 0) {
+    int errore = 0;
+    const ssize_t letti = read(l.fd_avvio, &errore, sizeof errore);
+    if (letti == ssize_t(sizeof errore)) l.errore_avvio = errore;
+    if (letti >= 0 || errno != EAGAIN) chiudi(l.fd_avvio);
+  }
+  bool eccesso = false;
+  if (l.fd_errori >= 0 &&
+      !svuota(l.fd_errori, reinterpret_cast<unsigned char *>(l.detto), l.ndetto,
+              sizeof l.detto, true, eccesso))
+    chiudi(l.fd_errori);
+  if (l.fd_flusso >= 0 &&
+      !svuota(l.fd_flusso, flussi[i], l.n, flusso::MAX_FLUSSO, false, eccesso))
+    chiudi(l.fd_flusso);
+  if (eccesso) {
+    // A stream longer than the longest valid one: refused at once.
+    l.troppo_lungo = true;
+    uccidi(l);
+    chiudi(l.fd_flusso);
   }
 }
 
 // The stage and percent a reader last reported, if it did and still runs.
 bool fase_di(int i, int &fase, int &percento) {
   const Lettore &l = lettori[i];
-  return l.pid > 0 && l.fd >= 0 &&
+  return avviato(l) && !l.concluso &&
          flusso::ultimo_avanzamento(flussi[i], l.n, fase, percento) &&
          fase >= 0 && fase < flusso::NUMERO_FASI;
 }
@@ -236,18 +279,18 @@ void avanzamento_in_riga(double trascorso) {
   char riga[MAX_RIGA];
   int usata = std::snprintf(riga, sizeof riga, "curvalia: %.1f s:", trascorso);
   const char *separatore = " ";
-  for (int i = 0; i < nfile && usata < int(sizeof riga) - 1; i++) {
-    if (lettori[i].pid <= 0) continue;
+  for (int i = 0; i < nlettori && usata < int(sizeof riga) - 1; i++) {
+    const Lettore &l = lettori[i];
+    if (!avviato(l)) continue;
     int fase, percento;
     char *resto = riga + usata;
     const std::size_t spazio = sizeof riga - std::size_t(usata);
     if (fase_di(i, fase, percento))
-      usata += std::snprintf(resto, spazio, "%s%s %s %d %%", separatore,
-                             lettori[i].nome, NOMI_FASI[fase], percento);
+      usata += std::snprintf(resto, spazio, "%s%s %s %d %%", separatore, l.nome,
+                             NOMI_FASI[fase], percento);
     else
-      usata +=
-          std::snprintf(resto, spazio, "%s%s %s", separatore, lettori[i].nome,
-                        lettori[i].fd >= 0 ? "starting" : "done");
+      usata += std::snprintf(resto, spazio, "%s%s %s", separatore, l.nome,
+                             l.concluso ? "done" : "starting");
     separatore = "; ";
   }
   if (usata >= int(sizeof riga)) usata = int(sizeof riga) - 1;
@@ -265,7 +308,7 @@ void avanzamento_in_riga(double trascorso) {
 
 // Elsewhere (a log, a pipe): a plain line whenever a file's stage changes.
 void avanzamento_a_righe(double trascorso) {
-  for (int i = 0; i < nfile; i++) {
+  for (int i = 0; i < nlettori; i++) {
     int fase, percento;
     if (!fase_di(i, fase, percento) || fase == lettori[i].fase_mostrata)
       continue;
@@ -275,7 +318,7 @@ void avanzamento_a_righe(double trascorso) {
   }
 }
 
-void mostra_avanzamento(double ora, bool terminale) {
+void mostra_avanzamento(double ora) {
   const double trascorso = ora - inizio_lettori;
   if (trascorso < SOGLIA_AVANZAMENTO) return;
   if (!terminale) {
@@ -293,104 +336,128 @@ void pulisci_avanzamento(void) {
   ultimo_aggiornamento = -1.0;
 }
 
-// One pass of the collection: waits on the open streams for at most a
-// step, takes what came, and reaps the readers that have finished.
-// Returns false once every reader is reaped.
-bool passo_raccolta(double scadenza) {
-  pollfd attese[MAX_FILE];
-  int chi[MAX_FILE];
-  int n = 0;
-  bool in_corso = false;
-  for (int i = 0; i < nfile; i++) {
-    Lettore &l = lettori[i];
-    if (l.pid <= 0) continue;
-    if (!l.raccolto) raccogli_se_uscito(l);
-    in_corso = in_corso || !l.raccolto || l.fd >= 0;
-    if (l.fd >= 0) {
-      attese[n] = pollfd{l.fd, POLLIN, 0};
-      chi[n++] = i;
-    }
-  }
-  if (!in_corso) return false;
-  const double resto_ms = 1e3 * (scadenza - adesso());
-  if (resto_ms <= 0.0) {
-    for (int i = 0; i < nfile; i++) {
-      Lettore &l = lettori[i];
-      if (l.pid <= 0 || (l.raccolto && l.fd < 0)) continue;
-      l.scaduto = true;
-      uccidi(l);
-      chiudi_flusso(l);
-      if (!l.raccolto) raccogli(l);
-    }
-    return false;
-  }
-  const int passo = n > 0 ? PASSO_ATTESA_MS : PASSO_USCITA_MS;
-  const int attesa = resto_ms < passo ? int(resto_ms) + 1 : passo;
-  if (poll(attese, nfds_t(n), attesa) > 0)
-    for (int k = 0; k < n; k++)
-      if (attese[k].revents != 0) leggi_flusso(lettori[chi[k]], flussi[chi[k]]);
-  return true;
+// The last line a reader wrote on stderr, made printable.
+void ultima_riga(const Lettore &l, char *riga, std::size_t dimensione) {
+  std::size_t fine = l.ndetto;
+  while (fine > 0 && (l.detto[fine - 1] == '\n' || l.detto[fine - 1] == ' '))
+    fine--;
+  std::size_t inizio = fine;
+  while (inizio > 0 && l.detto[inizio - 1] != '\n') inizio--;
+  testo_stampabile(l.detto + inizio, fine - inizio, riga, dimensione,
+                   TAGLIA_FINE);
 }
 
-void segnale_in_testo(int segnale, char *testo, std::size_t dimensione) {
-  const char *nome = sigabbrev_np(segnale);
-  std::snprintf(testo, dimensione, "signal %d, SIG%s", segnale,
-                nome != nullptr ? nome : "?");
+// With --verbose, every line the reader said, each on a line of its own.
+void mostra_detto(const Lettore &l, int slot) {
+  std::size_t inizio = 0;
+  while (inizio < l.ndetto) {
+    const void *a_capo = std::memchr(l.detto + inizio, '\n', l.ndetto - inizio);
+    const std::size_t fine =
+        a_capo ? std::size_t(static_cast<const char *>(a_capo) - l.detto)
+               : l.ndetto;
+    char riga[MAX_RIGA];
+    testo_stampabile(l.detto + inizio, fine - inizio, riga, sizeof riga,
+                     TAGLIA_FINE);
+    if (riga[0] != '\0') riga_slot(slot, l.nome, "reader: %s", riga);
+    inizio = fine + 1;
+  }
 }
 
-// What became of one file: declared into its slot, or one line saying
-// why not.
-void concludi(int i, double limite) {
-  const Lettore &l = lettori[i];
-  const int slot = i + 1;
+// Reaps what is left of the reader and gives its verdict: its surface goes
+// into its slot, or its line says why not.
+void concludi(Lettore &l, int i, double limite) {
+  uccidi(l);
+  if (!l.raccolto) raccogli(l);
+  // The reader is gone: what its pipes hold is all it wrote. What
+  // anything it started writes after it is nobody's business.
+  leggi_pipe(l, i);
+  chiudi(l.fd_flusso);
+  chiudi(l.fd_errori);
+  chiudi(l.fd_avvio);
   char motivo[MAX_RIGA];
-  if (l.troppo_lungo) {
-    riga_slot(slot, l.nome, "the reader sent more than %zu bytes",
-              flusso::MAX_FLUSSO);
-    return;
-  }
-  if (l.scaduto) {
-    riga_slot(slot, l.nome, "took longer than %g s", limite);
-    return;
-  }
-  if (WIFSIGNALED(l.stato)) {
-    const int segnale = segnale_di(l.stato);
-    segnale_in_testo(segnale, motivo, sizeof motivo);
-    if (segnale == SIGXCPU)
-      riga_slot(slot, l.nome, "used more than %d s of CPU (%s)", LIMITE_CPU,
-                motivo);
-    else
-      riga_slot(slot, l.nome, "the reader crashed (%s)", motivo);
-    return;
-  }
-  const int uscita = WEXITSTATUS(l.stato);
-  if (uscita == flusso::USCITA_MEMORIA) {
-    riga_slot(slot, l.nome, "ran out of memory (limit %d GiB)",
-              LIMITE_MEMORIA_GIB);
-    return;
-  }
   const flusso::Esito esito = flusso::decodifica_lettore(
       flussi[i], l.n, superficie, motivo, sizeof motivo);
-  if (esito == flusso::ESITO_ERRORE) {
-    riga_slot(slot, l.nome, "%s", motivo);
-  } else if (uscita != flusso::USCITA_SUPERFICIE &&
-             uscita != flusso::USCITA_ERRORE) {
-    riga_slot(slot, l.nome, "the reader exited with status %d", uscita);
-  } else if (esito == flusso::ESITO_RIFIUTATO) {
-    riga_slot(slot, l.nome, "the reader sent a malformed surface: %s", motivo);
-  } else if (uscita != flusso::USCITA_SUPERFICIE) {
-    riga_slot(slot, l.nome,
-              "the reader exited with status %d after sending its surface",
-              uscita);
-  } else {
-    dichiara_superficie(slot, superficie);
-    riferisci_superficie(slot, l.nome, superficie);
+  char detto[MAX_DETTO_MOSTRATO + 1];
+  ultima_riga(l, detto, sizeof detto);
+  FineLettore fine;
+  fine.errore_avvio = l.errore_avvio;
+  fine.stato = l.stato;
+  fine.troppo_lungo = l.troppo_lungo;
+  fine.scaduto = l.scaduto;
+  fine.congedato = l.congedato;
+  fine.detto = detto;
+  fine.esito = esito;
+  fine.motivo = motivo;
+  fine.limite_tempo = limite;
+  fine.limite_cpu = LIMITE_CPU;
+  fine.limite_memoria_gib = l.limite_gib;
+  const Verdetto v = giudica(fine);
+  if (v.azione == DICHIARA) {
+    dichiara_superficie(i + 1, superficie);
+    // Its head alone, which is all its line reads.
+    std::memcpy(&riassunti[i], &superficie,
+                offsetof(flusso::SuperficieLetta, punti));
+    l.dichiarato = true;
+  }
+  std::memcpy(l.riga, v.riga, sizeof l.riga);
+  l.concluso = true;
+  file_in_caricamento--;
+}
+
+// The lines of the files concluded, in slot order: a file still loading
+// holds back the lines of the slots after it.
+void riferisci_in_ordine(void) {
+  for (int i = 0; i < nlettori; i++) {
+    Lettore &l = lettori[i];
+    if (!l.concluso) return;
+    if (l.riferito) continue;
+    pulisci_avanzamento();
+    if (verboso) mostra_detto(l, i + 1);
+    if (l.dichiarato)
+      riferisci_superficie(i + 1, l.nome, riassunti[i]);
+    else
+      riga_slot(i + 1, l.nome, "%s", l.riga);
+    l.riferito = true;
+  }
+}
+
+// The step of the readers' clock since the last look.
+double passo_orologio(void) {
+  const double ora = adesso();
+  double passo = ora - ultimo_passo;
+  ultimo_passo = ora;
+  if (ripreso) {
+    ripreso = 0;
+    passo = 0.0;
+  }
+  return passo < PASSO_MASSIMO ? passo : PASSO_MASSIMO;
+}
+
+// The reader's clock: it runs until its stream is whole, and a reader
+// whose time has run out is ended; one whose stream is whole and that
+// does not exit is ended too, once its grace is over.
+void conta_tempo(Lettore &l, const unsigned char *dati, double passo,
+                 double limite) {
+  if (l.raccolto) return;
+  if (l.dopo_intero < 0.0 && flusso_intero(dati, l.n)) l.dopo_intero = 0.0;
+  if (l.dopo_intero >= 0.0) {
+    l.dopo_intero += passo;
+    if (l.dopo_intero > GRAZIA) {
+      l.congedato = true;
+      uccidi(l);
+    }
+    return;
+  }
+  l.secondi += passo;
+  if (l.secondi >= limite) {
+    l.scaduto = true;
+    uccidi(l);
   }
 }
 
 // The reader's own place: beside the program in the build tree, under
 // libexec once installed. False, with why in motivo, when neither holds
-// an executable.
+// it; found and not executable, it is still returned, for its line.
 bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
                    std::size_t dimensione_motivo) {
   char programma[PATH_MAX];
@@ -407,11 +474,11 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   // A path cut short by the buffer names no file.
   const int accanto =
       std::snprintf(percorso, dimensione, "%s/%s", programma, NOME_LETTORE);
-  if (accanto < int(dimensione) && access(percorso, X_OK) == 0) return true;
+  if (accanto < int(dimensione) && access(percorso, F_OK) == 0) return true;
   const int installato =
       std::snprintf(percorso, dimensione, "%s/%s/%s", programma,
                     CURVALIA_LIBEXEC_RELATIVA, NOME_LETTORE);
-  if (installato < int(dimensione) && access(percorso, X_OK) == 0) return true;
+  if (installato < int(dimensione) && access(percorso, F_OK) == 0) return true;
   // The folder is cut to what a line of reason holds.
   std::snprintf(motivo, dimensione_motivo,
                 "no %s beside the program nor in %.300s/%s", NOME_LETTORE,
@@ -419,153 +486,373 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   return false;
 }
 
-// In the child: the limits, the stream on stdout, and the reader. Never a
-// shell, so that no file name can change what runs.
+const char *tipo_di(mode_t modo) {
+  return S_ISDIR(modo)                    ? "a directory"
+         : S_ISFIFO(modo)                 ? "a FIFO"
+         : S_ISCHR(modo) || S_ISBLK(modo) ? "a device"
+         : S_ISSOCK(modo)                 ? "a socket"
+                                          : "of an unknown kind";
+}
+
+bool stesso_file(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && S_ISREG(a.st_mode) &&
+         S_ISREG(b.st_mode);
+}
+
+void non_aperto(char *motivo, std::size_t dimensione, int errore) {
+  std::snprintf(motivo, dimensione, "cannot be opened: %s",
+                std::strerror(errore));
+}
+
+// Opens the file for its reader, and opens nothing that is not the
+// regular file its path names when it is looked at. The path is looked at
+// first; then it is pinned by a path descriptor, which opens nothing (a
+// FIFO put in its place meanwhile is not opened, and its writer not
+// released), and opened through that descriptor; what is opened is the
+// file that was looked at, or it is refused. Returns the descriptor, or
+// -1 with why in motivo.
+int apri_file(const char *percorso, char *motivo, std::size_t dimensione) {
+  struct stat visto;
+  if (stat(percorso, &visto) != 0) {
+    non_aperto(motivo, dimensione, errno);
+    return -1;
+  }
+  if (!S_ISREG(visto.st_mode)) {
+    std::snprintf(motivo, dimensione, "not a regular file: it is %s",
+                  tipo_di(visto.st_mode));
+    return -1;
+  }
+  const int cammino = open(percorso, O_PATH | O_CLOEXEC);
+  struct stat fermo;
+  if (cammino < 0 || fstat(cammino, &fermo) != 0 ||
+      !stesso_file(visto, fermo)) {
+    const int errore = errno;
+    if (cammino >= 0) close(cammino);
+    if (cammino < 0)
+      non_aperto(motivo, dimensione, errore);
+    else
+      std::snprintf(motivo, dimensione,
+                    "not a regular file: it changed "
+                    "while it was opened");
+    return -1;
+  }
+  char via[64];
+  std::snprintf(via, sizeof via, "/proc/self/fd/%d", cammino);
+  const int modo = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(via, modo);
+  // Without /proc, by name once more: what it opens is checked below.
+  if (fd < 0 && errno == ENOENT) fd = open(percorso, modo);
+  const int errore = errno;
+  close(cammino);
+  if (fd < 0) {
+    non_aperto(motivo, dimensione, errore);
+    return -1;
+  }
+  struct stat aperto;
+  if (fstat(fd, &aperto) != 0 || !stesso_file(visto, aperto)) {
+    close(fd);
+    std::snprintf(motivo, dimensione,
+                  "not a regular file: it changed while it was opened");
+    return -1;
+  }
+  // A regular file never blocks; the reader reads it as any other.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// The folder of the file, where its side files are, as a path descriptor.
+int apri_cartella(const char *percorso) {
+  char cartella[PATH_MAX];
+  std::snprintf(cartella, sizeof cartella, "%s", percorso);
+  char *barra = std::strrchr(cartella, '/');
+  if (barra == nullptr)
+    std::snprintf(cartella, sizeof cartella, ".");
+  else if (barra == cartella)
+    barra[1] = '\0';
+  else
+    *barra = '\0';
+  return open(cartella, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// What the child sets before its exec fails: its errno, on FD_AVVIO.
+[[noreturn]] void fallisci(int fd) {
+  const int errore = errno;
+  if (write(fd, &errore, sizeof errore) < 0) {
+  }
+  _exit(USCITA_NON_ESEGUITO);
+}
+
+void limita(int risorsa, rlim_t valore) {
+  const rlimit limite = {valore, valore};
+  setrlimit(risorsa, &limite);
+}
+
+// Descriptors given to the child, in the order of FD_FILE to FD_AVVIO.
+struct Descrittori {
+  int fd[FD_AVVIO + 1];
+};
+
+// In the child: a session of its own, with no terminal (so that none of
+// its signals reaches the reader, and a reader that writes to it under
+// tostop cannot be stopped: it has none), its limits, its descriptors and
+// nothing else, and the reader. Never a shell, so that no file name can
+// change what runs.
 [[noreturn]] void esegui_lettore(const char *eseguibile, const char *percorso,
-                                 int scrittura, pid_t genitore) {
-  setpgid(0, 0);
+                                 const Descrittori &d, pid_t genitore,
+                                 rlim_t memoria) {
+  const int avvio = d.fd[FD_AVVIO];
+  setsid();
   // Should the viewer die, its readers die with it; if it is already
   // gone, the request came too late.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != genitore) _exit(USCITA_NON_ESEGUITO);
-  const rlimit memoria = {rlim_t(LIMITE_MEMORIA), rlim_t(LIMITE_MEMORIA)};
-  if (LIMITA_MEMORIA) setrlimit(RLIMIT_AS, &memoria);
+  limita(RLIMIT_CORE, 0);
+  limita(RLIMIT_FSIZE, 0);
+  if (memoria > 0) limita(RLIMIT_AS, memoria);
   const rlimit cpu = {rlim_t(LIMITE_CPU), rlim_t(LIMITE_CPU + 1)};
   setrlimit(RLIMIT_CPU, &cpu);
-  const int nulla = open("/dev/null", O_RDONLY);
-  if (nulla < 0 || dup2(nulla, STDIN_FILENO) < 0 ||
-      dup2(scrittura, STDOUT_FILENO) < 0)
-    _exit(USCITA_NON_ESEGUITO);
-  // The viewer has no thread of its own yet, so nothing can hold the
+  // Out of the way first, then each in its place; dup2 clears the
+  // close-on-exec flag of all but the last.
+  int appoggio[FD_AVVIO + 1];
+  for (int k = 0; k <= FD_AVVIO; k++) {
+    appoggio[k] = fcntl(d.fd[k], F_DUPFD_CLOEXEC, FD_APPOGGIO);
+    if (appoggio[k] < 0) fallisci(avvio);
+  }
+  for (int k = 0; k < FD_AVVIO; k++)
+    if (dup2(appoggio[k], k) < 0) fallisci(appoggio[FD_AVVIO]);
+  if (dup3(appoggio[FD_AVVIO], FD_AVVIO, O_CLOEXEC) < 0)
+    fallisci(appoggio[FD_AVVIO]);
+  if (close_range(FD_AVVIO + 1, ~0u, 0) != 0) {
+    for (int fd = FD_AVVIO + 1; fd < FD_APPOGGIO + FD_AVVIO + 1; fd++)
+      close(fd);
+  }
+  limita(RLIMIT_NOFILE, LIMITE_DESCRITTORI);
+  // The viewer has no thread of its own, so nothing can hold the
   // environment's lock across the fork.
   setenv(VARIABILE_MALLOC, MALLOC_LETTORE, 0);
-  char *const argv[] = {const_cast<char *>(eseguibile),
-                        const_cast<char *>(percorso), nullptr};
-  execv(eseguibile, argv);
-  _exit(USCITA_NON_ESEGUITO);
+  const char *argv[5];
+  int a = 0;
+  argv[a++] = eseguibile;
+  if (verboso) argv[a++] = OPZIONE_VERBOSA;
+  if (percorso[0] == '-') argv[a++] = FINE_OPZIONI;
+  argv[a++] = percorso;
+  argv[a] = nullptr;
+  execv(eseguibile, const_cast<char *const *>(argv));
+  fallisci(FD_AVVIO);
 }
 
-void avvia(Lettore &l, int slot, const char *eseguibile) {
-  int tubo[2];
-  if (pipe2(tubo, O_CLOEXEC) != 0) {
-    riga_slot(slot, l.nome, "no pipe for its reader: %s", std::strerror(errno));
+bool tubo(int fd[2], int slot, const Lettore &l) {
+  if (pipe2(fd, O_CLOEXEC) == 0) return true;
+  riga_slot(slot, l.nome, "no pipe for its reader: %s", std::strerror(errno));
+  return false;
+}
+
+void avvia(Lettore &l, int slot, const char *eseguibile, int file, int cartella,
+           rlim_t memoria) {
+  int flusso_[2], errori[2], avvio[2];
+  if (!tubo(flusso_, slot, l)) return;
+  if (!tubo(errori, slot, l)) {
+    close(flusso_[0]), close(flusso_[1]);
     return;
   }
+  if (!tubo(avvio, slot, l)) {
+    close(flusso_[0]), close(flusso_[1]), close(errori[0]), close(errori[1]);
+    return;
+  }
+  const Descrittori d = {{file, flusso_[1], errori[1], cartella, avvio[1]}};
   const pid_t genitore = getpid();
   const pid_t pid = fork();
-  if (pid == 0) esegui_lettore(eseguibile, l.percorso, tubo[1], genitore);
-  close(tubo[1]);
+  if (pid == 0) esegui_lettore(eseguibile, l.percorso, d, genitore, memoria);
+  close(flusso_[1]);
+  close(errori[1]);
+  close(avvio[1]);
   if (pid < 0) {
     riga_slot(slot, l.nome, "its reader cannot start: %s",
               std::strerror(errno));
-    close(tubo[0]);
+    close(flusso_[0]), close(errori[0]), close(avvio[0]);
     return;
   }
-  // Also here, so that the group exists before the viewer may signal it.
-  setpgid(pid, pid);
   l.pid = pid;
-  // Only the viewer's end: the reader writes to a blocking pipe.
-  fcntl(tubo[0], F_SETFL, O_NONBLOCK);
-  l.fd = tubo[0];
+  gruppi[slot - 1] = pid;
+  // Only the viewer's ends: the reader writes to blocking pipes.
+  for (int fd : {flusso_[0], errori[0], avvio[0]})
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+  l.fd_flusso = flusso_[0];
+  l.fd_errori = errori[0];
+  l.fd_avvio = avvio[0];
+  file_in_caricamento++;
+}
+
+void prepara(Lettore &l, const char *percorso) {
+  std::memset(&l, 0, sizeof l);
+  l.percorso = percorso;
+  testo_stampabile(percorso, std::strlen(percorso), l.nome, sizeof l.nome,
+                   TAGLIA_INIZIO);
+  l.fd_flusso = l.fd_errori = l.fd_avvio = -1;
+  l.dopo_intero = -1.0;
+  l.fase_mostrata = -1;
+}
+
+// A file refused before any reader: concluded, with its line.
+void rifiuta(Lettore &l, const char *motivo) {
+  std::snprintf(l.riga, sizeof l.riga, "%s", motivo);
+  l.concluso = true;
+}
+
+void al_passo(int) {
+  sorveglia_dal_ciclo();
 }
 
 }  // namespace
 
-int leggi_opzioni(int &argc, char **argv) {
-  nfile = 0;
-  int file = 0, fine_opzioni;
-  const int esito =
-      scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
-        aggiungi_file(f);
-        file++;
-      });
-  if (esito != PROSEGUI) return esito;
-  // The files beyond the last slot, named on one line.
-  if (file > nfile) {
-    std::fprintf(stderr,
-                 "curvalia: only %d files can be opened; not read:", MAX_FILE);
-    int visti = 0;
-    scorri_argomenti(argc, argv, fine_opzioni, [&](const char *f) {
-      char nome[MAX_NOME];
-      nome_stampabile(f, nome, sizeof nome);
-      if (visti++ >= MAX_FILE) std::fprintf(stderr, " %s", nome);
-    });
-    std::fprintf(stderr, "\n");
+unsigned long long limite_memoria_lettore(int quanti) {
+  const long pagine = sysconf(_SC_PHYS_PAGES);
+  const long pagina = sysconf(_SC_PAGESIZE);
+  unsigned long long budget = LIMITE_MEMORIA;
+  if (pagine > 0 && pagina > 0) {
+    const unsigned long long meta =
+        (unsigned long long)pagine * (unsigned long long)pagina / 2;
+    if (meta < budget) budget = meta;
   }
-  argc = fine_opzioni;
-  return PROSEGUI;
+  return quanti > 0 ? budget / (unsigned long long)quanti : budget;
 }
 
 bool file_leggibile(const char *percorso, char *motivo,
                     std::size_t dimensione) {
-  // Non-blocking, so that a FIFO that nobody writes is refused at once
-  // rather than waited on.
-  const int fd = open(percorso, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    std::snprintf(motivo, dimensione, "cannot be opened: %s",
-                  std::strerror(errno));
-    return false;
-  }
-  struct stat st;
-  const bool letto = fstat(fd, &st) == 0;
-  const int errore = errno;
+  const int fd = apri_file(percorso, motivo, dimensione);
+  if (fd < 0) return false;
   close(fd);
-  if (!letto) {
-    std::snprintf(motivo, dimensione, "cannot be examined: %s",
-                  std::strerror(errore));
-    return false;
-  }
-  if (S_ISREG(st.st_mode)) return true;
-  const char *tipo = S_ISDIR(st.st_mode)    ? "a directory"
-                     : S_ISFIFO(st.st_mode) ? "a FIFO"
-                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                     : S_ISSOCK(st.st_mode)                       ? "a socket"
-                                            : "of an unknown kind";
-  std::snprintf(motivo, dimensione, "not a regular file: it is %s", tipo);
-  return false;
+  return true;
 }
 
 void avvia_lettori(const char *eseguibile) {
-  inizio_lettori = adesso();
+  inizio_lettori = ultimo_passo = adesso();
+  ripreso = 0;
+  file_in_caricamento = 0;
+  nlettori = nfile;
   char motivo[MAX_RIGA];
-  bool leggibili[MAX_FILE];
-  bool da_leggere = false;
-  for (int i = 0; i < nfile; i++) {
-    const Lettore &l = lettori[i];
-    leggibili[i] = file_leggibile(l.percorso, motivo, sizeof motivo);
-    if (!leggibili[i]) riga_slot(i + 1, l.nome, "%s", motivo);
-    da_leggere = da_leggere || leggibili[i];
+  int file[MAX_FILE];
+  int da_leggere = 0;
+  for (int i = 0; i < nlettori; i++) {
+    Lettore &l = lettori[i];
+    prepara(l, percorsi_file[i]);
+    file[i] = apri_file(l.percorso, motivo, sizeof motivo);
+    if (file[i] < 0)
+      rifiuta(l, motivo);
+    else
+      da_leggere++;
   }
-  if (!da_leggere) return;
   char trovato[PATH_MAX];
-  if (eseguibile == nullptr) {
-    if (!trova_lettore(trovato, sizeof trovato, motivo, sizeof motivo)) {
+  bool pronto = da_leggere > 0;
+  if (pronto && eseguibile == nullptr) {
+    pronto = trova_lettore(trovato, sizeof trovato, motivo, sizeof motivo);
+    if (!pronto)
       std::fprintf(stderr, "curvalia: no file is opened: %s\n", motivo);
-      return;
-    }
     eseguibile = trovato;
-  } else if (access(eseguibile, X_OK) != 0) {
-    std::fprintf(stderr, "curvalia: no file is opened: the reader %s: %s\n",
-                 eseguibile, std::strerror(errno));
-    return;
   }
-  // A SIGCHLD ignored by whoever started the viewer would have the kernel
-  // reap the readers, and their exit statuses would be lost.
-  signal(SIGCHLD, SIG_DFL);
-  for (int i = 0; i < nfile; i++)
-    if (leggibili[i]) avvia(lettori[i], i + 1, eseguibile);
+  if (pronto && access(eseguibile, X_OK) != 0) {
+    pronto = false;
+    std::fprintf(
+        stderr, "curvalia: no file is opened: the reader %s: %s\n", eseguibile,
+        errno == EACCES ? "it is not executable" : std::strerror(errno));
+  }
+  if (pronto) {
+    // A SIGCHLD ignored by whoever started the viewer would have the
+    // kernel reap the readers, and their exit statuses would be lost.
+    signal(SIGCHLD, SIG_DFL);
+    proteggi_fine();
+    terminale = isatty(STDERR_FILENO) != 0;
+    const rlim_t memoria =
+        LIMITA_MEMORIA ? rlim_t(limite_memoria_lettore(da_leggere)) : 0;
+    for (int i = 0; i < nlettori; i++) {
+      Lettore &l = lettori[i];
+      if (file[i] < 0) continue;
+      l.limite_gib = double(memoria) / double(1ull << 30);
+      const int cartella = apri_cartella(l.percorso);
+      if (cartella < 0) {
+        non_aperto(motivo, sizeof motivo, errno);
+        rifiuta(l, motivo);
+      } else {
+        avvia(l, i + 1, eseguibile, file[i], cartella, memoria);
+        close(cartella);
+        if (!avviato(l)) rifiuta(l, "its reader cannot start");
+      }
+    }
+  }
+  for (int i = 0; i < nlettori; i++) {
+    if (file[i] >= 0) close(file[i]);
+    // No reader: no line of its file either, past the one that said so.
+    if (!pronto && !lettori[i].concluso) {
+      lettori[i].concluso = true;
+      lettori[i].riferito = true;
+    }
+  }
+  riferisci_in_ordine();
+}
+
+bool lettori_in_corso(void) {
+  return file_in_caricamento > 0;
+}
+
+bool sorveglia_lettori(double limite) {
+  if (!lettori_in_corso()) return false;
+  const double passo = passo_orologio();
+  bool cambiato = false;
+  for (int i = 0; i < nlettori; i++) {
+    Lettore &l = lettori[i];
+    if (!avviato(l) || l.concluso) continue;
+    leggi_pipe(l, i);
+    if (!l.raccolto) raccogli_se_uscito(l);
+    conta_tempo(l, flussi[i], passo, limite);
+    if (l.raccolto || l.troppo_lungo || l.scaduto || l.congedato) {
+      concludi(l, i, limite);
+      cambiato = true;
+    }
+  }
+  if (lettori_in_corso())
+    mostra_avanzamento(adesso());
+  else
+    pulisci_avanzamento();
+  riferisci_in_ordine();
+  return cambiato;
+}
+
+void sorveglia_dal_ciclo(void) {
+  const bool prima = ciclo_attivo;
+  ciclo_attivo = false;
+  if (!lettori_in_corso()) return;
+  if (!prima) aggiorna_titolo();
+  if (sorveglia_lettori()) {
+    glutPostRedisplay();
+    aggiorna_titolo();
+  }
+  if (lettori_in_corso()) {
+    ciclo_attivo = true;
+    glutTimerFunc(PASSO_CICLO_MS, al_passo, 0);
+  }
 }
 
 void carica_superfici(double limite) {
-  bool avviati = false;
-  for (int i = 0; i < nfile; i++) avviati = avviati || lettori[i].pid > 0;
-  if (!avviati) return;
-  const bool terminale = isatty(STDERR_FILENO) != 0;
-  const double scadenza = inizio_lettori + limite;
-  while (passo_raccolta(scadenza)) mostra_avanzamento(adesso(), terminale);
-  pulisci_avanzamento();
-  for (int i = 0; i < nfile; i++)
-    if (lettori[i].pid > 0) concludi(i, limite);
-  // Each file is opened once: a second call finds nothing to collect.
-  for (int i = 0; i < nfile; i++) lettori[i].pid = 0;
+  while (lettori_in_corso()) {
+    pollfd attese[3 * MAX_FILE];
+    nfds_t n = 0;
+    for (int i = 0; i < nlettori; i++) {
+      const Lettore &l = lettori[i];
+      if (!avviato(l) || l.concluso) continue;
+      for (int fd : {l.fd_flusso, l.fd_errori, l.fd_avvio})
+        if (fd >= 0) attese[n++] = pollfd{fd, POLLIN, 0};
+    }
+    // Once the pipes are closed, only an exit or the clock is awaited.
+    poll(attese, n, n > 0 ? PASSO_ATTESA_MS : PASSO_CICLO_MS);
+    sorveglia_lettori(limite);
+  }
+}
+
+void termina_lettori(void) {
+  for (int i = 0; i < nlettori; i++) {
+    Lettore &l = lettori[i];
+    if (!avviato(l) || l.raccolto) continue;
+    uccidi(l);
+    raccogli(l);
+  }
 }

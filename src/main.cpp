@@ -15,8 +15,8 @@ int main(int argc, char **argv) {
   if (uscita != PROSEGUI) return uscita;
   avvia_lettori(nullptr);
 
-  // The surface is in the store before the window exists, so the first
-  // frame already shows it.
+  // The built-in surface is in the store before the window exists, so
+  // the first frame already shows it.
   inizializza_poliedro();
 
   const char *geometria = opzione_geometria(argc, argv);
@@ -34,8 +34,9 @@ int main(int argc, char **argv) {
   glutMouseFunc(mouse);
 
   init();
-  // Declared before the main loop, so the first frame shows every slot.
-  carica_superfici();
+  // The files' surfaces arrive while the main loop runs, each drawn from
+  // the first frame after it; with no file, nothing is watched.
+  sorveglia_dal_ciclo();
   glutMainLoop();
   return 0;
 }

@@ -42,6 +42,15 @@ int righe_con(const std::string &testo, const std::vector<std::string> &pezzi) {
   return n;
 }
 
+// The line of a reader that ran out of the memory it was given, one of
+// that many readers started together.
+std::string senza_memoria(int lettori) {
+  char testo[64];
+  std::snprintf(testo, sizeof testo, "ran out of memory (limit %.3g GiB)",
+                double(limite_memoria_lettore(lettori)) / double(1ull << 30));
+  return testo;
+}
+
 class Lettori : public ConLettori {
  protected:
   // A file of the folder whose first word tells the stand-in what to do.
@@ -64,7 +73,7 @@ class Lettori : public ConLettori {
 
 struct CasoLettore {
   const char *caso;
-  const char *riga;  // what the file's line says
+  std::string riga;  // what the file's line says
 };
 
 // Each misbehaviour gives its one line and no slot, and the cube after it
@@ -73,7 +82,7 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   const CasoLettore casi[] = {
       {"segv", "the reader crashed (signal 11, SIGSEGV)"},
       {"appeso", "took longer than 3 s"},
-      {"memoria", "ran out of memory (limit 3 GiB)"},
+      {"memoria", senza_memoria(2)},
       {"spazzatura", "the reader sent a malformed surface: "},
       {"esci5", "the reader exited with status 5"},
       {"errore", "the file holds no faces"},
@@ -356,9 +365,7 @@ TEST_F(Lettori, UnFileCheEsaurisceLaMemoriaNonFermaIlViewer) {
   const std::string oom =
       std::string(MODELLI_ASSIMP) + "/invalid/OutOfMemory.off";
   const std::string err = apri({oom, MODELLI_PROVA "/cubo.off"}, LETTORE_VERO);
-  EXPECT_EQ(
-      righe_con(err, {"slot 1: " + oom + ": ran out of memory (limit 3 GiB)"}),
-      1)
+  EXPECT_EQ(righe_con(err, {"slot 1: " + oom + ": " + senza_memoria(2)}), 1)
       << err;
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 0);
   EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);

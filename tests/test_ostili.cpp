@@ -272,7 +272,8 @@ struct Caso {
 
 const char FILE_VUOTO[] =
     "unreadable: .*empty.*|unreadable: OBJ-file is too small\\.";
-const char MEMORIA[] = "ran out of memory \\(limit 3 GiB\\)";
+// Three readers share the budget: the limit is each one's share of it.
+const char MEMORIA[] = "ran out of memory \\(limit [0-9.]+ GiB\\)";
 const char STL_ILLEGGIBILE[] =
     "unreadable: Failed to determine STL storage representation for .*";
 const char INDICE_FUORI[] = "a face names a point that does not exist";
