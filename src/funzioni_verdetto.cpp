@@ -85,18 +85,21 @@ void per_uscita(const FineLettore &f, Verdetto &v) {
   }
   if (f.esito == flusso::ESITO_ERRORE) {
     scrivi(v, "%s", f.motivo);
-  } else if (uscita != flusso::USCITA_SUPERFICIE &&
-             uscita != flusso::USCITA_ERRORE) {
-    scrivi(v, "the reader exited with status %d", uscita);
-    aggiungi_detto(v, f.detto);
-  } else if (f.esito == flusso::ESITO_RIFIUTATO) {
-    scrivi(v, "the reader sent a malformed surface: %s", f.motivo);
-  } else if (uscita != flusso::USCITA_SUPERFICIE) {
+  } else if (f.esito == flusso::ESITO_SUPERFICIE) {
+    // A reader that fails after its surface may have sent a wrong one.
+    if (uscita == flusso::USCITA_SUPERFICIE) {
+      v.azione = DICHIARA;
+      return;
+    }
     scrivi(v, "the reader exited with status %d after sending its surface",
            uscita);
     aggiungi_detto(v, f.detto);
+  } else if (uscita == flusso::USCITA_SUPERFICIE ||
+             uscita == flusso::USCITA_ERRORE) {
+    scrivi(v, "the reader sent a malformed surface: %s", f.motivo);
   } else {
-    v.azione = DICHIARA;
+    scrivi(v, "the reader exited with status %d", uscita);
+    aggiungi_detto(v, f.detto);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "finestra_x11.h"
 #include "funzioni_lettori.h"
 #include "supporto_lettori.h"
 
@@ -87,6 +90,20 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
       {"esci5", "the reader exited with status 5"},
       {"errore", "the file holds no faces"},
       {"inonda", "the reader sent more than"},
+      {"superficie5",
+       "the reader exited with status 5 after sending its surface"},
+      {"abort",
+       "the reader crashed (signal 6, SIGABRT): free(): double free detected "
+       "in tcache 2"},
+      // Its last line, made printable: ESC, U+0085 and a raw 0x9B.
+      {"parole", "the reader exited with status 7: bad?[31m? ?2J thing"},
+      {"scrive",
+       "the reader tried to write a file and was stopped (signal 25, "
+       "SIGXFSZ)"},
+      // What the viewer cannot stop from outside, the line names: the
+      // reader's own confinement stops these.
+      {"presa", "socket: "},
+      {"altro", "read /etc/passwd: "},
   };
   const std::string cubo = file("cubo.off", "superficie");
   for (const CasoLettore &c : casi) {
@@ -371,6 +388,319 @@ TEST_F(Lettori, UnFileCheEsaurisceLaMemoriaNonFermaIlViewer) {
   EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
   EXPECT_EQ(ElencoPoliedri[0].nfacce, 2176);
   EXPECT_TRUE(nessun_figlio());
+}
+
+// What a reader is given: the file it reads on fd 0, its folder on fd 3,
+// its two pipes, and no other descriptor; no core file, no file it may
+// write, few descriptors, its share of memory and its CPU time; a session
+// of its own, with no terminal.
+TEST_F(Lettori, IlLettoreHaIlSuoFileISuoiLimitiENullAltro) {
+  const std::string limiti = file("limiti.off", "limiti");
+  const std::string err = apri({limiti});
+  const std::vector<std::string> attesi = {
+      "core=0/0",
+      "fsize=0/0",
+      "nofile=" + std::to_string(LIMITE_DESCRITTORI) + "/" +
+          std::to_string(LIMITE_DESCRITTORI),
+      LIMITA_MEMORIA ? "as=" + std::to_string(limite_memoria_lettore(1)) + "/"
+                     : "as=unlimited",
+      "cpu=" + std::to_string(LIMITE_CPU) + "/",
+      "session=1",
+      "tty=No such device or address",
+      "fds=0,1,2,3 ",
+      "fd0=file",
+      "fd3=folder",
+  };
+  ASSERT_EQ(righe(err).size(), 1u) << err;
+  for (const std::string &a : attesi)
+    EXPECT_NE(err.find(a), std::string::npos) << a << "\n" << err;
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A crash writes no core file, even from a reader that raises its own
+// limit as far as it may, and a user whose limit allows cores.
+TEST_F(Lettori, UnLettoreCheCadeNonScriveUnNucleo) {
+  rlimit prima;
+  getrlimit(RLIMIT_CORE, &prima);
+  rlimit aperto = {prima.rlim_max, prima.rlim_max};
+  setrlimit(RLIMIT_CORE, &aperto);
+  if (prima.rlim_max == 0)
+    std::printf("cores are off for this user: the test shows little\n");
+  char qui[4096];
+  ASSERT_NE(getcwd(qui, sizeof qui), nullptr);
+  ASSERT_EQ(chdir(cartella.c_str()), 0);
+  const std::string nucleo = file("nucleo.off", "nucleo");
+  const std::string err = apri({nucleo});
+  ASSERT_EQ(chdir(qui), 0);
+  setrlimit(RLIMIT_CORE, &prima);
+  EXPECT_EQ(righe_con(err, {"slot 1: ", "the reader crashed (signal 11"}), 1)
+      << err;
+  for (const auto &voce : std::filesystem::directory_iterator(cartella))
+    EXPECT_NE(voce.path().filename().string().rfind("core", 0), 0u)
+        << voce.path();
+}
+
+// A file the reader tries to write stays empty.
+TEST_F(Lettori, UnLettoreNonScriveFile) {
+  const std::string scrive = file("scrive.off", "scrive");
+  apri({scrive});
+  struct stat st;
+  if (stat((scrive + ".scritto").c_str(), &st) == 0) {
+    EXPECT_EQ(st.st_size, 0);
+  }
+}
+
+// Under tostop, a reader that writes to the terminal is not stopped, for
+// it has none, and nothing of it reaches the terminal.
+TEST_F(Lettori, UnLettoreNonHaTerminaleAncheConTostop) {
+  const int principale = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(principale, 0);
+  ASSERT_EQ(grantpt(principale), 0);
+  ASSERT_EQ(unlockpt(principale), 0);
+  const std::string secondario = ptsname(principale);
+  const std::string terminale = file("terminale.off", "terminale");
+  const pid_t figlio = fork();
+  if (figlio == 0) {
+    // The viewer in a session whose terminal stops background writers.
+    setsid();
+    const int tty = open(secondario.c_str(), O_RDWR);
+    termios modo;
+    if (tty < 0 || tcgetattr(tty, &modo) != 0) _exit(3);
+    modo.c_lflag |= TOSTOP;
+    tcsetattr(tty, TCSANOW, &modo);
+    const std::string err = apri({terminale});
+    const bool detto =
+        righe_con(err, {"slot 1: ", "terminal: No such device or address"}) ==
+        1;
+    if (!detto) std::fprintf(stdout, "%s", err.c_str());
+    _exit(detto ? 0 : 1);
+  }
+  int stato;
+  ASSERT_EQ(waitpid(figlio, &stato, 0), figlio);
+  ASSERT_TRUE(WIFEXITED(stato));
+  EXPECT_EQ(WEXITSTATUS(stato), 0);
+  fcntl(principale, F_SETFL, O_NONBLOCK);
+  char b[4096];
+  const ssize_t n = read(principale, b, sizeof b);
+  const std::string sul_terminale(b, n > 0 ? std::size_t(n) : 0);
+  EXPECT_EQ(sul_terminale.find("a reader's words"), std::string::npos)
+      << sul_terminale;
+  close(principale);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A reader still running when its time is up is ended, with all that it
+// started, at its limit and not later; its line says so.
+TEST_F(Lettori, UnLettoreScadutoFinisceAlSuoLimiteConTuttoCiòCheHaAvviato) {
+  const std::vector<std::string> appeso = {file("appeso.off", "appeso")};
+  prendi_riga_di_comando(appeso);
+  const auto inizio = Orologio::now();
+  avvia_lettori(LETTORE_FINTO);
+  carica_superfici(1.0);
+  const double secondi =
+      std::chrono::duration<double>(Orologio::now() - inizio).count();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_GE(secondi, 0.95);
+  EXPECT_LT(secondi, 1.5);
+  EXPECT_EQ(err, "curvalia: slot 1: " + appeso[0] + ": took longer than 1 s\n");
+  // Its child too, which this process, their subreaper, reaps.
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// The wall clock counts from the reader's start, the window's opening
+// included; but not across a stop of the viewer, nor past the moment its
+// stream is whole.
+TEST_F(Lettori, LOrologioContaDallAvvioSoloMentreIlViewerGiraEFinoAlFlusso) {
+  struct Caso {
+    const char *nome;
+    const char *caso;
+    int pausa_ms;            // between the start and the watch
+    bool ripreso;            // a SIGCONT at the pause's end
+    double minimo, massimo;  // the watch's own time, s
+    const char *riga;
+  };
+  const Caso casi[] = {
+      {"the window's opening counts", "dorme", 600, false, 0.3, 0.7,
+       "took longer than 1 s"},
+      {"a stop does not", "dorme", 1500, true, 0.9, 1.5,
+       "took longer than 1 s"},
+      {"done before the pause", "superficie", 1500, false, 0.0, 0.3,
+       "8 points, 6 faces"},
+      {"whole but never ending", "intero", 0, false, 0.9, 1.5,
+       "8 points, 6 faces"},
+  };
+  for (const Caso &c : casi) {
+    std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
+    const std::string f = file(std::string(c.caso) + ".off", c.caso);
+    const std::vector<std::string> riga = {f};
+    prendi_riga_di_comando(riga);
+    avvia_lettori(LETTORE_FINTO);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.pausa_ms));
+    if (c.ripreso) raise(SIGCONT);
+    const auto inizio = Orologio::now();
+    carica_superfici(c.caso == std::string("intero") ? 0.5 : 1.0);
+    const double secondi =
+        std::chrono::duration<double>(Orologio::now() - inizio).count();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(secondi, c.minimo) << c.nome;
+    EXPECT_LT(secondi, c.massimo) << c.nome;
+    EXPECT_EQ(righe_con(err, {"slot 1: " + f + ": " + c.riga}), 1)
+        << c.nome << ": " << err;
+    EXPECT_TRUE(nessun_figlio()) << c.nome;
+  }
+}
+
+// However the viewer ends, even by SIGKILL, which runs no code of its
+// own, no reader outlives it.
+TEST_F(Lettori, NessunLettoreSopravviveAlViewerUcciso) {
+  const std::string dorme = file("dorme.off", "dorme");
+  const std::vector<std::string> tre = {dorme, dorme, dorme};
+  for (int segnale : {SIGKILL, SIGTERM, SIGSEGV}) {
+    const pid_t viewer = fork();
+    if (viewer == 0) {
+      prendi_riga_di_comando(tre);
+      avvia_lettori(LETTORE_FINTO);
+      carica_superfici(30.0);
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(viewer, segnale);
+    int stato;
+    ASSERT_EQ(waitpid(viewer, &stato, 0), viewer);
+    EXPECT_TRUE(WIFSIGNALED(stato) && WTERMSIG(stato) == segnale)
+        << strsignal(segnale);
+    // This process is the subreaper of the readers left behind.
+    EXPECT_TRUE(nessun_figlio()) << strsignal(segnale);
+  }
+}
+
+// The lines come out in slot order, whichever file is read first.
+TEST_F(Lettori, LeRigheEsconoInOrdineDiSlot) {
+  const std::string lento = file("lento.off", "lento");
+  const std::string cubo = file("cubo.off", "superficie");
+  const std::string tubo = cartella + "/tubo";
+  ASSERT_EQ(mkfifo(tubo.c_str(), 0600), 0);
+  std::vector<std::string> r;
+  // The progress of the slow one aside.
+  for (const std::string &riga : righe(apri({lento, cubo, tubo})))
+    if (riga.find(" % (") == std::string::npos) r.push_back(riga);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], "curvalia: slot 1: " + lento + ": slow to fail");
+  EXPECT_EQ(r[1], "curvalia: slot 2: " + cubo + ": 8 points, 6 faces");
+  EXPECT_EQ(r[2],
+            "curvalia: slot 3: " + tubo + ": not a regular file: it is a FIFO");
+}
+
+// Three readers that each take all the memory they can take, together,
+// no more than one alone may.
+TEST_F(Lettori, TreFileAvidiDiMemoriaNonPrendonoPiùDiUno) {
+  if (!LIMITA_MEMORIA)
+    GTEST_SKIP() << "no address-space limit in a sanitizer build";
+  const std::vector<std::string> avidi = {file("a.off", "memoria"),
+                                          file("b.off", "memoria"),
+                                          file("c.off", "memoria")};
+  EXPECT_LE(3 * limite_memoria_lettore(3), LIMITE_MEMORIA);
+  const std::string err = apri(avidi);
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(righe_con(err, {"slot " + std::to_string(i + 1) + ": " +
+                              avidi[i] + ": " + senza_memoria(3)}),
+              1)
+        << err;
+}
+
+// A reader that cannot start says why, each cause on its line.
+TEST_F(Lettori, UnLettoreCheNonParteDiceperché) {
+  const std::string cubo = file("cubo.off", "superficie");
+  struct Caso {
+    const char *nome;
+    const char *contenuto;  // of the reader's file
+    mode_t modo;
+    const char *riga;
+  };
+  const Caso casi[] = {
+      {"non eseguibile", "#!/bin/sh\n", 0644, "it is not executable"},
+      {"interprete", "#!/nessun/interprete\n", 0755,
+       "slot 1: "
+       "%s"
+       ": the reader cannot start: bad interpreter"},
+      {"formato",
+       "\x7f"
+       "ELF garbage",
+       0755,
+       "slot 1: "
+       "%s"
+       ": the reader cannot start: bad interpreter"},
+      // What the dynamic loader says, and how it exits, when a library
+      // is missing.
+      {"libreria",
+       "#!/bin/sh\necho \"$0: error while loading shared libraries: "
+       "libcurvalia_manca.so.1: cannot open shared object file: No such "
+       "file or directory\" >&2\nexit 127\n",
+       0755,
+       "slot 1: "
+       "%s"
+       ": the reader cannot start: missing library "
+       "libcurvalia_manca.so.1"},
+  };
+  for (const Caso &c : casi) {
+    const std::string lettore = cartella + "/" + c.nome;
+    std::ofstream(lettore) << c.contenuto;
+    ASSERT_EQ(chmod(lettore.c_str(), c.modo), 0);
+    const std::string err = apri({cubo}, lettore.c_str());
+    char atteso[512];
+    std::snprintf(atteso, sizeof atteso, c.riga, cubo.c_str());
+    EXPECT_EQ(righe_con(err, {atteso}), 1) << c.nome << ": " << err;
+    EXPECT_EQ(righe(err).size(), 1u) << c.nome << ": " << err;
+    EXPECT_EQ(ElencoPoliedri[1].nfacce, 0) << c.nome;
+    EXPECT_TRUE(nessun_figlio()) << c.nome;
+  }
+}
+
+// With --verbose the reader's words are shown, each on a line of the
+// file's; without it they are not.
+TEST_F(Lettori, ConVerboseSiVedonoLeParoleDelLettore) {
+  const std::string cubo = file("cubo.off", "superficie");
+  for (bool verbose : {false, true}) {
+    std::vector<std::string> riga = {cubo};
+    if (verbose) riga.insert(riga.begin(), "--verbose");
+    const std::string err = apri(riga);
+    const std::string detto = "curvalia: slot 1: " + cubo +
+                              ": reader: confinement: none, a stand-in\n";
+    const std::string esito =
+        "curvalia: slot 1: " + cubo + ": 8 points, 6 faces\n";
+    EXPECT_EQ(err, verbose ? detto + esito : esito);
+  }
+}
+
+// "--" ends the options: what follows is a file whatever it says, and
+// GLUT sees only what comes before it, without the viewer's own option;
+// the value of an option of GLUT's is never taken for an option.
+TEST(RigaDiComando, IlSeparatoreEQuelloCheGlutVede) {
+  std::vector<std::string> parole = {
+      "curvalia", "-display",  "--verbose", "-geometry", "300x200",
+      "a.off",    "--verbose", "--",        "-sync",     "--help"};
+  std::vector<char *> argv;
+  for (std::string &p : parole) argv.push_back(p.data());
+  argv.push_back(nullptr);
+  int argc = int(parole.size());
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const std::vector<std::string> a_glut(argv.data(), argv.data() + argc);
+  EXPECT_EQ(a_glut,
+            (std::vector<std::string>{"curvalia", "-display", "--verbose",
+                                      "-geometry", "300x200", "a.off"}));
+  EXPECT_TRUE(verboso);
+  ASSERT_EQ(nfile, 3);
+  EXPECT_STREQ(percorsi_file[0], "a.off");
+  EXPECT_STREQ(percorsi_file[1], "-sync");
+  EXPECT_STREQ(percorsi_file[2], "--help");
+  EXPECT_STREQ(opzione_geometria(argc, argv.data()), "300x200");
+  // A geometry that is another option's value is none.
+  std::vector<std::string> valore = {"curvalia", "-display", "-geometry"};
+  std::vector<char *> argv2;
+  for (std::string &p : valore) argv2.push_back(p.data());
+  EXPECT_EQ(opzione_geometria(int(argv2.size()), argv2.data()), nullptr);
 }
 
 // The real program, with no display, for what it does before glutInit.
