@@ -450,45 +450,6 @@ TEST_F(Lettori, UnLettoreNonScriveFile) {
   }
 }
 
-// Under tostop, a reader that writes to the terminal is not stopped, for
-// it has none, and nothing of it reaches the terminal.
-TEST_F(Lettori, UnLettoreNonHaTerminaleAncheConTostop) {
-  const int principale = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(principale, 0);
-  ASSERT_EQ(grantpt(principale), 0);
-  ASSERT_EQ(unlockpt(principale), 0);
-  const std::string secondario = ptsname(principale);
-  const std::string terminale = file("terminale.off", "terminale");
-  const pid_t figlio = fork();
-  if (figlio == 0) {
-    // The viewer in a session whose terminal stops background writers.
-    setsid();
-    const int tty = open(secondario.c_str(), O_RDWR);
-    termios modo;
-    if (tty < 0 || tcgetattr(tty, &modo) != 0) _exit(3);
-    modo.c_lflag |= TOSTOP;
-    tcsetattr(tty, TCSANOW, &modo);
-    const std::string err = apri({terminale});
-    const bool detto =
-        righe_con(err, {"slot 1: ", "terminal: No such device or address"}) ==
-        1;
-    if (!detto) std::fprintf(stdout, "%s", err.c_str());
-    _exit(detto ? 0 : 1);
-  }
-  int stato;
-  ASSERT_EQ(waitpid(figlio, &stato, 0), figlio);
-  ASSERT_TRUE(WIFEXITED(stato));
-  EXPECT_EQ(WEXITSTATUS(stato), 0);
-  fcntl(principale, F_SETFL, O_NONBLOCK);
-  char b[4096];
-  const ssize_t n = read(principale, b, sizeof b);
-  const std::string sul_terminale(b, n > 0 ? std::size_t(n) : 0);
-  EXPECT_EQ(sul_terminale.find("a reader's words"), std::string::npos)
-      << sul_terminale;
-  close(principale);
-  EXPECT_TRUE(nessun_figlio());
-}
-
 // A reader still running when its time is up is ended, with all that it
 // started, at its limit and not later; its line says so.
 TEST_F(Lettori, UnLettoreScadutoFinisceAlSuoLimiteConTuttoCiòCheHaAvviato) {

@@ -3,14 +3,19 @@
 // line naming it and its reason, leaves slot 0 and the good files' slots
 // exactly as a run without it declares them, and leaves no process behind.
 // The files are made at test time in a temporary folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -142,6 +147,11 @@ void cartella(const std::string &p) {
 }
 void fifo(const std::string &p) {
   mkfifo(p.c_str(), 0644);
+}
+// A name that looks like a mesh file, for a FIFO beside it.
+void collegamento_a_fifo(const std::string &p) {
+  mkfifo((p + ".tubo").c_str(), 0644);
+  if (symlink((p + ".tubo").c_str(), p.c_str()) != 0) std::remove(p.c_str());
 }
 void illeggibile(const std::string &p) {
   scrivi(p, CUBO_OFF);
@@ -349,6 +359,8 @@ const Caso CASI[] = {
     // The library makes no mesh of points alone.
     {"riga di 200 MB.obj", riga_enorme, SENZA_MESH, VUOTO},
     {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
+    {"un tubo dietro un collegamento.off", collegamento_a_fifo,
+     "not a regular file: it is a FIFO", VUOTO},
 };
 
 // Whether the whole of testo matches the extended regular expression.
@@ -532,6 +544,177 @@ TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
   const double totale =
       std::chrono::duration<double>(Orologio::now() - inizio_prova).count();
   std::printf("all cases: %.2f s\n", totale);
+}
+
+// The attacks on the path and on the process that need more than a file:
+// a writer waiting on a FIFO, a file swapped for a FIFO while it is
+// opened, a terminal that stops background writers, and three files that
+// each take all the memory they can.
+class Attacchi : public Ostili {
+ protected:
+  // The case's own lines, and how long the opening took.
+  std::vector<std::string> apri_e_misura(const std::vector<std::string> &f,
+                                         double &secondi) {
+    const auto inizio = Orologio::now();
+    const std::string err = apri(f, false);
+    secondi = std::chrono::duration<double>(Orologio::now() - inizio).count();
+    return righe_di_esito(err);
+  }
+};
+
+// A FIFO behind a symlink named like a mesh file, with a writer waiting
+// for a reader: it is refused without being opened, so the writer is not
+// released (released, it would write into nothing and die of SIGPIPE).
+TEST_F(Attacchi, UnTuboConUnoScrittoreDietroUnCollegamentoNonLoLibera) {
+  const std::string tubo = cartella + "/tubo";
+  const std::string nome = cartella + "/modello.off";
+  ASSERT_EQ(mkfifo(tubo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(tubo.c_str(), nome.c_str()), 0);
+  const pid_t scrittore = fork();
+  if (scrittore == 0) {
+    const int fd = open(tubo.c_str(), O_WRONLY);
+    _exit(fd >= 0 && write(fd, CUBO_OFF, sizeof CUBO_OFF - 1) > 0 ? 0 : 1);
+  }
+  double secondi;
+  const std::vector<std::string> r =
+      apri_e_misura({primo, nome, terzo}, secondi);
+  EXPECT_LT(secondi, 1.0);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[1],
+            "curvalia: slot 2: " + nome + ": not a regular file: it is a FIFO");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(waitpid(scrittore, nullptr, WNOHANG), 0)
+      << "the writer was released";
+  // Released here, by a reader that takes its data.
+  const int fd = open(tubo.c_str(), O_RDONLY);
+  char b[256];
+  while (read(fd, b, sizeof b) > 0) {
+  }
+  close(fd);
+  int stato;
+  ASSERT_EQ(waitpid(scrittore, &stato, 0), scrittore);
+  EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+}
+
+// A name swapped, over and over, between a file and a FIFO while it is
+// opened: every run either reads the file or refuses the FIFO, and none
+// waits. The stand-in reader reads its file on fd 0 alone, so what is
+// tested is what the viewer opens.
+TEST_F(Attacchi, UnFileScambiatoConUnTuboNonBloccaMai) {
+  const std::string nome = cartella + "/scambio.off";
+  const std::string altro = cartella + "/scambio.altro";
+  scrivi(nome, "superficie\n");
+  ASSERT_EQ(mkfifo(altro.c_str(), 0600), 0);
+  std::atomic<bool> fine{false};
+  std::thread scambi([&] {
+    while (!fine)
+      renameat2(AT_FDCWD, nome.c_str(), AT_FDCWD, altro.c_str(),
+                RENAME_EXCHANGE);
+  });
+  int letti = 0, rifiutati = 0;
+  double peggiore = 0.0;
+  const std::vector<std::string> riga_di_comando = {nome};
+  for (int k = 0; k < 40; k++) {
+    prendi_riga_di_comando(riga_di_comando);
+    const auto inizio = Orologio::now();
+    avvia_lettori(LETTORE_FINTO);
+    carica_superfici(LIMITE_LETTORI);
+    peggiore = std::max(
+        peggiore,
+        std::chrono::duration<double>(Orologio::now() - inizio).count());
+    const std::vector<std::string> r =
+        righe_di_esito(::testing::internal::GetCapturedStderr());
+    const std::string riga = r.empty() ? "" : r[0];
+    const std::string prefisso = "curvalia: slot 1: " + nome + ": ";
+    if (riga == prefisso + "8 points, 6 faces")
+      letti++;
+    else if (riga.rfind(prefisso + "not a regular file: ", 0) == 0)
+      rifiutati++;
+    else
+      ADD_FAILURE() << "[" << riga << "]";
+  }
+  fine = true;
+  scambi.join();
+  std::printf("swapped: %d read, %d refused, slowest %.3f s\n", letti,
+              rifiutati, peggiore);
+  EXPECT_EQ(letti + rifiutati, 40);
+  EXPECT_LT(peggiore, 2.0);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A viewer whose terminal stops background writers (stty tostop), and a
+// reader that writes to its terminal: it has none, so it is not stopped,
+// nothing of it reaches the terminal, and the other file is read.
+TEST_F(Attacchi, ConTostopUnLettoreCheScriveAlTerminaleNonSiFerma) {
+  const int principale = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(principale, 0);
+  ASSERT_EQ(grantpt(principale), 0);
+  ASSERT_EQ(unlockpt(principale), 0);
+  const std::string secondario = ptsname(principale);
+  const std::string terminale = cartella + "/terminale.off";
+  const std::string cubo = cartella + "/cubo finto.off";
+  scrivi(terminale, "terminale\n");
+  scrivi(cubo, "superficie\n");
+  const std::vector<std::string> file = {terminale, cubo};
+  const pid_t viewer = fork();
+  if (viewer == 0) {
+    // A session whose terminal is the pseudo-terminal's.
+    setsid();
+    const int tty = open(secondario.c_str(), O_RDWR);
+    termios modo;
+    if (tty < 0 || tcgetattr(tty, &modo) != 0) _exit(3);
+    modo.c_lflag |= TOSTOP;
+    tcsetattr(tty, TCSANOW, &modo);
+    prendi_riga_di_comando(file);
+    avvia_lettori(LETTORE_FINTO);
+    carica_superfici(3.0);
+    const std::vector<std::string> r =
+        righe_di_esito(::testing::internal::GetCapturedStderr());
+    const bool bene =
+        r.size() == 2 &&
+        r[0] == "curvalia: slot 1: " + terminale +
+                    ": terminal: No such device or address" &&
+        r[1] == "curvalia: slot 2: " + cubo + ": 8 points, 6 faces";
+    for (const std::string &riga : r) std::printf("%s\n", riga.c_str());
+    _exit(bene ? 0 : 1);
+  }
+  int stato;
+  ASSERT_EQ(waitpid(viewer, &stato, 0), viewer);
+  EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+  fcntl(principale, F_SETFL, O_NONBLOCK);
+  char b[4096];
+  const ssize_t n = read(principale, b, sizeof b);
+  const std::string sul_terminale(b, n > 0 ? std::size_t(n) : 0);
+  EXPECT_EQ(sul_terminale.find("a reader's words"), std::string::npos)
+      << sul_terminale;
+  close(principale);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// Three files that would each take all the memory a reader may have:
+// together they get what one alone may, and each says so.
+TEST_F(Attacchi, TreFileAvidiDiMemoriaDividonoUnSoloLimite) {
+  if (!LIMITA_MEMORIA)
+    GTEST_SKIP() << "no address-space limit in a sanitizer build";
+  std::vector<std::string> avidi;
+  for (const char *n : {"a.off", "b.off", "c.off"}) {
+    avidi.push_back(cartella + "/" + n);
+    off_miliardo_punti(avidi.back());
+  }
+  double secondi;
+  const std::vector<std::string> r = apri_e_misura(avidi, secondi);
+  char limite[32];
+  std::snprintf(limite, sizeof limite, "%.3g",
+                double(limite_memoria_lettore(3)) / double(1ull << 30));
+  ASSERT_EQ(r.size(), 3u);
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(r[std::size_t(i)], "curvalia: slot " + std::to_string(i + 1) +
+                                     ": " + avidi[std::size_t(i)] +
+                                     ": ran out of memory (limit " + limite +
+                                     " GiB)");
+  EXPECT_LE(3 * limite_memoria_lettore(3), LIMITE_MEMORIA);
+  EXPECT_LT(secondi, MAX_SECONDI_CASO);
+  EXPECT_TRUE(nessun_figlio());
 }
 
 }  // namespace
