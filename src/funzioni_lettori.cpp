@@ -173,9 +173,7 @@ void alla_ripresa(int) {
   ripreso = 1;
 }
 
-void alla_fine(void) {
-  termina_lettori();
-}
+void alla_fine(void);
 
 // Installed once, when the first reader starts: with no file the viewer's
 // signals stay as they are.
@@ -363,6 +361,13 @@ void mostra_detto(const Lettore &l, int slot) {
   }
 }
 
+// A file refused before any reader, or never read: concluded, with its
+// line.
+void rifiuta(Lettore &l, const char *motivo) {
+  std::snprintf(l.riga, sizeof l.riga, "%s", motivo);
+  l.concluso = true;
+}
+
 // Reaps what is left of the reader and gives its verdict: its surface goes
 // into its slot, or its line says why not.
 void concludi(Lettore &l, int i, double limite) {
@@ -419,6 +424,21 @@ void riferisci_in_ordine(void) {
       riga_slot(i + 1, l.nome, "%s", l.riga);
     l.riferito = true;
   }
+}
+
+// At the viewer's exit (its window closed) with files still loading: their
+// readers end, and every file that has a line still to print gets it.
+void alla_fine(void) {
+  if (!lettori_in_corso()) return;
+  termina_lettori();
+  for (int i = 0; i < nlettori; i++) {
+    Lettore &l = lettori[i];
+    if (!avviato(l) || l.concluso) continue;
+    rifiuta(l, "not read: the viewer ended first");
+  }
+  file_in_caricamento = 0;
+  pulisci_avanzamento();
+  riferisci_in_ordine();
 }
 
 // The step of the readers' clock since the last look.
@@ -691,12 +711,6 @@ void prepara(Lettore &l, const char *percorso) {
   l.fd_flusso = l.fd_errori = l.fd_avvio = -1;
   l.dopo_intero = -1.0;
   l.fase_mostrata = -1;
-}
-
-// A file refused before any reader: concluded, with its line.
-void rifiuta(Lettore &l, const char *motivo) {
-  std::snprintf(l.riga, sizeof l.riga, "%s", motivo);
-  l.concluso = true;
 }
 
 void al_passo(int) {
