@@ -1,10 +1,12 @@
-// Preloaded into a GLUT program: at the end of its first buffer swap,
-// once the driver has finished drawing, writes the time on the monotonic
-// clock to the descriptor named by PRIMO_FRAME_FD, with the process's
-// peak resident memory at that moment and at the entry to GLUT's main
-// loop (the window open and the store declared, nothing drawn yet), and
-// ends the process. The same library goes into the viewer and into the
-// reference programs.
+// Preloaded into a GLUT program: at the end of its first buffer swap that
+// shows all it was given, once the driver has finished drawing, writes the
+// time on the monotonic clock to the descriptor named by PRIMO_FRAME_FD,
+// with the process's peak resident memory at that moment and at the entry
+// to GLUT's main loop (the window open, nothing drawn yet), and ends the
+// process. The viewer draws while its files load and says so in its
+// window's title: a swap while the title says "loading" is not yet the
+// frame with the files. The same library goes into the viewer and into
+// the reference programs.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -39,7 +41,18 @@ long picco_kb(void) {
   return kb;
 }
 
+// Whether the title last set says that files are still loading.
+bool in_caricamento = false;
+
 }  // namespace
+
+extern "C" void glutSetWindowTitle(const char *titolo) {
+  using Titolo = void (*)(const char *);
+  in_caricamento =
+      titolo != nullptr && std::strstr(titolo, " loading") != nullptr;
+  const auto reale = reinterpret_cast<Titolo>(dlsym(RTLD_NEXT, __func__));
+  if (reale) reale(titolo);
+}
 
 extern "C" void glutMainLoop(void) {
   using Ciclo = void (*)(void);
@@ -52,6 +65,7 @@ extern "C" void glutSwapBuffers(void) {
   using Scambio = void (*)(void);
   const auto reale = reinterpret_cast<Scambio>(dlsym(RTLD_NEXT, __func__));
   if (reale) reale();
+  if (in_caricamento) return;
   glFinish();
   timespec adesso;
   clock_gettime(CLOCK_MONOTONIC, &adesso);
