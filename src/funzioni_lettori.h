@@ -16,6 +16,9 @@
 
 #include "curvalia.h"
 #include "funzioni_riga_di_comando.h"
+// file_in_caricamento: the files whose readers are started and not yet
+// concluded, which this unit keeps and the title shows.
+#include "funzioni_titolo.h"
 
 // What the readers may take. Memory: their address spaces together, at
 // most this and at most half of the machine's physical memory, shared
@@ -46,9 +49,6 @@ constexpr char MALLOC_LETTORE[] = "glibc.malloc.hugetlb=1";
 constexpr double SOGLIA_AVANZAMENTO = 0.5;
 // How often the main loop looks at the readers' pipes while any runs, ms.
 constexpr int PASSO_CICLO_MS = 5;
-
-// Files still loading: started and not yet concluded.
-extern int file_in_caricamento;
 
 // The address space each of that many readers started together gets.
 unsigned long long limite_memoria_lettore(int lettori);

@@ -80,7 +80,10 @@ void per_uscita(const FineLettore &f, Verdetto &v) {
     return;
   }
   if (uscita == flusso::USCITA_MEMORIA) {
-    scrivi(v, "ran out of memory (limit %.3g GiB)", f.limite_memoria_gib);
+    if (f.limite_memoria_gib > 0.0)
+      scrivi(v, "ran out of memory (limit %.3g GiB)", f.limite_memoria_gib);
+    else
+      scrivi(v, "ran out of memory");
     return;
   }
   if (f.esito == flusso::ESITO_ERRORE) {

@@ -54,6 +54,11 @@ FineLettore con(FineLettore f, bool FineLettore::*campo) {
   return f;
 }
 
+FineLettore senza_limite(FineLettore f) {
+  f.limite_memoria_gib = 0.0;
+  return f;
+}
+
 FineLettore non_parte(int errore) {
   FineLettore f = fine(uscito(127));
   f.errore_avvio = errore;
@@ -79,6 +84,8 @@ TEST(Verdetto, OgniFineDiUnLettoreHaLaSuaAzioneELaSuaRiga) {
        "the reader exited with status 5"},
       {"out of memory", fine(uscito(3)), SCARTA,
        "ran out of memory (limit 1 GiB)"},
+      {"out of memory with no limit set", senza_limite(fine(uscito(3))), SCARTA,
+       "ran out of memory"},
       {"SIGABRT with the library's words",
        fine(segnalato(SIGABRT), ESITO_SUPERFICIE,
             "free(): double free detected in tcache 2"),
