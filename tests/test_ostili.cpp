@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -714,6 +716,84 @@ TEST_F(Attacchi, TreFileAvidiDiMemoriaDividonoUnSoloLimite) {
                                      " GiB)");
   EXPECT_LE(3 * limite_memoria_lettore(3), LIMITE_MEMORIA);
   EXPECT_LT(secondi, MAX_SECONDI_CASO);
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A reader that dies of a signal whose default is a core dump, halfway
+// through a big file, for a user whose limit allows cores: no core file
+// is written, in the reader's working folder or anywhere it could write.
+TEST_F(Attacchi, UnLettoreCheCadeNonScriveUnNucleo) {
+  rlimit prima;
+  getrlimit(RLIMIT_CORE, &prima);
+  const rlimit aperto = {prima.rlim_max, prima.rlim_max};
+  setrlimit(RLIMIT_CORE, &aperto);
+  char qui[4096];
+  ASSERT_NE(getcwd(qui, sizeof qui), nullptr);
+  ASSERT_EQ(chdir(cartella.c_str()), 0);
+  // A grid of some 10^6 triangles: a read of a good fraction of a second.
+  const std::string grande = cartella + "/griglia.ply";
+  {
+    constexpr int LATO = 700;
+    std::FILE *f = std::fopen(grande.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f,
+                 "ply\nformat binary_little_endian 1.0\nelement vertex %d\n"
+                 "property float x\nproperty float y\nproperty float z\n"
+                 "element face %d\nproperty list uchar int vertex_indices\n"
+                 "end_header\n",
+                 LATO * LATO, 2 * (LATO - 1) * (LATO - 1));
+    for (int i = 0; i < LATO; i++)
+      for (int j = 0; j < LATO; j++) {
+        const float p[3] = {float(i), float(j),
+                            float(std::sin(0.05 * i) * std::cos(0.05 * j))};
+        std::fwrite(p, sizeof p, 1, f);
+      }
+    for (int i = 0; i + 1 < LATO; i++)
+      for (int j = 0; j + 1 < LATO; j++) {
+        const int a = i * LATO + j, b = a + 1, c = a + LATO, d = c + 1;
+        const unsigned char tre = 3;
+        const std::int32_t t1[3] = {a, b, d}, t2[3] = {a, d, c};
+        std::fwrite(&tre, 1, 1, f);
+        std::fwrite(t1, sizeof t1, 1, f);
+        std::fwrite(&tre, 1, 1, f);
+        std::fwrite(t2, sizeof t2, 1, f);
+      }
+    std::fclose(f);
+  }
+  // The reader is found among this process's children by its program.
+  std::atomic<bool> colpito{false};
+  std::thread colpisci([&] {
+    const auto limite = Orologio::now() + std::chrono::seconds(5);
+    while (!colpito && Orologio::now() < limite) {
+      for (const auto &voce : std::filesystem::directory_iterator("/proc")) {
+        std::error_code e;
+        const auto exe = std::filesystem::read_symlink(voce.path() / "exe", e);
+        if (e || exe != std::filesystem::path(LETTORE_VERO)) continue;
+        std::ifstream stato(voce.path() / "status");
+        std::string riga;
+        while (std::getline(stato, riga))
+          if (riga.rfind("PPid:", 0) == 0 &&
+              std::atoi(riga.c_str() + 5) == getpid()) {
+            kill(std::atoi(voce.path().filename().c_str()), SIGQUIT);
+            colpito = true;
+          }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  double secondi;
+  // Alone, so that the reader found is its own.
+  const std::vector<std::string> r = apri_e_misura({grande}, secondi);
+  colpisci.join();
+  ASSERT_EQ(chdir(qui), 0);
+  setrlimit(RLIMIT_CORE, &prima);
+  ASSERT_TRUE(colpito);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "curvalia: slot 1: " + grande +
+                      ": the reader crashed (signal 3, SIGQUIT)");
+  for (const auto &voce : std::filesystem::directory_iterator(cartella))
+    EXPECT_NE(voce.path().filename().string().rfind("core", 0), 0u)
+        << voce.path();
   EXPECT_TRUE(nessun_figlio());
 }
 

@@ -160,7 +160,11 @@ int main(int argc, char **argv) {
                   : "still running");
   verifica(attendi_nessuno(lettore, 1), "no reader is left running",
            std::to_string(processi_di(lettore)) + " left");
-  const std::string detto = leggi(errori);
+  // The lines of the files, their progress aside.
+  std::istringstream righe(leggi(errori));
+  std::string detto, riga;
+  while (std::getline(righe, riga))
+    if (riga.find(" % (") == std::string::npos) detto += riga + "\n";
   verifica(detto == "curvalia: slot 1: " + appeso +
                         ": not read: the viewer ended first\n"
                         "curvalia: slot 2: " +
