@@ -21,6 +21,8 @@ namespace {
 // tell it.
 constexpr std::size_t MAX_NOME_DETTO = 200;
 
+constexpr int MAX_TENTATIVI_OPENAT2 = 64;
+
 // The library reads every file from memory: the main file from the bytes
 // already read, the others read whole once opened.
 class FlussoMemoria : public Assimp::IOStream {
@@ -131,7 +133,12 @@ int apri_sotto(int cartella, const char *relativo, int modo,
   open_how come{};
   come.flags = static_cast<unsigned>(modo);
   come.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long fd = syscall(SYS_openat2, cartella, relativo, &come, sizeof come);
+  // A ".." met while anything on the machine is renamed makes the kernel
+  // give up the walk, to be tried again.
+  long fd;
+  int tentativi = 0;
+  do fd = syscall(SYS_openat2, cartella, relativo, &come, sizeof come);
+  while (fd < 0 && errno == EAGAIN && ++tentativi < MAX_TENTATIVI_OPENAT2);
   if (fd >= 0) return static_cast<int>(fd);
   if (errno != ENOSYS) {
     motivo = perche(errno);

@@ -30,6 +30,12 @@ namespace lettore {
 
 namespace {
 
+#ifdef LETTORE_SANITIZZATO
+constexpr bool SANITIZZATO = true;
+#else
+constexpr bool SANITIZZATO = false;
+#endif
+
 // Landlock's rights by the version that brought them; the system's
 // headers may be older than the kernel.
 constexpr std::uint64_t FS_V1 = (1ULL << 13) - 1;   // execute .. make_sym
@@ -118,8 +124,9 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
       e = e ? e : regola(ctx, SCMP_ACT_ALLOW, nome, 1, &a);
     }
   // Opening read-only; where the file is, Landlock decides.
+  // O_TMPFILE carries O_DIRECTORY, which reading a folder needs too.
   const scmp_datum_t scrittura =
-      O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | __O_TMPFILE;
+      O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
   const scmp_arg_cmp sola_lettura_at =
       SCMP_A2(SCMP_CMP_MASKED_EQ, scrittura, 0);
   const scmp_arg_cmp sola_lettura = SCMP_A1(SCMP_CMP_MASKED_EQ, scrittura, 0);
@@ -156,6 +163,14 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
   return e;
 }
 
+bool leggibile_sotto(int insieme, int cartella) {
+  landlock_path_beneath_attr sotto{};
+  sotto.allowed_access = LETTURA;
+  sotto.parent_fd = cartella;
+  return syscall(SYS_landlock_add_rule, insieme, LANDLOCK_RULE_PATH_BENEATH,
+                 &sotto, 0) == 0;
+}
+
 }  // namespace
 
 int confina_cartella(int cartella, std::string &motivo) {
@@ -180,17 +195,15 @@ int confina_cartella(int cartella, std::string &motivo) {
     return 0;
   }
   const int fd = static_cast<int>(insieme);
-  bool fatto = true;
-  if (cartella >= 0) {
-    landlock_path_beneath_attr sotto{};
-    sotto.allowed_access = LETTURA;
-    sotto.parent_fd = cartella;
-    fatto = syscall(SYS_landlock_add_rule, fd, LANDLOCK_RULE_PATH_BENEATH,
-                    &sotto, 0) == 0;
-    if (!fatto)
-      motivo =
-          std::string("the folder cannot be named: ") + std::strerror(errno);
-  }
+  bool fatto = cartella < 0 || leggibile_sotto(fd, cartella);
+  if (!fatto)
+    motivo = std::string("the folder cannot be named: ") + std::strerror(errno);
+#ifdef LETTORE_SANITIZZATO
+  // LeakSanitizer reads the process's own threads in /proc at exit.
+  const int proprio = open("/proc/self", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (proprio >= 0) leggibile_sotto(fd, proprio);
+  if (proprio >= 0) close(proprio);
+#endif
   if (fatto && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
     motivo = std::string("no_new_privs: ") + std::strerror(errno);
     fatto = false;
@@ -231,8 +244,9 @@ void confina(int cartella, bool verboso) {
   if (!verboso) return;
   char riga_landlock[160], riga_filtro[160];
   if (landlock > 0)
-    std::snprintf(riga_landlock, sizeof riga_landlock, "Landlock on (ABI %d)",
-                  landlock);
+    std::snprintf(riga_landlock, sizeof riga_landlock, "Landlock on (ABI %d%s)",
+                  landlock,
+                  SANITIZZATO ? ", and /proc/self for the sanitizers" : "");
   else
     std::snprintf(riga_landlock, sizeof riga_landlock,
                   "Landlock not available (%s)", perche_landlock.c_str());

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "accesso.h"
 #include "confino.h"
 #include "programma_lettore.h"
 
@@ -285,7 +286,7 @@ TEST_F(Confino, ConVerboseUnaRigaDiceIlConfino) {
     ASSERT_EQ(f.errori.rfind("sandbox: ", 0), 0u) << f.errori;
     EXPECT_EQ(f.errori.find('\n'), f.errori.size() - 1) << f.errori;
     if (abi > 0) {
-      EXPECT_NE(f.errori.find("Landlock on (ABI " + std::to_string(abi) + ")"),
+      EXPECT_NE(f.errori.find("Landlock on (ABI " + std::to_string(abi)),
                 std::string::npos)
           << f.errori;
     }
@@ -353,6 +354,10 @@ bool rifiutato(long esito, int errore = EPERM) {
 }
 
 TEST_F(Confino, IlFiltroRifiutaProcessiExecSocketEScrittura) {
+#ifdef LETTORE_SANITIZZATO
+  GTEST_SKIP() << "the sanitizers' runtime makes calls of its own that the "
+                  "filter refuses (it checks memory through a pipe)";
+#endif
   const fs::path leggibile = modelli / "cubo.off";
   scrivi(leggibile, CUBO_OFF);
   const fs::path nuovo = modelli / "nuovo.txt";
@@ -417,6 +422,12 @@ TEST_F(Confino, IlFiltroRifiutaProcessiExecSocketEScrittura) {
          if (fd >= 0) close(fd);
          return letto;
        }},
+      {"listing a folder",
+       [&] {
+         DIR *d = opendir(modelli.c_str());
+         if (d) closedir(d);
+         return d != nullptr;
+       }},
       {"memory",
        [] {
          std::vector<char> v(64 << 20, 1);
@@ -430,6 +441,72 @@ TEST_F(Confino, IlFiltroRifiutaProcessiExecSocketEScrittura) {
       prove);
   EXPECT_TRUE(falliti.empty()) << ::testing::PrintToString(falliti);
   EXPECT_FALSE(fs::exists(nuovo));
+}
+
+// What the reader's access opens beside the main file, with the kernel's
+// openat2 and, in a child whose filter hides it, step by step.
+TEST_F(Confino, SiApreAccantoSoloUnFileRegolareSottoLaCartella) {
+  fs::create_directories(modelli / "sub" / "giu");
+  scrivi(modelli / "a.mtl", MATERIALI);
+  scrivi(modelli / "sub" / "giu" / "b.bin", triangolo_bin());
+  scrivi(base / "fuori.bin", triangolo_bin());
+  ASSERT_EQ(mkfifo((modelli / "tubo").c_str(), 0600), 0);
+  fs::create_symlink("a.mtl", modelli / "collegamento");
+  fs::create_directory_symlink(base, modelli / "scorciatoia");
+  fs::create_directory_symlink("sub", modelli / "dentro");
+  struct Caso {
+    const char *relativo;
+    const char *motivo;  // empty: opened
+  };
+  const std::vector<Caso> casi = {
+      {"a.mtl", ""},
+      {"./a.mtl", ""},
+      {"sub/giu/b.bin", ""},
+      {"sub//giu/./b.bin", ""},
+      {"../fuori.bin", "outside the file's folder"},
+      {"sub/../../fuori.bin", "outside the file's folder"},
+      {"scorciatoia/fuori.bin", "outside the file's folder"},
+      {"/etc/passwd", "an absolute path"},
+      {"tubo", "not a regular file: a FIFO"},
+      {"sub", "not a regular file: a directory"},
+      {"collegamento", "a symbolic link"},
+      {"manca", "No such file or directory"},
+  };
+  const int cartella = open(modelli.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(cartella, 0);
+  auto prova = [&](const Caso &c) {
+    std::string motivo;
+    const int fd = lettore::apri_accanto(cartella, c.relativo, motivo);
+    if (fd >= 0) close(fd);
+    return *c.motivo ? fd < 0 && motivo == c.motivo : fd >= 0;
+  };
+  for (const Caso &c : casi) {
+    EXPECT_TRUE(prova(c)) << c.relativo;
+  }
+  // Step by step, a symbolic link on the way is refused even when it
+  // stays inside, since nothing but openat2 could tell where it leads.
+  std::vector<Prova> passo_passo;
+  for (const Caso &c : casi)
+    passo_passo.push_back(
+        {c.relativo, [&, c] {
+           if (std::strcmp(c.relativo, "scorciatoia/fuori.bin") == 0) {
+             std::string motivo;
+             return lettore::apri_accanto(cartella, c.relativo, motivo) < 0;
+           }
+           return prova(c);
+         }});
+  passo_passo.push_back({"dentro/giu/b.bin", [&] {
+                           std::string motivo;
+                           return lettore::apri_accanto(
+                                      cartella, "dentro/giu/b.bin", motivo) < 0;
+                         }});
+  const std::vector<std::string> falliti = nel_figlio(
+      [](std::string &motivo) {
+        return lettore::installa_filtro(false, motivo);
+      },
+      passo_passo);
+  EXPECT_TRUE(falliti.empty()) << ::testing::PrintToString(falliti);
+  close(cartella);
 }
 
 TEST_F(Confino, LandlockLasciaLeggereSoloSottoLaCartella) {

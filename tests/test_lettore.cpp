@@ -722,6 +722,26 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
                 inizi[f + 1] - inizi[f]);
 }
 
+// The same stages in the program, confined: a mesh big enough that its
+// points are converted on a thread of their own and that both passes of
+// the simplifier run, under the filter the program sets itself.
+TEST(Lettore, UnFileGrandeSiLeggeNelProgrammaConfinato) {
+  fs::path percorso = fs::temp_directory_path() /
+                      ("curvalia_grande_" + std::to_string(getpid()) + ".ply");
+  scrivi_ply_sfera(percorso.string(), 301, 300);  // 180,000 triangles
+  Figlio f = esegui_su_file(LETTORE_PROGRAMMA, percorso.string(),
+                            RLIM_INFINITY, 60, {"--verbose"});
+  fs::remove(percorso);
+  ASSERT_FALSE(f.scaduto);
+  ASSERT_EQ(f.esito, flusso::ESITO_SUPERFICIE) << f.motivo << f.errori;
+  EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE);
+  EXPECT_EQ(f.s->facce_file, 180000);
+  EXPECT_EQ(f.s->semplificata, 1);
+#ifndef LETTORE_SANITIZZATO
+  EXPECT_NE(f.errori.find("; seccomp on"), std::string::npos) << f.errori;
+#endif
+}
+
 // ---- Errors: one clear line, never a partial surface.
 
 TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
