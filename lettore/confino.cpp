@@ -106,6 +106,13 @@ struct Filtro {
   }
 };
 
+// One argument's test: (argument & a) == b for SCMP_CMP_MASKED_EQ,
+// argument == a for SCMP_CMP_EQ.
+scmp_arg_cmp confronto(unsigned argomento, scmp_compare come, scmp_datum_t a,
+                       scmp_datum_t b = 0) {
+  return {argomento, come, a, b};
+}
+
 int regola(scmp_filter_ctx ctx, std::uint32_t azione, const char *nome,
            unsigned n = 0, const scmp_arg_cmp *confronti = nullptr) {
   const int numero = seccomp_syscall_resolve_name(nome);
@@ -120,7 +127,7 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
   // Writing only to the stream and to stderr.
   for (int fd : {STDOUT_FILENO, STDERR_FILENO})
     for (const char *nome : {"write", "writev"}) {
-      const scmp_arg_cmp a = SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(fd));
+      const scmp_arg_cmp a = confronto(0, SCMP_CMP_EQ, scmp_datum_t(fd));
       e = e ? e : regola(ctx, SCMP_ACT_ALLOW, nome, 1, &a);
     }
   // Opening read-only; where the file is, Landlock decides.
@@ -128,8 +135,9 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
   const scmp_datum_t scrittura =
       O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
   const scmp_arg_cmp sola_lettura_at =
-      SCMP_A2(SCMP_CMP_MASKED_EQ, scrittura, 0);
-  const scmp_arg_cmp sola_lettura = SCMP_A1(SCMP_CMP_MASKED_EQ, scrittura, 0);
+      confronto(2, SCMP_CMP_MASKED_EQ, scrittura, 0);
+  const scmp_arg_cmp sola_lettura =
+      confronto(1, SCMP_CMP_MASKED_EQ, scrittura, 0);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "openat", 1, &sola_lettura_at);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "open", 1, &sola_lettura);
   e = e ? e
@@ -137,28 +145,30 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
                  "openat2");
   // Looking at what is open, not at paths.
   const scmp_arg_cmp vuoto_at =
-      SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH);
+      confronto(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH);
   const scmp_arg_cmp vuoto_statx =
-      SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH);
+      confronto(2, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "newfstatat", 1, &vuoto_at);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "statx", 1, &vuoto_statx);
   // Memory that is never made executable.
-  const scmp_arg_cmp non_eseguibile = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
+  const scmp_arg_cmp non_eseguibile =
+      confronto(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "mmap", 1, &non_eseguibile);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "mprotect", 1, &non_eseguibile);
   // Threads, not processes. clone3 hides its flags from a filter: told it
   // does not exist, the C library falls back to clone.
   const scmp_arg_cmp filo =
-      SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD);
+      confronto(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "clone", 1, &filo);
   e = e ? e : regola(ctx, SCMP_ACT_ERRNO(ENOSYS), "clone3");
   // Limits read, never set; a signal only to itself (abort); a terminal
   // only asked whether it is one.
-  const scmp_arg_cmp solo_lettura_limiti = SCMP_A2(SCMP_CMP_EQ, 0);
+  const scmp_arg_cmp solo_lettura_limiti = confronto(2, SCMP_CMP_EQ, 0);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "prlimit64", 1, &solo_lettura_limiti);
-  const scmp_arg_cmp se_stesso = SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(getpid()));
+  const scmp_arg_cmp se_stesso =
+      confronto(0, SCMP_CMP_EQ, scmp_datum_t(getpid()));
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "tgkill", 1, &se_stesso);
-  const scmp_arg_cmp terminale = SCMP_A1(SCMP_CMP_EQ, TCGETS);
+  const scmp_arg_cmp terminale = confronto(1, SCMP_CMP_EQ, TCGETS);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "ioctl", 1, &terminale);
   return e;
 }
