@@ -263,7 +263,7 @@ bool Accesso::Exists(const char *nome) const {
 }
 
 Assimp::IOStream *Accesso::Open(const char *nome, const char *modo) {
-  if (std::strpbrk(modo, "wa+")) return nullptr;
+  if (modo && std::strpbrk(modo, "wa+")) return nullptr;
   if (nome == nome_ || principale(relativo(nome)))
     return new FlussoMemoria(dati_, n_);
   struct Chiuso {
