@@ -729,8 +729,8 @@ TEST(Lettore, UnFileGrandeSiLeggeNelProgrammaConfinato) {
   fs::path percorso = fs::temp_directory_path() /
                       ("curvalia_grande_" + std::to_string(getpid()) + ".ply");
   scrivi_ply_sfera(percorso.string(), 301, 300);  // 180,000 triangles
-  Figlio f = esegui_su_file(LETTORE_PROGRAMMA, percorso.string(),
-                            RLIM_INFINITY, 60, {"--verbose"});
+  Figlio f = esegui_su_file(LETTORE_PROGRAMMA, percorso.string(), RLIM_INFINITY,
+                            60, {"--verbose"});
   fs::remove(percorso);
   ASSERT_FALSE(f.scaduto);
   ASSERT_EQ(f.esito, flusso::ESITO_SUPERFICIE) << f.motivo << f.errori;
