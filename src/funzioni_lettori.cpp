@@ -654,7 +654,7 @@ struct Descrittori {
   int a = 0;
   argv[a++] = eseguibile;
   if (verboso) argv[a++] = OPZIONE_VERBOSA;
-  if (percorso[0] == '-') argv[a++] = FINE_OPZIONI;
+  argv[a++] = FINE_OPZIONI;
   argv[a++] = percorso;
   argv[a] = nullptr;
   execv(eseguibile, const_cast<char *const *>(argv));
