@@ -633,6 +633,18 @@ TEST_F(Lettori, ConVerboseSiVedonoLeParoleDelLettore) {
   }
 }
 
+// The real reader, asked with --verbose, says how it is confined, on a
+// line of its file's before the file's own line.
+TEST_F(Lettori, ConVerboseIlLettoreVeroDiceIlSuoConfino) {
+  const std::vector<std::string> riga = {"--verbose",
+                                         MODELLI_PROVA "/cubo.off"};
+  const std::vector<std::string> r = righe(apri(riga, LETTORE_VERO));
+  ASSERT_GE(r.size(), 2u);
+  const std::string slot = "curvalia: slot 1: " MODELLI_PROVA "/cubo.off: ";
+  EXPECT_EQ(r[0].rfind(slot + "reader: sandbox: ", 0), 0u) << r[0];
+  EXPECT_EQ(r.back(), slot + "8 points, 6 faces");
+}
+
 // "--" ends the options: what follows is a file whatever it says, and
 // GLUT sees only what comes before it, without the viewer's own option;
 // the value of an option of GLUT's is never taken for an option.

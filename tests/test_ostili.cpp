@@ -600,12 +600,11 @@ TEST_F(Attacchi, UnTuboConUnoScrittoreDietroUnCollegamentoNonLoLibera) {
 
 // A name swapped, over and over, between a file and a FIFO while it is
 // opened: every run either reads the file or refuses the FIFO, and none
-// waits. The stand-in reader reads its file on fd 0 alone, so what is
-// tested is what the viewer opens.
+// waits.
 TEST_F(Attacchi, UnFileScambiatoConUnTuboNonBloccaMai) {
   const std::string nome = cartella + "/scambio.off";
   const std::string altro = cartella + "/scambio.altro";
-  scrivi(nome, "superficie\n");
+  scrivi(nome, CUBO_OFF);
   ASSERT_EQ(mkfifo(altro.c_str(), 0600), 0);
   std::atomic<bool> fine{false};
   std::thread scambi([&] {
@@ -619,7 +618,7 @@ TEST_F(Attacchi, UnFileScambiatoConUnTuboNonBloccaMai) {
   for (int k = 0; k < 40; k++) {
     prendi_riga_di_comando(riga_di_comando);
     const auto inizio = Orologio::now();
-    avvia_lettori(LETTORE_FINTO);
+    avvia_lettori(LETTORE_VERO);
     carica_superfici(LIMITE_LETTORI);
     peggiore = std::max(
         peggiore,
