@@ -60,6 +60,8 @@ constexpr double GRAZIA = 1.0;
 constexpr int MAX_RIGA = 512;
 // What is kept of what a reader says on stderr: its last bytes.
 constexpr std::size_t MAX_DETTO = 4096;
+// The most taken from one pipe in one look at it.
+constexpr std::size_t MAX_PRESI_PER_PASSO = std::size_t(1) << 20;
 
 // Names of the stages of a reader's work, as flusso::Fase numbers them.
 const char *const NOMI_FASI[flusso::NUMERO_FASI] = {"reading", "welding",
@@ -205,8 +207,10 @@ void proteggi_fine(void) {
 // Returns false once the pipe is closed at its other end or is in error.
 bool svuota(int fd, unsigned char *dati, std::size_t &n, std::size_t capienza,
             bool tieni_coda, bool &eccesso) {
-  for (;;) {
-    unsigned char scarto[512];
+  // A reader that talks without end could otherwise hold the viewer here:
+  // past this much in one look, the rest waits for the next.
+  for (std::size_t presi = 0; presi < MAX_PRESI_PER_PASSO;) {
+    unsigned char scarto[4096];
     const bool pieno = n == capienza;
     unsigned char *dove = pieno ? scarto : dati + n;
     const std::size_t quanto = pieno ? sizeof scarto : capienza - n;
@@ -214,6 +218,7 @@ bool svuota(int fd, unsigned char *dati, std::size_t &n, std::size_t capienza,
     if (letti < 0 && errno == EINTR) continue;
     if (letti < 0 && errno == EAGAIN) return true;
     if (letti <= 0) return false;
+    presi += std::size_t(letti);
     if (!pieno) {
       n += std::size_t(letti);
     } else if (tieni_coda) {
@@ -225,6 +230,7 @@ bool svuota(int fd, unsigned char *dati, std::size_t &n, std::size_t capienza,
       return true;
     }
   }
+  return true;
 }
 
 // The stream is whole once it holds its one surface or error record.

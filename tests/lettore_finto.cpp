@@ -15,6 +15,7 @@
 //   abort       says "free(): double free detected in tcache 2" on
 //               stderr, then aborts
 //   parole      says a line with control characters on stderr, exit 7
+//   chiacchiera says lines on stderr without end
 //   appeso      starts a child of its own, and both sleep for good
 //   dorme       sleeps for good, alone
 //   memoria     allocates without bound; exit 3 once refused, or 9 if it
@@ -184,6 +185,8 @@ int main(int argc, char **argv) {
                  "2J thing\n");
     return 7;
   }
+  if (caso == "chiacchiera")
+    for (;;) std::fprintf(stderr, "a reader that talks without end\n");
   if (caso == "appeso") {
     fork();
     dormi_per_sempre();

@@ -85,6 +85,8 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
   const CasoLettore casi[] = {
       {"segv", "the reader crashed (signal 11, SIGSEGV)"},
       {"appeso", "took longer than 3 s"},
+      // Its words fill no buffer and hold no look at the pipes.
+      {"chiacchiera", "took longer than 3 s: a reader that talks without end"},
       {"memoria", senza_memoria(2)},
       {"spazzatura", "the reader sent a malformed surface: "},
       {"esci5", "the reader exited with status 5"},
