@@ -12,7 +12,12 @@ namespace lettore {
 
 struct Maglia {
   std::vector<double> posizioni;  // x, y, z of every point
-  std::vector<double> normali;    // x, y, z of every point, or empty
+  // x, y, z of every point, or empty. Between welding and the split at
+  // the creases, the file's distinct unit normals at each position
+  // instead: normale k belongs to point normali_di[k], and a point may
+  // have none, one or several.
+  std::vector<double> normali;
+  std::vector<std::uint32_t> normali_di;
   // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;

@@ -25,7 +25,10 @@
 #include <vector>
 
 #include "decodifica.h"
+#include "facce.h"
 #include "lettore.h"
+#include "maglia.h"
+#include "semplificazione.h"
 
 namespace {
 
@@ -235,7 +238,8 @@ TEST(Lettore, UnCuboDiQuadrilateriRestaDiSeiQuadrilateri) {
   Letto r = leggi_testo(CUBO_FUORI, "off");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.stato, flusso::USCITA_SUPERFICIE);
-  EXPECT_EQ(r.s->npunti, 8);
+  // Each corner its own point: three faces meet at right angles there.
+  EXPECT_EQ(r.s->npunti, 24);
   EXPECT_EQ(r.s->nfacce, 6);
   EXPECT_EQ(conta_lati(*r.s, 4), 6);
   EXPECT_EQ(r.s->punti_file, 8);
@@ -332,7 +336,7 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
   Letto r = leggi_testo(o.str(), "off");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
-  EXPECT_EQ(r.s->npunti, 8);
+  EXPECT_EQ(r.s->punti_file, 8);
   ASSERT_EQ(r.s->nfacce, 6);
   for (int f = 0; f < 6; ++f)
     for (int k = 0; k < 3; ++k)
@@ -389,11 +393,13 @@ TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
   }
 }
 
-// Point normals of unit length point into the solid and the faces' way:
+// Point normals of unit length point the faces' way and, on a closed
+// surface, into the solid:
 // along the area-weighted sum of the faces about them, and, where no face
 // is a sliver standing across the surface (anything a simplifier did not
 // make), along every one of those faces.
-void normali_concordi(const SuperficieLetta &s, bool ogni_faccia) {
+void normali_concordi(const SuperficieLetta &s, bool ogni_faccia,
+                      bool chiusa = true) {
   std::vector<V> somme(s.npunti, V{0, 0, 0});
   for (int f = 0; f < s.nfacce; ++f)
     for (int k = 0; k < s.facce[f].nvertici; ++k) {
@@ -407,30 +413,151 @@ void normali_concordi(const SuperficieLetta &s, bool ogni_faccia) {
   for (int i = 0; i < s.npunti; ++i) {
     EXPECT_NEAR(lung(nor(s, i)), 1, 1e-12);
     EXPECT_GT(sc(nor(s, i), somme[i]), 0) << "point " << i;
-    EXPECT_LT(sc(nor(s, i), pos(s, i)), 0) << "point " << i;
+    if (chiusa) {
+      EXPECT_LT(sc(nor(s, i), pos(s, i)), 0) << "point " << i;
+    }
   }
 }
 
-TEST(Lettore, UnCuboEPiattoUnaSferaLiscia) {
+// A cylinder of 16 sides about z, its caps one polygon each (an OBJ: the
+// library's OFF reader takes no more than 9 corners). The builders take
+// no 16 corners, so each cap comes out as coplanar triangles.
+std::string cilindro() {
+  std::ostringstream o;
+  o.precision(17);
+  const int n = 16;
+  for (int z = 0; z < 2; ++z)
+    for (int i = 0; i < n; ++i)
+      o << "v " << std::cos(2 * M_PI * i / n) << ' '
+        << std::sin(2 * M_PI * i / n) << ' ' << z << '\n';
+  for (int i = 0; i < n; ++i)
+    o << "f " << i + 1 << ' ' << (i + 1) % n + 1 << ' ' << n + (i + 1) % n + 1
+      << ' ' << n + i + 1 << '\n';
+  o << 'f';
+  for (int i = n - 1; i >= 0; --i) o << ' ' << i + 1;
+  o << "\nf";
+  for (int i = 0; i < n; ++i) o << ' ' << n + i + 1;
+  o << '\n';
+  return o.str();
+}
+
+// Three quadrilaterals in a row, the second turned 25 degrees from the
+// first about their shared side, the third 35 degrees from the second:
+// one bend below the crease angle, one above.
+std::string striscia() {
+  std::ostringstream o;
+  o.precision(17);
+  o << "OFF\n8 3 0\n";
+  double x = 0, z = 0, angolo = 0;
+  const double pieghe[] = {0, 25, 35};
+  std::vector<std::pair<double, double>> colonne = {{0, 0}};
+  for (double p : pieghe) {
+    angolo += p * M_PI / 180;
+    x += std::cos(angolo), z += std::sin(angolo);
+    colonne.push_back({x, z});
+  }
+  for (auto [cx, cz] : colonne) o << cx << " 0 " << cz << '\n';
+  for (auto [cx, cz] : colonne) o << cx << " 1 " << cz << '\n';
+  for (int i = 0; i < 3; ++i)
+    o << "4 " << i << ' ' << i + 1 << ' ' << i + 5 << ' ' << i + 4 << '\n';
+  return o.str();
+}
+
+// A square pyramid whose file gives each face its own normal at its
+// corners, of lengths from 0.01 to 100: a corner must take its own face's
+// direction, which only normalised normals tell apart from a long one's.
+std::string piramide_obj() {
+  std::ostringstream o;
+  o.precision(17);
+  o << "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nv 0 0 1\n";
+  const int base[4][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};
+  const double lunghezze[4] = {100, 0.01, 1, 7};
+  for (int f = 0; f < 4; ++f) {
+    // Outward: the side's middle direction tilted up by 45 degrees.
+    const double mx[4] = {0, 1, 0, -1}, my[4] = {-1, 0, 1, 0};
+    const double l = lunghezze[f] / std::sqrt(2.0);
+    o << "vn " << mx[f] * l << ' ' << my[f] * l << ' ' << l << '\n';
+  }
+  o << "vn 0 0 -0.5\n";
+  for (int f = 0; f < 4; ++f)
+    o << "f " << base[f][0] << "//" << f + 1 << ' ' << base[f][1] << "//"
+      << f + 1 << " 5//" << f + 1 << '\n';
+  o << "f 1//5 4//5 3//5 2//5\n";
+  return o.str();
+}
+
+// Two triangles of one flat square, their file normals of one direction
+// but of lengths 3 and 0.5: one direction, so no crease.
+const char *const QUADRATO_OBJ_NORMALI_LUNGHE =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 3\nvn 0 0 0.5\n"
+    "f 1//1 2//1 3//1\nf 1//2 3//2 4//2\n";
+
+// Every corner's point normal is its own face's: flat.
+void piatta(const SuperficieLetta &s, const char *nome) {
+  for (int f = 0; f < s.nfacce; ++f) {
+    V n = normale_faccia(s, f);
+    n = {n.x / lung(n), n.y / lung(n), n.z / lung(n)};
+    for (int k = 0; k < s.facce[f].nvertici; ++k) {
+      V p = nor(s, s.facce[f].vertici[k]);
+      EXPECT_NEAR(lung(meno(p, n)), 0, 1e-9) << nome << ", face " << f;
+    }
+  }
+}
+
+// The points a surface is split into at its creases: a cube's corners
+// three times over and its faces flat, with or without the file's
+// normals; an icosahedron faceted; a sphere smooth and not split; a
+// cylinder split at its rims alone; a strip split at its bend of 35
+// degrees and not at its bend of 25. Every surface is sent smooth.
+TEST(Lettore, IPuntiSonoDivisiDoveLaSuperficieSiPiega) {
   Sfera sfera = icosfera(3);
-  // The sphere wound outward, as files usually are.
+  Sfera icosaedro = icosfera(0);
   struct Caso {
     const char *nome;
     std::string testo;
     const char *estensione;
-    int smussato;
+    int npunti;  // -1: as many as the file's, once merged
+    bool piatta, chiusa;
   } casi[] = {
-      {"cube", CUBO_FUORI, "off", 0},
-      {"sphere", off_di(sfera), "off", 1},
-      {"cube, normals split at the corners", CUBO_OBJ_NORMALI_DIVISE, "obj", 0},
-      {"sphere with its normals", obj_sfera_con_normali(sfera), "obj", 1},
+      {"cube", CUBO_FUORI, "off", 24, true, true},
+      {"cube, normals split at the corners", CUBO_OBJ_NORMALI_DIVISE, "obj", 24,
+       true, true},
+      {"icosahedron", off_di(icosaedro), "off", 60, true, true},
+      {"sphere", off_di(sfera), "off", -1, false, true},
+      {"sphere with its normals", obj_sfera_con_normali(sfera), "obj", -1,
+       false, true},
+      {"cylinder", cilindro(), "obj", 64, false, true},
+      {"strip bent by 25 and by 35 degrees", striscia(), "off", 10, false,
+       false},
+      {"pyramid, normals of many lengths", piramide_obj(), "obj", 16, true,
+       true},
+      {"square, normals of two lengths", QUADRATO_OBJ_NORMALI_LUNGHE, "obj", 4,
+       true, false},
   };
   for (const Caso &c : casi) {
     Letto r = leggi_testo(c.testo, c.estensione);
     ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
-    EXPECT_EQ(r.s->smussato, c.smussato) << c.nome;
-    EXPECT_LT(volume(*r.s), 0) << c.nome;
-    normali_concordi(*r.s, true);
+    EXPECT_EQ(r.s->smussato, 1) << c.nome;
+    EXPECT_EQ(r.s->npunti, c.npunti < 0 ? r.s->punti_file : c.npunti) << c.nome;
+    if (c.piatta) piatta(*r.s, c.nome);
+    normali_concordi(*r.s, true, c.chiusa);
+  }
+}
+
+// The cylinder's side points have level normals, its caps' upright ones.
+TEST(Lettore, UnCilindroHaIFianchiLisciEIBordiNetti) {
+  Letto r = leggi_testo(cilindro(), "obj");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    V n = normale_faccia(*r.s, f);
+    bool fianco = std::fabs(n.z) < 1e-9 * lung(n);
+    for (int k = 0; k < r.s->facce[f].nvertici; ++k) {
+      V p = nor(*r.s, r.s->facce[f].vertici[k]);
+      if (fianco)
+        EXPECT_NEAR(p.z, 0, 1e-12) << "face " << f;
+      else
+        EXPECT_NEAR(std::fabs(p.z), 1, 1e-12) << "face " << f;
+    }
   }
 }
 
@@ -527,7 +654,7 @@ const char *const CUBI_DAE = R"(<?xml version="1.0" encoding="utf-8"?>
 TEST(Lettore, UnoSpecchioNonRovesciaLeFacce) {
   Letto r = leggi_testo(CUBI_DAE, "dae");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
-  ASSERT_EQ(r.s->npunti, 16);
+  ASSERT_EQ(r.s->npunti, 48);
   ASSERT_EQ(conta_lati(*r.s, 4), 12);
   for (int f = 0; f < r.s->nfacce; ++f) {
     V centro{0, 0, 0};
@@ -646,6 +773,94 @@ TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
     const float *c = r.s->facce[f].rgb;
     EXPECT_EQ(c[0], z > 0 ? 1.0f : 0.0f) << "face " << f;
     EXPECT_EQ(c[2], z > 0 ? 0.0f : 1.0f) << "face " << f;
+  }
+}
+
+// Faces that the file leaves without a colour while others have one keep
+// none through the stages after reading: the cutting of a heptagon into
+// triangles, and the simplifier's means of colours at points (an
+// uncoloured face must not become black, nor darken its neighbours).
+TEST(Lettore, LeFacceSenzaColoreRestanoSenzaColore) {
+  lettore::Maglia m;
+  for (int i = 0; i < 7; ++i)
+    m.posizioni.insert(m.posizioni.end(), {std::cos(2 * M_PI * i / 7),
+                                           std::sin(2 * M_PI * i / 7), 0.0});
+  m.posizioni.insert(m.posizioni.end(), {0.0, 0.0, -1.0});
+  m.angoli = {0, 1, 2, 3, 4, 5, 6, 0, 7, 1};
+  m.inizi = {0, 7, 10};
+  m.colori = {lettore::SENZA_COLORE, 0, 0, 1, 0.5f, 0};
+  const flusso::Uscita nulla = [](const unsigned char *, std::size_t) {};
+  flusso::Avanzamento a(nulla);
+  ASSERT_EQ(lettore::sistema_facce(m, a), 2u);
+  ASSERT_EQ(m.nfacce(), 6u);
+  for (std::size_t f = 0; f < 5; ++f)
+    EXPECT_TRUE(lettore::senza_colore(&m.colori[3 * f])) << "face " << f;
+  EXPECT_EQ(m.colori[15], 1.0f);
+  EXPECT_EQ(m.colori[16], 0.5f);
+
+  // A sphere too big for the stream, its northern half coloured.
+  Sfera sfera = icosfera(5);
+  lettore::Maglia g;
+  for (V p : sfera.punti)
+    g.posizioni.insert(g.posizioni.end(), {p.x, p.y, p.z});
+  for (auto [p, q, r] : sfera.facce) {
+    g.angoli.insert(g.angoli.end(),
+                    {std::uint32_t(p), std::uint32_t(q), std::uint32_t(r)});
+    g.chiudi_faccia();
+    bool nord = sfera.punti[p].z + sfera.punti[q].z + sfera.punti[r].z > 0;
+    g.colori.insert(g.colori.end(), {nord ? 0.2f : lettore::SENZA_COLORE,
+                                     nord ? 0.4f : 0.0f, nord ? 0.6f : 0.0f});
+  }
+  double errore = 0;
+  ASSERT_TRUE(lettore::semplifica(g, errore, a));
+  int senza = 0, colorate = 0;
+  for (std::size_t f = 0; f < g.nfacce(); ++f) {
+    double z = 0;
+    for (int k = 0; k < 3; ++k) z += g.punto(g.faccia(f)[k])[2] / 3;
+    const float *c = &g.colori[3 * f];
+    if (z < -0.1) {
+      EXPECT_TRUE(lettore::senza_colore(c)) << "face " << f;
+      ++senza;
+    } else if (z > 0.1) {
+      EXPECT_NEAR(c[0], 0.2f, 1e-6) << "face " << f;
+      EXPECT_NEAR(c[1], 0.4f, 1e-6) << "face " << f;
+      EXPECT_NEAR(c[2], 0.6f, 1e-6) << "face " << f;
+      ++colorate;
+    } else {
+      // By the equator a face is coloured or not, never darkened.
+      EXPECT_TRUE(lettore::senza_colore(c) || std::fabs(c[2] - 0.6f) < 1e-6)
+          << "face " << f;
+    }
+  }
+  EXPECT_GT(senza, 100);
+  EXPECT_GT(colorate, 100);
+}
+
+// A piece with an open side, whichever way the file winds it, is lit on
+// the side that faces the viewer (who looks down -z): its normals point
+// away from the viewer, as the front of a closed surface's do. A closed
+// surface stays turned inward (the tests above).
+TEST(Lettore, UnaSuperficieApertaMostraIlLatoIlluminato) {
+  struct Caso {
+    const char *nome, *testo;
+  } casi[] = {
+      {"triangle wound counter-clockwise",
+       "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
+      {"triangle wound clockwise",
+       "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 2 1\n"},
+      // A roof of two slopes, tilted towards the viewer, open at its ends.
+      {"roof",
+       "OFF\n6 2 0\n0 0 0\n1 0 0.6\n2 0 0\n0 1 0\n1 1 0.6\n2 1 0\n"
+       "4 0 1 4 3\n4 1 2 5 4\n"},
+  };
+  for (const Caso &c : casi) {
+    Letto r = leggi_testo(c.testo, "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    for (int f = 0; f < r.s->nfacce; ++f) {
+      EXPECT_LT(normale_faccia(*r.s, f).z, 0) << c.nome << ", face " << f;
+      for (int k = 0; k < r.s->facce[f].nvertici; ++k)
+        EXPECT_LT(nor(*r.s, r.s->facce[f].vertici[k]).z, 0) << c.nome;
+    }
   }
 }
 
