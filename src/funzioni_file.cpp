@@ -212,8 +212,9 @@ void riferisci_superficie(int slot, const char *nome,
     aggiungi(testo, d, usato,
              "; simplified to %d points, %d faces, error %.1f %%", s.npunti,
              s.nfacce, 100.0 * s.errore);
-  else if (s.npunti != s.punti_file || s.nfacce != s.facce_file)
-    // Split at the creases, and faces no builder takes triangulated.
+  else if (s.nfacce != s.facce_file)
+    // Faces no builder takes were triangulated. The points a split at the
+    // creases adds alone are no news to the user: the file's are given.
     aggiungi(testo, d, usato, "; declared as %d points, %d %s", s.npunti,
              s.nfacce, facce_o_faccia(s.nfacce));
   if (s.facce_mappa > 0)

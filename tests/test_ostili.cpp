@@ -342,7 +342,8 @@ const Caso CASI[] = {
     {"cono di base 12.off", cono_di_base_12, FACCIA_SCARTATA, VUOTO},
     // OBJ's keeps it, and the reader cuts and simplifies it to fit.
     {"milione di angoli.obj", obj_milione_di_angoli,
-     "[0-9]+ points, 1 face; simplified to [0-9]+ points, [0-9]+ faces, "
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
+     "points, [0-9]+ faces, "
      "error [0-9.]+ %",
      PIENO},
     // The library makes no mesh of points alone.
@@ -462,7 +463,9 @@ TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
       righe_di_esito(apri({primo, secondo, terzo}, false));
   ASSERT_EQ(attese.size(), 3u);
   ASSERT_EQ(attese[0], "curvalia: slot 1: " + primo + ": 8 points, 6 faces");
-  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo + ": 4 points, 4 faces");
+  // The library hands an OBJ over with a point for each corner.
+  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo +
+                           ": 12 points (4 once merged), 4 faces");
   static Poliedro riferimento[MAX_POLIEDRI];
   std::memcpy(riferimento, ElencoPoliedri, sizeof riferimento);
   ASSERT_TRUE(nessun_figlio());

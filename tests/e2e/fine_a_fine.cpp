@@ -17,11 +17,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cattura.h"
@@ -34,10 +36,20 @@ namespace {
 Quadro primo;       // the first frame, which every reset must give back
 Quadro senza_file;  // the first frame of the program started with no file
 
-void controlla_finestra(void) {
+// The title at start: the program's name, or with files the selected
+// object, slot 0.
+const char *titolo_atteso = "Curvalia";
+
+std::string titolo(void) {
   std::string nome = esegui({"xdotool", "getwindowname", finestra});
   while (!nome.empty() && nome.back() == '\n') nome.pop_back();
-  verifica(nome == "Curvalia", "window title is \"Curvalia\"",
+  return nome;
+}
+
+void controlla_finestra(void) {
+  const std::string nome = titolo();
+  verifica(nome == titolo_atteso,
+           std::string("window title is \"") + titolo_atteso + "\"",
            "title \"" + nome + "\"");
   const std::string g =
       esegui({"xdotool", "getwindowgeometry", "--shell", finestra});
@@ -419,6 +431,43 @@ void controlla_slot_1_da_solo(void) {
   tasto("0");
 }
 
+// The title follows every selection key, naming the file of the slot
+// selected or saying it is empty.
+void controlla_titolo_file(void) {
+  const struct {
+    const char *tasto, *titolo;
+  } casi[] = {{"1", "Curvalia - 1: cubo.off"},
+              {"2", "Curvalia - 2: sfera.off"},
+              {"3", "Curvalia - 3: (empty)"},
+              {"0", "Curvalia - 0: built-in surface"}};
+  for (const auto &c : casi) {
+    tasto(c.tasto);
+    std::string nome;
+    for (int i = 0; i < 50 && (nome = titolo()) != c.titolo; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    verifica(nome == c.titolo,
+             std::string("after \"") + c.tasto + "\" the title is \"" +
+                 c.titolo + "\"",
+             "title \"" + nome + "\"");
+  }
+}
+
+// A file's surface is never forced to show its edges: "b" draws them on
+// slot 1 too, and takes them away again.
+void controlla_bordi_file(void) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  Fascia sinistra;
+  sinistra.x1 = f0.x0 - 1;
+  tasto("b");
+  const Quadro con_bordi = quadro_diverso_da(primo);
+  const long cambiati = differenze_in(primo, con_bordi, sinistra);
+  verifica(cambiati > 200, "\"b\" draws slot 1's edges",
+           std::to_string(cambiati) + " pixels changed in its " +
+               sinistra.descrivi());
+  tasto("b");
+  torna_a(primo, "\"b\" again gives back the first frame");
+}
+
 // A window manager's close, and a clean exit.
 void chiudi(const std::string &controllo) {
   chiudi_finestra();
@@ -472,7 +521,11 @@ const Sessione SESSIONI[] = {
       controlla_trascinamenti, controlla_tasti_muti, controlla_slot_vuoti,
       controlla_ridimensionamento, controlla_raffica}},
     {"breve", true, 0, controlla_primo_quadro, {sessione_breve}},
-    {"file", false, 2, controlla_primo_quadro_file, {controlla_slot_1_da_solo}},
+    {"file",
+     false,
+     2,
+     controlla_primo_quadro_file,
+     {controlla_slot_1_da_solo, controlla_titolo_file, controlla_bordi_file}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -498,6 +551,7 @@ int main(int argc, char **argv) {
   if (sessione->file > 0 && !primo_quadro_senza_file(comando)) return 1;
   std::vector<std::string> con_file = comando;
   con_file.insert(con_file.end(), argv + 2, argv + meno);
+  if (sessione->file > 0) titolo_atteso = "Curvalia - 0: built-in surface";
   avvia_programma(con_file);
   if (!verifica(trova_finestra(), "a window titled \"Curvalia\" appears"))
     return 1;
