@@ -17,6 +17,9 @@ namespace {
 constexpr double VOLUME_NULLO = 1e-6;
 
 constexpr std::uint32_t NESSUNO = ~0u;
+// Below this share of its area as seen, what an open piece shows more of
+// one side than of the other is no side to choose by.
+constexpr double QUOTA_APERTA = 0.25;
 // A face thinner than this (its height against its longest side) may be
 // a fold.
 constexpr double SPESSORE_RISVOLTO = 0.05;
@@ -144,12 +147,11 @@ void orienta_dentro(Maglia &m) {
     if (quanti == 1) aperto[p.pezzo[l->faccia]] = 1;
   });
   // Each piece's volume about its own centre, and its area, in one pass
-  // over the centres first; and the area of each open piece that faces
-  // away from the viewer, who looks down -z, against the area that faces
-  // the viewer.
+  // over the centres first; and its area as the viewer, who looks down
+  // -z, sees it: signed by the side shown, and in all.
   std::vector<V3> centri(p.quanti, V3{0, 0, 0});
   std::vector<double> angoli(p.quanti, 0), volumi(p.quanti, 0),
-      aree(p.quanti, 0), verso_vista(p.quanti, 0);
+      aree(p.quanti, 0), verso_vista(p.quanti, 0), vista_assoluta(p.quanti, 0);
   for (std::size_t f = 0; f < m.nfacce(); ++f)
     for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
       centri[p.pezzo[f]] = centri[p.pezzo[f]] + punto(m, m.faccia(f)[k]);
@@ -166,14 +168,17 @@ void orienta_dentro(Maglia &m) {
           6;
     V3 n = normale_newell(m, a, m.nangoli(f));
     aree[p.pezzo[f]] += lunghezza(n) / 2;
-    if (n.z != 0)
-      verso_vista[p.pezzo[f]] += n.z > 0 ? lunghezza(n) : -lunghezza(n);
+    verso_vista[p.pezzo[f]] += n.z;
+    vista_assoluta[p.pezzo[f]] += std::fabs(n.z);
   }
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     std::uint32_t i = p.pezzo[f];
     // An open piece faces the viewer with its lit side, the side its
-    // normals leave from: most of its area wound clockwise as seen.
-    if (aperto[i]) {
+    // normals leave from: most of its area as seen wound clockwise. A
+    // shell with a small hole shows as much of one side as of the other,
+    // and is taken for closed.
+    if (aperto[i] &&
+        std::fabs(verso_vista[i]) > QUOTA_APERTA * vista_assoluta[i]) {
       if (verso_vista[i] > 0) rovescia(m, f);
       continue;
     }

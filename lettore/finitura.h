@@ -16,7 +16,8 @@ namespace lettore {
 // piece (one with a side no other face shares) is wound instead so that
 // most of its area shows the viewer, who looks down -z at the surface as
 // sent, its lit side: its normals point away from the viewer there, as
-// the front of a closed piece's do.
+// the front of a closed piece's do. An open piece that shows about as
+// much of either side (a shell with a small hole) is taken for closed.
 void orienta_dentro(Maglia &m);
 
 // Faces that meet at more than this, in degrees, have a crease between

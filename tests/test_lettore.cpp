@@ -864,6 +864,29 @@ TEST(Lettore, UnaSuperficieApertaMostraIlLatoIlluminato) {
   }
 }
 
+// A sphere with a hole of one face, in its front or in its back, wound
+// either way: it shows as much of its outside as of its inside, and stays
+// turned inward like a closed one.
+TEST(Lettore, UnGuscioColBucoRestaRivoltoDentro) {
+  for (int caso = 0; caso < 4; ++caso) {
+    const bool davanti = caso & 1, dentro = caso & 2;
+    Sfera s = icosfera(2);
+    auto z = [&](const std::array<int, 3> &f) {
+      return s.punti[f[0]].z + s.punti[f[1]].z + s.punti[f[2]].z;
+    };
+    auto buco = std::max_element(
+        s.facce.begin(), s.facce.end(),
+        [&](const auto &a, const auto &b) { return davanti == (z(a) < z(b)); });
+    s.facce.erase(buco);
+    if (dentro)
+      for (auto &f : s.facce) std::swap(f[1], f[2]);
+    Letto r = leggi_testo(off_di(s), "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_LT(volume(*r.s), 0) << "hole " << (davanti ? "in front" : "behind")
+                               << ", wound " << (dentro ? "in" : "out");
+  }
+}
+
 // A binary PLY of about a million triangles, written here and read from
 // disk as a user's file would be; the stages' times go to the log.
 void scrivi_ply_sfera(const std::string &percorso, int paralleli,
