@@ -107,10 +107,17 @@ void prepara_finestra(void) {
 
 void imposta_titolo(const char *titolo) {
   if (!schermo || !finestra) return;
+  // One '?' for each character outside ASCII: UTF-8's continuation
+  // bytes, 10xxxxxx, are left out.
   char ascii[MAX_TITOLO];
   std::size_t n = 0;
-  for (; titolo[n] && n + 1 < sizeof ascii; n++)
-    ascii[n] = (unsigned char)titolo[n] < 0x80 ? titolo[n] : '?';
+  for (const char *c = titolo; *c && n + 1 < sizeof ascii; c++) {
+    const unsigned char b = static_cast<unsigned char>(*c);
+    if (b < 0x80)
+      ascii[n++] = *c;
+    else if ((b & 0xc0) != 0x80)
+      ascii[n++] = '?';
+  }
   ascii[n] = '\0';
   XStoreName(schermo, finestra, ascii);
   const Atom nome = XInternAtom(schermo, "_NET_WM_NAME", False);

@@ -5,11 +5,14 @@
 //   fine_a_fine completa -- PROGRAM [ARGS...]
 //   fine_a_fine breve -- valgrind ... PROGRAM [ARGS...]
 //   fine_a_fine file FILE1 FILE2 -- PROGRAM [ARGS...]
+//   fine_a_fine colori FILE -- PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
 // that runs slowly (under memcheck), whose report giudice_memcheck reads
 // afterwards; "file" starts the program with two mesh files after it,
-// and once before that without them, to know where slot 0 stands alone.
+// and once before that without them, to know where slot 0 stands alone;
+// "colori" the same with one file of a cube whose faces have colours of
+// their own.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
@@ -468,6 +471,44 @@ void controlla_bordi_file(void) {
   torna_a(primo, "\"b\" again gives back the first frame");
 }
 
+// The face of the coloured cube that faces the viewer, olive: red and
+// green alike, blue well below. The palette has no such letter; the
+// nearest one would be orange.
+bool e_oliva(std::uint32_t p) {
+  return std::abs(rosso(p) - verde(p)) < 6 && rosso(p) > blu(p) + 20;
+}
+
+long conta_a_sinistra(const Quadro &q, bool (*tipo)(std::uint32_t)) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  long n = 0;
+  for (int y = 0; y < q.h; y++)
+    for (int x = 0; x < f0.x0 && x < q.w; x++) n += tipo(q.at(x, y));
+  return n;
+}
+
+void controlla_primo_quadro_colori(void) {
+  quadro_stabile(
+      primo, [](const Quadro &q) { return conta_a_sinistra(q, e_oliva) > 500; },
+      30);
+  const long oliva = conta_a_sinistra(primo, e_oliva);
+  verifica(oliva > 1000, "slot 1 shows its front face in the file's olive",
+           std::to_string(oliva) + " olive pixels");
+  const long arancio = conta_a_sinistra(primo, e_arancio);
+  verifica(arancio == 0, "no face of slot 1 is in its slot's orange",
+           std::to_string(arancio) + " orange pixels");
+}
+
+// Transparency keeps a file's colour: only its alpha changes.
+void controlla_trasparenza_colori(void) {
+  tasto("j");
+  const Quadro trasparente = quadro_diverso_da(primo);
+  const long oliva = conta_a_sinistra(trasparente, e_oliva);
+  verifica(oliva > 1000, "after \"j\" slot 1's front face is still olive",
+           std::to_string(oliva) + " olive pixels");
+  tasto("u");
+  torna_a(primo, "\"u\" then gives back the first frame");
+}
+
 // A window manager's close, and a clean exit.
 void chiudi(const std::string &controllo) {
   chiudi_finestra();
@@ -526,6 +567,11 @@ const Sessione SESSIONI[] = {
      2,
      controlla_primo_quadro_file,
      {controlla_slot_1_da_solo, controlla_titolo_file, controlla_bordi_file}},
+    {"colori",
+     false,
+     1,
+     controlla_primo_quadro_colori,
+     {controlla_trasparenza_colori}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -543,7 +589,8 @@ int main(int argc, char **argv) {
   if (!sessione || meno + 1 >= argc || meno - 2 != sessione->file) {
     std::fprintf(stderr,
                  "usage: fine_a_fine completa|breve -- COMMAND...\n"
-                 "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n");
+                 "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n"
+                 "       fine_a_fine colori FILE -- COMMAND...\n");
     return 2;
   }
   const std::vector<std::string> comando(argv + meno + 1, argv + argc);
