@@ -15,11 +15,11 @@
 
 namespace {
 
-std::vector<unsigned char> flusso;
+std::vector<unsigned char> dati_flusso;
 flusso::SuperficieLetta superficie;
 
 void raccogli(const unsigned char *byte, std::size_t n) {
-  flusso.insert(flusso.end(), byte, byte + n);
+  dati_flusso.insert(dati_flusso.end(), byte, byte + n);
 }
 
 // A surface goes with its status, an error with one of the two statuses
@@ -35,12 +35,13 @@ bool stato_concorde(flusso::Esito esito, int stato) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n) {
   if (n == 0) return 0;
   const char *estensione = fuzz::estensione_di(dati[0]);
-  flusso.clear();
+  dati_flusso.clear();
   const int stato =
       lettore::leggi_memoria(dati + 1, n - 1, estensione, raccogli);
   char motivo[flusso::MAX_TESTO_ERRORE + 1];
-  const flusso::Esito esito = flusso::decodifica_lettore(
-      flusso.data(), flusso.size(), superficie, motivo, sizeof motivo);
+  const flusso::Esito esito =
+      flusso::decodifica_lettore(dati_flusso.data(), dati_flusso.size(),
+                                 superficie, motivo, sizeof motivo);
   if (esito == flusso::ESITO_RIFIUTATO) {
     std::fprintf(stderr, "reader's stream for a .%s file refused: %s\n",
                  estensione, motivo);

@@ -203,13 +203,13 @@ void raccogli_se_uscito(Lettore &l) {
 // Takes all that the stream holds now, so that a reader that has finished
 // is seen to have finished in the same pass. A stream longer than the
 // longest valid one is refused at once, and its reader ended.
-void leggi_flusso(Lettore &l, unsigned char *flusso) {
+void leggi_flusso(Lettore &l, unsigned char *dati_flusso) {
   while (l.fd >= 0) {
     unsigned char eccesso;
     const bool pieno = l.n == flusso::MAX_FLUSSO;
     const ssize_t letti =
         pieno ? read(l.fd, &eccesso, 1)
-              : read(l.fd, flusso + l.n, flusso::MAX_FLUSSO - l.n);
+              : read(l.fd, dati_flusso + l.n, flusso::MAX_FLUSSO - l.n);
     if (letti < 0 && errno == EINTR) continue;
     if (letti < 0 && errno == EAGAIN) return;
     if (letti > 0 && !pieno) {

@@ -58,20 +58,22 @@ inline void metti_float(Byte &b, float v) {
   metti_u32(b, bit);
 }
 
-inline void metti_record(Byte &flusso, unsigned char tipo, const Byte &dati) {
-  flusso.push_back(tipo);
-  metti_u32(flusso, std::uint32_t(dati.size()));
-  flusso.insert(flusso.end(), dati.begin(), dati.end());
+inline void metti_record(Byte &dati_flusso, unsigned char tipo,
+                         const Byte &dati) {
+  dati_flusso.push_back(tipo);
+  metti_u32(dati_flusso, std::uint32_t(dati.size()));
+  dati_flusso.insert(dati_flusso.end(), dati.begin(), dati.end());
 }
 
-inline void metti_avanzamento(Byte &flusso, int fase, int percento) {
+inline void metti_avanzamento(Byte &dati_flusso, int fase, int percento) {
   metti_record(
-      flusso, flusso::RECORD_AVANZAMENTO,
+      dati_flusso, flusso::RECORD_AVANZAMENTO,
       {static_cast<unsigned char>(fase), static_cast<unsigned char>(percento)});
 }
 
-inline void metti_errore(Byte &flusso, const std::string &testo) {
-  metti_record(flusso, flusso::RECORD_ERRORE, Byte(testo.begin(), testo.end()));
+inline void metti_errore(Byte &dati_flusso, const std::string &testo) {
+  metti_record(dati_flusso, flusso::RECORD_ERRORE,
+               Byte(testo.begin(), testo.end()));
 }
 
 inline Byte payload_superficie(const SuperficieProva &s) {
@@ -96,8 +98,8 @@ inline Byte payload_superficie(const SuperficieProva &s) {
   return b;
 }
 
-inline void metti_superficie(Byte &flusso, const SuperficieProva &s) {
-  metti_record(flusso, flusso::RECORD_SUPERFICIE, payload_superficie(s));
+inline void metti_superficie(Byte &dati_flusso, const SuperficieProva &s) {
+  metti_record(dati_flusso, flusso::RECORD_SUPERFICIE, payload_superficie(s));
 }
 
 // A point whose normal points away from the origin, as on a sphere.

@@ -27,11 +27,11 @@ constexpr double MARGINE = 0.25;
 constexpr double PAVIMENTO = -18.0;
 
 void decodifica(const prova::SuperficieProva &s) {
-  prova::Byte flusso;
-  prova::metti_superficie(flusso, s);
+  prova::Byte dati_flusso;
+  prova::metti_superficie(dati_flusso, s);
   char motivo[256];
-  ASSERT_EQ(flusso::decodifica_lettore(flusso.data(), flusso.size(), letta,
-                                       motivo, sizeof motivo),
+  ASSERT_EQ(flusso::decodifica_lettore(dati_flusso.data(), dati_flusso.size(),
+                                       letta, motivo, sizeof motivo),
             flusso::ESITO_SUPERFICIE)
       << motivo;
 }

@@ -40,7 +40,7 @@ struct Letto {
   flusso::Esito esito = flusso::ESITO_RIFIUTATO;
   std::unique_ptr<SuperficieLetta> s = std::make_unique<SuperficieLetta>();
   std::string motivo;
-  std::vector<unsigned char> flusso;
+  std::vector<unsigned char> dati_flusso;
   // When each progress record came, and its stage.
   std::vector<std::pair<double, int>> avanzamenti;
 };
@@ -55,11 +55,11 @@ Letto raccogli(Leggi leggi) {
                                    std::chrono::steady_clock::now() - inizio)
                                    .count(),
                                d[flusso::TESTATA_RECORD]});
-    r.flusso.insert(r.flusso.end(), d, d + n);
+    r.dati_flusso.insert(r.dati_flusso.end(), d, d + n);
   });
   char motivo[512] = "";
-  r.esito = flusso::decodifica_lettore(r.flusso.data(), r.flusso.size(), *r.s,
-                                       motivo, sizeof motivo);
+  r.esito = flusso::decodifica_lettore(
+      r.dati_flusso.data(), r.dati_flusso.size(), *r.s, motivo, sizeof motivo);
   r.motivo = motivo;
   return r;
 }
@@ -1095,7 +1095,7 @@ TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
 struct Figlio {
   int stato = -1;
   bool scaduto = false;
-  std::vector<unsigned char> flusso;
+  std::vector<unsigned char> dati_flusso;
 };
 
 Figlio esegui_limitato(const std::string &file, rlim_t memoria, int secondi) {
@@ -1128,7 +1128,7 @@ Figlio esegui_limitato(const std::string &file, rlim_t memoria, int secondi) {
     unsigned char b[4096];
     ssize_t n = read(tubo[0], b, sizeof b);
     if (n <= 0) break;
-    r.flusso.insert(r.flusso.end(), b, b + n);
+    r.dati_flusso.insert(r.dati_flusso.end(), b, b + n);
   }
   close(tubo[0]);
   int stato = 0;
@@ -1149,9 +1149,10 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
   EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
   auto s = std::make_unique<SuperficieLetta>();
   char motivo[512];
-  EXPECT_EQ(flusso::decodifica_lettore(f.flusso.data(), f.flusso.size(), *s,
-                                       motivo, sizeof motivo),
-            flusso::ESITO_ERRORE);
+  EXPECT_EQ(
+      flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(), *s,
+                                 motivo, sizeof motivo),
+      flusso::ESITO_ERRORE);
   EXPECT_STREQ(motivo, "out of memory");
 }
 
@@ -1185,9 +1186,10 @@ TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
     EXPECT_NE(f.stato, flusso::USCITA_SUPERFICIE) << nome;
     auto s = std::make_unique<SuperficieLetta>();
     char motivo[512];
-    EXPECT_NE(flusso::decodifica_lettore(f.flusso.data(), f.flusso.size(), *s,
-                                         motivo, sizeof motivo),
-              flusso::ESITO_SUPERFICIE)
+    EXPECT_NE(
+        flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(),
+                                   *s, motivo, sizeof motivo),
+        flusso::ESITO_SUPERFICIE)
         << nome;
   }
 }

@@ -31,11 +31,11 @@ struct Decodifica {
   std::string motivo;
 };
 
-Decodifica decodifica(const Byte &flusso) {
+Decodifica decodifica(const Byte &dati_flusso) {
   char motivo[512];
   std::memset(motivo, 'x', sizeof motivo);
   const flusso::Esito esito = flusso::decodifica_lettore(
-      flusso.data(), flusso.size(), letta, motivo, sizeof motivo);
+      dati_flusso.data(), dati_flusso.size(), letta, motivo, sizeof motivo);
   return {esito, motivo};
 }
 
@@ -190,7 +190,7 @@ TEST(Protocollo, PrendeIlMassimoDegliAvanzamentiESoloQuello) {
 struct Rifiuto {
   const char *motivo;
   void (*superficie)(SuperficieProva &);
-  void (*flusso)(Byte &);
+  void (*dati_flusso)(Byte &);
 };
 
 // Byte offsets in the stream of the unaltered tetrahedron.
@@ -394,7 +394,7 @@ TEST(Protocollo, RifiutaOgniFlussoMalformatoColSuoMotivo) {
     SuperficieProva s = prova::tetraedro();
     if (caso.superficie) caso.superficie(s);
     Byte b = flusso_di(s);
-    if (caso.flusso) caso.flusso(b);
+    if (caso.dati_flusso) caso.dati_flusso(b);
     const Decodifica d = decodifica(b);
     EXPECT_EQ(d.esito, ESITO_RIFIUTATO);
     EXPECT_EQ(d.motivo, caso.motivo);
@@ -467,7 +467,7 @@ TEST(Protocollo, IlMotivoStaNelloSpazioDato) {
   prova::metti_errore(errore, "unreadable");
   const Byte vuoto;
   struct Caso {
-    const Byte *flusso;
+    const Byte *dati_flusso;
     std::size_t dimensione;
     const char *motivo;
   } casi[] = {
@@ -477,8 +477,9 @@ TEST(Protocollo, IlMotivoStaNelloSpazioDato) {
   for (const Caso &caso : casi) {
     char motivo[16];
     std::memset(motivo, '#', sizeof motivo);
-    flusso::decodifica_lettore(caso.flusso->data(), caso.flusso->size(), letta,
-                               motivo, caso.dimensione);
+    flusso::decodifica_lettore(caso.dati_flusso->data(),
+                               caso.dati_flusso->size(), letta, motivo,
+                               caso.dimensione);
     EXPECT_STREQ(motivo, caso.motivo);
     EXPECT_EQ(motivo[caso.dimensione], '#');
   }
