@@ -939,10 +939,15 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
   EXPECT_EQ(r.s->facce_file, 1000000);
   dentro_i_limiti(r, "sphere of a million triangles");
   const char *nomi[] = {"reading", "welding", "simplifying", "sending"};
+  // A stage the reader does not report (sending, which has no steps)
+  // starts where the next one does: it takes no time of its own here.
   double inizi[flusso::NUMERO_FASI + 1] = {};
+  bool visti[flusso::NUMERO_FASI] = {};
   for (auto [t, fase] : r.avanzamenti)
-    if (inizi[fase] == 0) inizi[fase] = t;
+    if (!visti[fase]) inizi[fase] = t, visti[fase] = true;
   inizi[flusso::NUMERO_FASI] = totale;
+  for (int f = flusso::NUMERO_FASI - 1; f >= 0; --f)
+    if (!visti[f]) inizi[f] = inizi[f + 1];
   std::printf(
       "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s; %zu "
       "progress records\n",
