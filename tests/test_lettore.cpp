@@ -733,25 +733,31 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
 
 // ---- The conversions at their bounds.
 
-// An OBJ of one object per entry: a triangle whose corners carry the
-// given vertex colours, as the file writes them. The objects lie apart, so
-// that nothing welds across them.
-struct TriangoloColorato {
-  double angoli[3][3];  // r, g, b of each corner
+// An OBJ of one object per entry: a triangle, or a square when the entry
+// has a fourth corner, whose corners carry the given vertex colours as the
+// file writes them. The objects lie apart, so that nothing welds across
+// them.
+struct PezzoColorato {
+  int angoli;
+  double colori[4][3];  // r, g, b of each corner
 };
 
-std::string obj_colorato(const std::vector<TriangoloColorato> &oggetti) {
+std::string obj_colorato(const std::vector<PezzoColorato> &pezzi) {
   std::ostringstream o;
-  for (std::size_t i = 0; i < oggetti.size(); ++i) {
+  int primo = 1;
+  for (std::size_t i = 0; i < pezzi.size(); ++i) {
     o << "o pezzo" << i << '\n';
     const double x = 3.0 * double(i);
-    const double p[3][3] = {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}};
-    for (int k = 0; k < 3; ++k) {
-      const double *c = oggetti[i].angoli[k];
+    const double p[4][3] = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+    for (int k = 0; k < pezzi[i].angoli; ++k) {
+      const double *c = pezzi[i].colori[k];
       o << "v " << p[k][0] << ' ' << p[k][1] << ' ' << p[k][2] << ' ' << c[0]
         << ' ' << c[1] << ' ' << c[2] << '\n';
     }
-    o << "f " << 3 * i + 1 << ' ' << 3 * i + 2 << ' ' << 3 * i + 3 << '\n';
+    o << 'f';
+    for (int k = 0; k < pezzi[i].angoli; ++k) o << ' ' << primo + k;
+    o << '\n';
+    primo += pezzi[i].angoli;
   }
   return o.str();
 }
@@ -763,30 +769,40 @@ TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
   const double U = 1.0 / 255;
   struct Caso {
     const char *nome;
-    TriangoloColorato triangolo;
+    PezzoColorato pezzo;
     float atteso[3];
   } casi[] = {
       {"0-1 up to 1",
-       {{{1, 0.5, 0.25}, {1, 0.5, 0.25}, {1, 0.5, 0.25}}},
+       {3, {{1, 0.5, 0.25}, {1, 0.5, 0.25}, {1, 0.5, 0.25}}},
        {1, 0.5f, 0.25f}},
       {"0-255 up to 255",
-       {{{255, 128, 0}, {255, 128, 0}, {255, 128, 0}}},
+       {3, {{255, 128, 0}, {255, 128, 0}, {255, 128, 0}}},
        {1, float(128 * U), 0}},
       {"0-255 from just above 1",
-       {{{2, 1, 0}, {2, 1, 0}, {2, 1, 0}}},
+       {3, {{2, 1, 0}, {2, 1, 0}, {2, 1, 0}}},
        {float(2 * U), float(U), 0}},
       {"0-1, the mean of the corners",
-       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}}},
+       {3, {{1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}}},
        {1.0f / 3, 1.0f / 3, 0.5f / 3}},
       {"0-255, the mean of the corners",
-       {{{255, 0, 0}, {0, 255, 0}, {0, 0, 51}}},
+       {3, {{255, 0, 0}, {0, 255, 0}, {0, 0, 51}}},
        {1.0f / 3, 1.0f / 3, float(51 * U / 3)}},
+      // The scale is the whole mesh's, all channels of all its points.
+      {"0-255 past the first corner",
+       {3, {{0, 0, 0}, {51, 102, 0}, {0, 0, 153}}},
+       {float(17 * U), float(34 * U), float(51 * U)}},
+      {"0-255 in blue alone",
+       {3, {{0, 0, 204}, {0, 0, 204}, {0, 0, 204}}},
+       {0, 0, float(204 * U)}},
+      {"0-1, the mean of four corners",
+       {4, {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+       {0.5f, 0.25f, 0}},
   };
-  std::vector<TriangoloColorato> tutti;
+  std::vector<PezzoColorato> tutti;
   for (const Caso &c : casi) {
     SCOPED_TRACE(c.nome);
-    tutti.push_back(c.triangolo);
-    Letto r = leggi_testo(obj_colorato({c.triangolo}), "obj");
+    tutti.push_back(c.pezzo);
+    Letto r = leggi_testo(obj_colorato({c.pezzo}), "obj");
     ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
     EXPECT_EQ(r.s->colorata, 1);
     ASSERT_EQ(r.s->nfacce, 1);
