@@ -715,7 +715,7 @@ TEST(Flusso, OgniLimiteTieneDaEntrambiILati) {
 TEST(Flusso, ILimitiDeiRecordTengonoDaEntrambiILati) {
   struct Caso {
     const char *nome;
-    Byte flusso;
+    Byte dati;
     flusso::Esito esito;
     std::string motivo;
   };
@@ -762,7 +762,7 @@ TEST(Flusso, ILimitiDeiRecordTengonoDaEntrambiILati) {
   };
   for (const Caso &caso : casi) {
     SCOPED_TRACE(caso.nome);
-    const Decodifica d = decodifica(caso.flusso);
+    const Decodifica d = decodifica(caso.dati);
     EXPECT_EQ(d.esito, caso.esito);
     EXPECT_EQ(d.motivo, caso.motivo);
   }
