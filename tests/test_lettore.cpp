@@ -993,6 +993,49 @@ TEST(Lettore, DopoDuePassiLErroreEQuelloDiTuttaLaCatena) {
   EXPECT_LE(due.s->errore, 0.01);
 }
 
+// Points in one place however the file writes them, at any scale: the
+// file is refused in one set of words, whichever stage finds it out; a
+// surface as small as floats go is not. Each case as an OBJ and as an OFF,
+// which may come to the welding by different ways (a -0 must weld with 0).
+TEST(Lettore, PuntiTuttiInUnPostoSonoRifiutatiComunqueScritti) {
+  struct Caso {
+    const char *nome;
+    const char *punti[3];
+    bool coincidono;
+  } casi[] = {
+      {"at the origin", {"0 0 0", "0 0 0", "0 0 0"}, true},
+      {"at the origin, signed zeros", {"-0 0 0", "0 -0 0", "0 0 -0"}, true},
+      {"away from it, signed zeros", {"1 -0 0", "1 0 -0", "1 0 0"}, true},
+      {"written three ways", {"1 2 3", "1.0 2.0 3.0", "10e-1 0.2e1 3"}, true},
+      {"far out",
+       {"-3e38 3e38 -3e38", "-3e38 3e38 -3e38", "-3e38 3e38 -3e38"},
+       true},
+      {"tiny", {"2e-38 2e-38 0", "2e-38 2e-38 0", "2e-38 2e-38 0"}, true},
+      {"tiny but apart", {"2e-38 0 0", "0 2e-38 0", "0 0 2e-38"}, false},
+  };
+  for (const Caso &c : casi) {
+    std::string obj, off = "OFF\n3 1 0\n";
+    for (const char *p : c.punti) {
+      obj += std::string("v ") + p + "\n";
+      off += std::string(p) + "\n";
+    }
+    obj += "f 1 2 3\n";
+    off += "3 0 1 2\n";
+    for (const auto &[testo, estensione] :
+         {std::pair{obj, "obj"}, std::pair{off, "off"}}) {
+      SCOPED_TRACE(std::string(c.nome) + ", " + estensione);
+      Letto r = leggi_testo(testo, estensione);
+      if (c.coincidono) {
+        EXPECT_EQ(r.esito, flusso::ESITO_ERRORE);
+        EXPECT_EQ(r.motivo, flusso::TUTTI_COINCIDENTI);
+      } else {
+        ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+        EXPECT_EQ(r.s->npunti, 3);
+      }
+    }
+  }
+}
+
 // ---- Errors: one clear line, never a partial surface.
 
 TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
