@@ -352,17 +352,25 @@ TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
   EXPECT_EQ(r.s->colorata, 1);
 }
 
-TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
+// An OBJ read from disk beside the material library it names, which the
+// reader finds only there.
+Letto leggi_obj_con_materiali(const std::string &materiali,
+                              const std::string &obj) {
   fs::path cartella =
       fs::temp_directory_path() / ("curvalia_mtl_" + std::to_string(getpid()));
   fs::create_directory(cartella);
-  std::ofstream(cartella / "due.mtl") << "newmtl rosso\nKd 1 0 0\n"
-                                         "newmtl blu\nKd 0 0 1\n";
-  std::ofstream(cartella / "due.obj")
-      << "mtllib due.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
-         "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n";
-  Letto r = leggi_percorso((cartella / "due.obj").string());
+  std::ofstream(cartella / "materiali.mtl") << materiali;
+  std::ofstream(cartella / "file.obj") << "mtllib materiali.mtl\n" << obj;
+  Letto r = leggi_percorso((cartella / "file.obj").string());
   fs::remove_all(cartella);
+  return r;
+}
+
+TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
+  Letto r =
+      leggi_obj_con_materiali("newmtl rosso\nKd 1 0 0\nnewmtl blu\nKd 0 0 1\n",
+                              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
+                              "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
   ASSERT_EQ(r.s->nfacce, 2);
@@ -831,17 +839,10 @@ TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
 // outside is brought to the nearest end, never rescaled as vertex colours
 // are.
 TEST(Lettore, IColoriDeiMaterialiRestanoSullaScalaDaZeroAUno) {
-  fs::path cartella =
-      fs::temp_directory_path() / ("curvalia_kd_" + std::to_string(getpid()));
-  fs::create_directory(cartella);
-  std::ofstream(cartella / "tre.mtl") << "newmtl a\nKd 0.2 0.4 0.6\n"
-                                         "newmtl b\nKd 1 0.5 0\n"
-                                         "newmtl c\nKd 255 2 -1\n";
-  std::ofstream(cartella / "tre.obj")
-      << "mtllib tre.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
-         "v 1 0 1\nusemtl a\nf 1 2 3\nusemtl b\nf 1 3 4 \nusemtl c\nf 1 5 6\n";
-  Letto r = leggi_percorso((cartella / "tre.obj").string());
-  fs::remove_all(cartella);
+  Letto r = leggi_obj_con_materiali(
+      "newmtl a\nKd 0.2 0.4 0.6\nnewmtl b\nKd 1 0.5 0\nnewmtl c\nKd 255 2 -1\n",
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\n"
+      "usemtl a\nf 1 2 3\nusemtl b\nf 1 3 4\nusemtl c\nf 1 5 6\n");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
   ASSERT_EQ(r.s->nfacce, 3);
