@@ -51,7 +51,7 @@ Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   s.facce_scartate = static_cast<int>(m.facce_scartate);
   avanzamento.segna(flusso::FASE_SALDATURA, 0);
   salda(m);
-  if (m.npunti() == 1) throw ErroreFile("all points coincide");
+  esigi_punti_distinti(m.npunti() != 1);
   avanzamento.segna(flusso::FASE_SALDATURA, 50);
   s.facce_file = static_cast<int>(sistema_facce(m, avanzamento));
   compatta(m);

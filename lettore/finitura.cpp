@@ -362,7 +362,7 @@ void normalizza(Maglia &m) {
   for (std::size_t i = 0; i < m.npunti(); ++i)
     raggio = std::max(raggio,
                       lunghezza(punto(m, static_cast<std::uint32_t>(i)) - c));
-  if (!(raggio > 0)) throw ErroreFile("all points coincide");
+  esigi_punti_distinti(raggio > 0);
   for (std::size_t i = 0; i < m.npunti(); ++i)
     for (int k = 0; k < 3; ++k) {
       double &x = m.posizioni[3 * i + k];

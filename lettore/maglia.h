@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "flusso.h"
+
 namespace lettore {
 
 struct Maglia {
@@ -60,6 +62,14 @@ inline float in_unita(float v) {
 struct ErroreFile : std::runtime_error {
   explicit ErroreFile(const std::string &testo) : std::runtime_error(testo) {}
 };
+
+// A surface with no extent cannot be scaled to the store's size. Three
+// stages find that out, each from what it measures (the largest
+// coordinate, the points left after welding, the radius about the mean);
+// all of them refuse it in these words.
+inline void esigi_punti_distinti(bool distinti) {
+  if (!distinti) throw ErroreFile(flusso::TUTTI_COINCIDENTI);
+}
 
 }  // namespace lettore
 

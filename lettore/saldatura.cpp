@@ -22,7 +22,7 @@ void riduci_scala(Maglia &m) {
   // std::max passes over a NaN as fmax would, without its checks.
   double massimo = 0;
   for (double x : m.posizioni) massimo = std::max(massimo, std::fabs(x));
-  if (massimo == 0) throw ErroreFile("all points coincide");
+  esigi_punti_distinti(massimo != 0);
   int esponente;
   std::frexp(massimo, &esponente);
   // A product by a power of two rounds as ldexp does, and costs far less,

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -443,15 +444,30 @@ class Ostili : public ConLettori {
   std::string apri(const std::vector<std::string> &file, bool da_nessuno) {
     std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
     prendi_riga_di_comando(file);
+    const char *programma = lettore(da_nessuno && geteuid() == 0);
     {
       ComeNessuno nessuno(da_nessuno);
-      avvia_lettori(LETTORE_VERO);
+      avvia_lettori(programma);
       carica_superfici(LIMITE_LETTORI);
     }
     return ::testing::internal::GetCapturedStderr();
   }
 
-  std::string primo, terzo;
+  // The reader to start. Nobody may not reach the build's own: the
+  // checkout may sit in a folder that only its owner enters (root's home,
+  // or one that mktemp -d made). Nobody gets a copy of the same program
+  // in the test's folder, which is open to it.
+  const char *lettore(bool da_nessuno) {
+    if (!da_nessuno) return LETTORE_VERO;
+    if (copia_lettore.empty()) {
+      copia_lettore = cartella + "/curvalia-lettore";
+      std::filesystem::copy_file(LETTORE_VERO, copia_lettore);
+      EXPECT_EQ(chmod(copia_lettore.c_str(), 0755), 0);
+    }
+    return copia_lettore.c_str();
+  }
+
+  std::string primo, terzo, copia_lettore;
 };
 
 TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
