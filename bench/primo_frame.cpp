@@ -46,12 +46,14 @@ bool in_caricamento = false;
 
 }  // namespace
 
-extern "C" void glutSetWindowTitle(const char *titolo) {
-  using Titolo = void (*)(const char *);
+// The viewer names its window through Xlib.
+extern "C" int XStoreName(void *schermo, unsigned long finestra,
+                          const char *titolo) {
+  using Nome = int (*)(void *, unsigned long, const char *);
   in_caricamento =
       titolo != nullptr && std::strstr(titolo, " loading") != nullptr;
-  const auto reale = reinterpret_cast<Titolo>(dlsym(RTLD_NEXT, __func__));
-  if (reale) reale(titolo);
+  const auto reale = reinterpret_cast<Nome>(dlsym(RTLD_NEXT, __func__));
+  return reale ? reale(schermo, finestra, titolo) : 0;
 }
 
 extern "C" void glutMainLoop(void) {

@@ -28,8 +28,6 @@
 #include "funzioni_titolo.h"
 #include "funzioni_verdetto.h"
 
-int file_in_caricamento = 0;
-
 namespace {
 
 const char NOME_LETTORE[] = "curvalia-lettore";
@@ -405,6 +403,7 @@ void concludi(Lettore &l, int i, double limite) {
   const Verdetto v = giudica(fine);
   if (v.azione == DICHIARA) {
     dichiara_superficie(i + 1, superficie);
+    nomina_slot(i + 1, l.percorso);
     // Its head alone, which is all its line reads.
     std::memcpy(&riassunti[i], &superficie,
                 offsetof(flusso::SuperficieLetta, punti));
@@ -746,6 +745,8 @@ bool file_leggibile(const char *percorso, char *motivo,
 }
 
 void avvia_lettori(const char *eseguibile) {
+  // With files, the title names the selected object.
+  if (nfile > 0) titolo_con_file();
   inizio_lettori = ultimo_passo = adesso();
   ripreso = 0;
   file_in_caricamento = 0;
@@ -838,10 +839,11 @@ bool sorveglia_lettori(double limite) {
 }
 
 void sorveglia_dal_ciclo(void) {
-  const bool prima = ciclo_attivo;
+  // Called first from main: the title as the files stand (with no file it
+  // stays as it is).
+  if (!ciclo_attivo) aggiorna_titolo();
   ciclo_attivo = false;
   if (!lettori_in_corso()) return;
-  if (!prima) aggiorna_titolo();
   if (sorveglia_lettori()) {
     glutPostRedisplay();
     aggiorna_titolo();

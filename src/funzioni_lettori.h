@@ -17,7 +17,7 @@
 #include "curvalia.h"
 #include "funzioni_riga_di_comando.h"
 // file_in_caricamento: the files whose readers are started and not yet
-// concluded, which this unit keeps and the title shows.
+// concluded, which this unit counts and the title shows.
 #include "funzioni_titolo.h"
 
 // What the readers may take. Memory: their address spaces together, at
@@ -72,10 +72,11 @@ bool sorveglia_lettori(double limite = LIMITE_TEMPO);
 // Whether any reader is still to be concluded.
 bool lettori_in_corso(void);
 
-// From the main loop, after glutInit: watches the readers with a GLUT
-// timer of PASSO_CICLO_MS while any runs, posting a redisplay whenever a
-// surface arrives and keeping the window's title up to date. Nothing when
-// no reader runs.
+// From the main loop, after glutInit and prepara_finestra: sets the title
+// (when files were named), then watches the readers with a GLUT timer of
+// PASSO_CICLO_MS while any runs, posting a redisplay whenever a surface
+// arrives and keeping the title up to date. Nothing when no file was
+// named.
 void sorveglia_dal_ciclo(void);
 
 // Waits for every reader as sorveglia_lettori sees them, until all are

@@ -32,8 +32,9 @@ extern std::string finestra;
 // The same, as the X server numbers it.
 unsigned long id_finestra(void);
 
-// Waits for a window titled "Curvalia", or "Curvalia - " and what the
-// title says while files load, that can be read, while the program runs.
+// Waits for a window titled "Curvalia" (or, with files, "Curvalia - "
+// and the object selected) that can be read, while the
+// program runs.
 bool trova_finestra(void);
 
 // The window's pixels now; false while it cannot be read (not mapped).

@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
            "never ends" +
                std::string(misura));
   verifica(ciano(primo).n == 0, "the slow file is not shown yet");
-  verifica(titolo() == "Curvalia - loading 2 files",
+  verifica(titolo() == "Curvalia - 0: built-in surface - loading 2 files",
            "the title says that 2 files are loading", titolo());
 
   tasto("o");
@@ -134,9 +134,9 @@ int main(int argc, char **argv) {
            "\"o\" turns the shadows off while the files load");
   tasto("o");
 
-  verifica(attendi_titolo("Curvalia - loading 1 file", 10),
-           "once the slow file is read, the title says 1 file is loading",
-           titolo());
+  verifica(
+      attendi_titolo("Curvalia - 0: built-in surface - loading 1 file", 10),
+      "once the slow file is read, the title says 1 file is loading", titolo());
   Quadro con_cubo;
   const bool cubo = quadro_stabile(
       con_cubo, [](const Quadro &q) { return ciano(q).n > 500; }, 10);
