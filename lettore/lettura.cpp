@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "geometria.h"
+#include "lettura_propria.h"
 #include "parametri.h"
 
 namespace lettore {
@@ -443,11 +444,32 @@ Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
   return m;
 }
 
+// The file through a reader of ours when its content or its extension
+// names OFF or PLY.
+bool leggi_se_proprio(const char *percorso, Avanzamento &avanzamento,
+                      Maglia &m) {
+  const int fd = open(percorso, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    throw ErroreFile(std::string("cannot open: ") + std::strerror(errno));
+  struct Chiusura {
+    int fd;
+    ~Chiusura() { close(fd); }
+  } chiusura{fd};
+  FileInMemoria file(fd);
+  const Formato formato =
+      formato_di(file.dati(), file.n(), estensione_di(percorso));
+  if (formato == FORMATO_ALTRO) return false;
+  m = leggi_proprio(formato, file.dati(), file.n(), avanzamento);
+  return true;
+}
+
 }  // namespace
 
 Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
   controlla_percorso(percorso);
   avanzamento.segna(FASE_LETTURA, 0);
+  Maglia m;
+  if (leggi_se_proprio(percorso, avanzamento, m)) return m;
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
     return importatore.ReadFile(percorso, FLAG_LETTURA);
   });
@@ -456,6 +478,14 @@ Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento) {
   avanzamento.segna(FASE_LETTURA, 0);
+  const Formato formato = formato_di(dati, n, estensione);
+  if (formato != FORMATO_ALTRO)
+    return leggi_proprio(formato, dati, n, avanzamento);
+  return leggi_byte_libreria(dati, n, estensione, avanzamento);
+}
+
+Maglia leggi_byte_libreria(const unsigned char *dati, std::size_t n,
+                           const char *estensione, Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
     return importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,

@@ -1,4 +1,5 @@
-// Mesh files through Assimp into one plain polygon mesh, every mesh of
+// Mesh files into one plain polygon mesh: OFF and PLY through readers of
+// the reader's own, every other format through Assimp, every mesh of
 // every node in it with the node's transform applied.
 #ifndef LETTORE_LETTURA_H
 #define LETTORE_LETTURA_H
@@ -16,6 +17,11 @@ namespace lettore {
 Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento);
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, Avanzamento &avanzamento);
+
+// The same bytes through Assimp whatever their format, as the tests
+// compare the readers of our own with it.
+Maglia leggi_byte_libreria(const unsigned char *dati, std::size_t n,
+                           const char *estensione, Avanzamento &avanzamento);
 
 // Waits until the library's memory of the last file read is freed, which
 // goes on beside the stages after the reading.

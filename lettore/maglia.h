@@ -17,6 +17,10 @@ struct Maglia {
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;
   std::vector<float> colori;  // r, g, b of every face, or empty
+  // Faces that named an index into a colour map the file does not carry,
+  // and faces of 1 or 2 corners, left out.
+  std::size_t facce_mappa = 0;
+  std::size_t facce_scartate = 0;
 
   std::size_t npunti() const { return posizioni.size() / 3; }
   std::size_t nfacce() const { return inizi.size() - 1; }
@@ -29,6 +33,10 @@ struct Maglia {
     inizi.push_back(static_cast<std::uint32_t>(angoli.size()));
   }
 };
+
+// In a face's r, for a face that the file leaves without a colour while
+// other faces have one: the face keeps the slot's colour.
+constexpr float SENZA_COLORE = -1.0f;
 
 // A colour component as the stream takes it, from 0 to 1: a file's
 // out-of-range or broken (NaN) values, and rounding in a mean, are kept
