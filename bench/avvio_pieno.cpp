@@ -10,7 +10,7 @@
 
 namespace {
 
-lettore::SuperficieLetta toro_letto;
+flusso::SuperficieLetta toro_letto;
 
 void riempi(void) {
   riempi_store(toro_letto);

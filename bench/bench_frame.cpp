@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "curvalia.h"
+#include "decodifica.h"
 #include "dichiarazione_poliedro.h"
 #include "frame_minimo.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
-#include "protocollo_lettore.h"
 #include "toro_letto.h"
 #include "vista.h"
 
@@ -187,7 +187,7 @@ void verifica_replay(void) {
     esci("the replay does not send what display sends");
 }
 
-lettore::SuperficieLetta toro_letto;
+flusso::SuperficieLetta toro_letto;
 
 void svuota_store(void) {
   for (int slot = 1; slot < MAX_POLIEDRI; slot++)

@@ -4,14 +4,14 @@
 #ifndef BENCH_TORO_LETTO_H
 #define BENCH_TORO_LETTO_H
 
+#include "decodifica.h"
 #include "funzioni_file.h"
-#include "protocollo_lettore.h"
 #include "toro.h"
 
 // A smooth torus of 4000 triangles on 2000 points, the counts a reader
 // leaves of a 1M-triangle torus: about the origin, radius 1, wound and
 // with its normals facing into the solid.
-inline void prepara_toro_letto(lettore::SuperficieLetta &s) {
+inline void prepara_toro_letto(flusso::SuperficieLetta &s) {
   const Toro t = {50, 40, 1.0 / 1.4, 0.4 / 1.4};
   s.npunti = s.punti_file = punti_toro(t);
   s.nfacce = s.facce_file = triangoli_toro(t);
@@ -26,12 +26,12 @@ inline void prepara_toro_letto(lettore::SuperficieLetta &s) {
   for (int f = 0; f < s.nfacce; f++) {
     int v[3];
     triangolo_toro(t, f, v);
-    s.facce[f] = {3, {v[0], v[2], v[1]}, {0.0f, 0.0f, 0.0f}};
+    s.facce[f] = {3, {v[0], v[2], v[1]}, 0, {0.0f, 0.0f, 0.0f}};
   }
 }
 
 // Declares it into slots 1 to 3 as the viewer declares a file's surface.
-inline void riempi_store(const lettore::SuperficieLetta &s) {
+inline void riempi_store(const flusso::SuperficieLetta &s) {
   for (int slot = 1; slot < MAX_POLIEDRI; slot++) dichiara_superficie(slot, s);
 }
 

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "protocollo_lettore.h"
+#include "decodifica.h"
 
 namespace {
 
-using namespace lettore;
+using namespace flusso;
 
-lettore::SuperficieLetta superficie;
+flusso::SuperficieLetta superficie;
 
 void pretendi(bool condizione) {
   if (!condizione) std::abort();
@@ -27,13 +27,9 @@ bool finito_entro(const double v[3], double limite) {
   return true;
 }
 
-bool nvertici_ammesso(int n) {
-  return n == 3 || n == 4 || n == 5 || n == 6 || n == 8 || n == 10;
-}
-
 void pretendi_faccia(const FacciaLetta &f, int npunti, bool colorata) {
-  pretendi(nvertici_ammesso(f.nvertici));
-  for (int k = 0; k < MAX_VERTICI; ++k) {
+  pretendi(vertici_ammessi(f.nvertici));
+  for (int k = 0; k < MAX_VERTICI_FLUSSO; ++k) {
     if (k >= f.nvertici) {
       pretendi(f.vertici[k] == 0);
       continue;
@@ -41,8 +37,9 @@ void pretendi_faccia(const FacciaLetta &f, int npunti, bool colorata) {
     pretendi(f.vertici[k] >= 0 && f.vertici[k] < npunti);
     for (int j = 0; j < k; ++j) pretendi(f.vertici[j] != f.vertici[k]);
   }
+  pretendi(f.colorata == 0 || (f.colorata == 1 && colorata));
   for (float c : f.rgb)
-    pretendi(std::isfinite(c) && c >= 0 && c <= 1 && (colorata || c == 0));
+    pretendi(std::isfinite(c) && c >= 0 && c <= 1 && (f.colorata || c == 0));
 }
 
 // Some point lies at least MIN_RAGGIO from the points' mean, so that the
@@ -60,11 +57,13 @@ void pretendi_raggio(const SuperficieLetta &s) {
 }
 
 void pretendi_superficie(const SuperficieLetta &s) {
-  pretendi(s.npunti >= 1 && s.npunti <= MAX_PUNTI);
-  pretendi(s.nfacce >= 1 && s.nfacce <= MAX_FACCE);
+  pretendi(s.npunti >= 1 && s.npunti <= MAX_PUNTI_FLUSSO);
+  pretendi(s.nfacce >= 1 && s.nfacce <= MAX_FACCE_FLUSSO);
   for (int flag : {s.smussato, s.colorata, s.semplificata})
     pretendi(flag == 0 || flag == 1);
-  pretendi(s.punti_file >= 0 && s.facce_file >= 0);
+  for (int conteggio : {s.punti_grezzi, s.punti_file, s.facce_file,
+                        s.facce_mappa, s.facce_scartate})
+    pretendi(conteggio >= 0);
   pretendi(std::isfinite(s.errore) && s.errore >= 0 && s.errore <= 1);
   for (int i = 0; i < s.npunti; ++i) {
     pretendi(finito_entro(s.punti[i].coord, MAX_COORDINATA));

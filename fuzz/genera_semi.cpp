@@ -36,13 +36,13 @@ int semi_flussi(const fs::path &cartella) {
               {"decagono", prova::decagono()}};
   for (const Seme &seme : semi) {
     prova::Byte b;
-    prova::metti_avanzamento(b, lettore::FASE_LETTURA, 0);
-    prova::metti_avanzamento(b, lettore::FASE_INVIO, 100);
+    prova::metti_avanzamento(b, flusso::FASE_LETTURA, 0);
+    prova::metti_avanzamento(b, flusso::FASE_INVIO, 100);
     prova::metti_superficie(b, seme.superficie);
     if (!scrivi_seme(cartella / seme.nome, b)) return 1;
   }
   prova::Byte errore;
-  prova::metti_avanzamento(errore, lettore::FASE_LETTURA, 40);
+  prova::metti_avanzamento(errore, flusso::FASE_LETTURA, 40);
   prova::metti_errore(errore, "no faces in the file");
   return scrivi_seme(cartella / "errore", errore) ? 0 : 1;
 }

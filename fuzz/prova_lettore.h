@@ -11,35 +11,36 @@
 #include <cstdlib>
 #include <vector>
 
+#include "decodifica.h"
 #include "lettore.h"
-#include "protocollo_lettore.h"
 
 namespace fuzz {
 
-inline std::vector<unsigned char> flusso;
-inline lettore::SuperficieLetta superficie;
+inline std::vector<unsigned char> dati_flusso;
+inline flusso::SuperficieLetta superficie;
 
 inline void raccogli(const unsigned char *byte, std::size_t n) {
-  flusso.insert(flusso.end(), byte, byte + n);
+  dati_flusso.insert(dati_flusso.end(), byte, byte + n);
 }
 
 // A surface goes with its status, an error with one of the two statuses
 // of an error.
-inline bool stato_concorde(lettore::Esito esito, int stato) {
-  if (esito == lettore::ESITO_SUPERFICIE)
-    return stato == lettore::USCITA_SUPERFICIE;
-  return stato == lettore::USCITA_ERRORE || stato == lettore::USCITA_MEMORIA;
+inline bool stato_concorde(flusso::Esito esito, int stato) {
+  if (esito == flusso::ESITO_SUPERFICIE)
+    return stato == flusso::USCITA_SUPERFICIE;
+  return stato == flusso::USCITA_ERRORE || stato == flusso::USCITA_MEMORIA;
 }
 
 // The file's bytes as a file of that extension, through the whole path.
 inline void prova_lettore(const std::uint8_t *dati, std::size_t n,
                           const char *estensione) {
-  flusso.clear();
+  dati_flusso.clear();
   const int stato = lettore::leggi_memoria(dati, n, estensione, raccogli);
-  char motivo[lettore::MAX_TESTO_ERRORE + 1];
-  const lettore::Esito esito = lettore::decodifica_lettore(
-      flusso.data(), flusso.size(), superficie, motivo, sizeof motivo);
-  if (esito == lettore::ESITO_RIFIUTATO) {
+  char motivo[flusso::MAX_TESTO_ERRORE + 1];
+  const flusso::Esito esito =
+      flusso::decodifica_lettore(dati_flusso.data(), dati_flusso.size(),
+                                 superficie, motivo, sizeof motivo);
+  if (esito == flusso::ESITO_RIFIUTATO) {
     std::fprintf(stderr, "reader's stream for a .%s file refused: %s\n",
                  estensione, motivo);
     std::abort();

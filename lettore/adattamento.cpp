@@ -10,12 +10,15 @@
 
 namespace lettore {
 
-Superficie adatta(Maglia m, Avanzamento &avanzamento) {
+Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   Superficie s;
-  avanzamento.segna(FASE_SALDATURA, 0);
+  s.punti_grezzi = static_cast<int>(m.npunti());
+  s.facce_mappa = static_cast<int>(m.facce_mappa);
+  s.facce_scartate = static_cast<int>(m.facce_scartate);
+  avanzamento.segna(flusso::FASE_SALDATURA, 0);
   NormaliFile normali = salda(m);
   if (m.npunti() == 1) throw ErroreFile("all points coincide");
-  avanzamento.segna(FASE_SALDATURA, 50);
+  avanzamento.segna(flusso::FASE_SALDATURA, 50);
   s.facce_file = static_cast<int>(sistema_facce(m, avanzamento));
   compatta(m);
   s.punti_file = static_cast<int>(m.npunti());

@@ -2,6 +2,7 @@
 #ifndef LETTORE_ADATTAMENTO_H
 #define LETTORE_ADATTAMENTO_H
 
+#include "invio.h"
 #include "maglia.h"
 #include "scrittura.h"
 
@@ -9,7 +10,7 @@ namespace lettore {
 
 // Welds, sorts out the faces, simplifies what is too big, turns the faces
 // inward, chooses smooth or flat and normalises. Throws ErroreFile.
-Superficie adatta(Maglia m, Avanzamento &avanzamento);
+Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento);
 
 }  // namespace lettore
 

@@ -26,7 +26,7 @@ constexpr std::size_t MAX_ANGOLI_ORECCHIE = 500;
 constexpr std::size_t PASSO_AVANZAMENTO = 1 << 16;
 
 bool presa_dai_costruttori(std::size_t n) {
-  return n == 3 || n == 4 || n == 5 || n == 6 || n == 8 || n == 10;
+  return flusso::vertici_ammessi(static_cast<long long>(n));
 }
 
 // Inlined where they are called, so that on a triangle the loops lose
@@ -300,7 +300,7 @@ void triangoli_tenuti(const Maglia &m, const std::uint32_t *c, std::size_t n,
 
 }  // namespace
 
-std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento) {
+std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
   std::size_t nfacce = m.nfacce();
   std::vector<std::uint32_t> angoli, triangoli;
   Sistemate sistemate(m);
@@ -308,7 +308,8 @@ std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento) {
   std::uint32_t inizio = m.inizi[0];
   for (std::size_t f = 0; f < nfacce; ++f) {
     if (f % PASSO_AVANZAMENTO == 0)
-      avanzamento.segna(FASE_SALDATURA, static_cast<int>(50 + 50 * f / nfacce));
+      avanzamento.segna(flusso::FASE_SALDATURA,
+                        static_cast<int>(50 + 50 * f / nfacce));
     // Read before the faces kept are written over it.
     std::uint32_t fine = m.inizi[f + 1];
     const std::uint32_t *c = m.angoli.data() + inizio;

@@ -1,4 +1,4 @@
-// Faces as the builders take them: 3, 4, 5, 6, 8 or 10 corners, convex and
+// Faces as the builders take them: flusso::VERTICI_AMMESSI corners, convex and
 // close to planar, since the viewer draws each as one polygon.
 #ifndef LETTORE_FACCE_H
 #define LETTORE_FACCE_H
@@ -17,7 +17,7 @@ namespace lettore {
 // repeat a corner in a row or have no area. Returns how many of the
 // file's faces are left; throws ErroreFile when none is. Reports its
 // progress as the second half of the welding stage.
-std::size_t sistema_facce(Maglia &m, Avanzamento &avanzamento);
+std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento);
 
 // Triangles of a polygon in its own plane, by ear clipping: right for
 // concave outlines. Appends corner triples to triangoli.

@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "adattamento.h"
+#include "flusso.h"
+#include "invio.h"
 #include "lettura.h"
-#include "protocollo_lettore.h"
 #include "scrittura.h"
 
 namespace lettore {
@@ -17,29 +18,29 @@ namespace {
 // Every way out of the reading ends in exactly one record: the surface or
 // the reason there is none.
 template <typename Leggi>
-int scrivi_esito(const Uscita &uscita, Leggi leggi) {
+int scrivi_esito(const flusso::Uscita &uscita, Leggi leggi) {
   try {
-    Avanzamento avanzamento(uscita);
+    flusso::Avanzamento avanzamento(uscita);
     Superficie s = adatta(leggi(avanzamento), avanzamento);
-    avanzamento.segna(FASE_INVIO, 0);
-    scrivi_superficie(uscita, s);
-    return USCITA_SUPERFICIE;
+    avanzamento.segna(flusso::FASE_INVIO, 0);
+    invia_superficie(uscita, s);
+    return flusso::USCITA_SUPERFICIE;
   } catch (const ErroreFile &e) {
-    scrivi_errore(uscita, e.what());
+    flusso::scrivi_errore(uscita, e.what());
   } catch (const std::bad_alloc &) {
-    scrivi_errore(uscita, "out of memory");
-    return USCITA_MEMORIA;
+    flusso::scrivi_errore(uscita, "out of memory");
+    return flusso::USCITA_MEMORIA;
   } catch (const std::exception &e) {
-    scrivi_errore(uscita, std::string("internal error: ") + e.what());
+    flusso::scrivi_errore(uscita, std::string("internal error: ") + e.what());
   } catch (...) {
-    scrivi_errore(uscita, "internal error");
+    flusso::scrivi_errore(uscita, "internal error");
   }
-  return USCITA_ERRORE;
+  return flusso::USCITA_ERRORE;
 }
 
 // The file's memory is all given back before the reading ends.
 template <typename Leggi>
-int esegui(const Uscita &uscita, Leggi leggi) {
+int esegui(const flusso::Uscita &uscita, Leggi leggi) {
   int esito = scrivi_esito(uscita, leggi);
   fine_liberazione();
   return esito;
@@ -47,14 +48,15 @@ int esegui(const Uscita &uscita, Leggi leggi) {
 
 }  // namespace
 
-int leggi_file(const char *percorso, const Uscita &uscita) {
-  return esegui(uscita,
-                [&](Avanzamento &a) { return leggi_percorso(percorso, a); });
+int leggi_file(const char *percorso, const flusso::Uscita &uscita) {
+  return esegui(uscita, [&](flusso::Avanzamento &a) {
+    return leggi_percorso(percorso, a);
+  });
 }
 
 int leggi_memoria(const unsigned char *dati, std::size_t n,
-                  const char *estensione, const Uscita &uscita) {
-  return esegui(uscita, [&](Avanzamento &a) {
+                  const char *estensione, const flusso::Uscita &uscita) {
+  return esegui(uscita, [&](flusso::Avanzamento &a) {
     return leggi_byte(dati, n, estensione, a);
   });
 }

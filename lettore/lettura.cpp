@@ -44,15 +44,16 @@ constexpr float GRIGIO_PREDEFINITO = 0.6f;
 
 class Progresso : public Assimp::ProgressHandler {
  public:
-  explicit Progresso(Avanzamento &a) : avanzamento_(a) {}
+  explicit Progresso(flusso::Avanzamento &a) : avanzamento_(a) {}
   bool Update(float frazione) override {
     if (frazione >= 0 && frazione <= 1)
-      avanzamento_.segna(FASE_LETTURA, static_cast<int>(frazione * 100));
+      avanzamento_.segna(flusso::FASE_LETTURA,
+                         static_cast<int>(frazione * 100));
     return true;
   }
 
  private:
-  Avanzamento &avanzamento_;
+  flusso::Avanzamento &avanzamento_;
 };
 
 // Faults of a file that some of the library's loaders only log, going on
@@ -430,7 +431,7 @@ void controlla_percorso(const char *percorso) {
 // The scene that leggi(importatore) reads, converted, with the library's
 // log listened to and its progress reported while it reads.
 template <typename Leggi>
-Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
+Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
   auto importatore = std::make_unique<Assimp::Importer>();
   Maglia m;
   {
@@ -446,7 +447,7 @@ Maglia leggi_scena(Avanzamento &avanzamento, Leggi leggi) {
 
 // The file through a reader of ours when its content or its extension
 // names OFF or PLY.
-bool leggi_se_proprio(const char *percorso, Avanzamento &avanzamento,
+bool leggi_se_proprio(const char *percorso, flusso::Avanzamento &avanzamento,
                       Maglia &m) {
   const int fd = open(percorso, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
@@ -465,9 +466,9 @@ bool leggi_se_proprio(const char *percorso, Avanzamento &avanzamento,
 
 }  // namespace
 
-Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
+Maglia leggi_percorso(const char *percorso, flusso::Avanzamento &avanzamento) {
   controlla_percorso(percorso);
-  avanzamento.segna(FASE_LETTURA, 0);
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
   Maglia m;
   if (leggi_se_proprio(percorso, avanzamento, m)) return m;
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
@@ -476,8 +477,8 @@ Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento) {
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
-                  const char *estensione, Avanzamento &avanzamento) {
-  avanzamento.segna(FASE_LETTURA, 0);
+                  const char *estensione, flusso::Avanzamento &avanzamento) {
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
   const Formato formato = formato_di(dati, n, estensione);
   if (formato != FORMATO_ALTRO)
     return leggi_proprio(formato, dati, n, avanzamento);
@@ -485,7 +486,8 @@ Maglia leggi_byte(const unsigned char *dati, std::size_t n,
 }
 
 Maglia leggi_byte_libreria(const unsigned char *dati, std::size_t n,
-                           const char *estensione, Avanzamento &avanzamento) {
+                           const char *estensione,
+                           flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
     return importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,

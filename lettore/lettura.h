@@ -14,14 +14,15 @@ namespace lettore {
 // Throw ErroreFile with the reason when the file cannot give a surface.
 // Normals come only when every mesh has them; colours only when the file
 // tells faces apart by colour.
-Maglia leggi_percorso(const char *percorso, Avanzamento &avanzamento);
+Maglia leggi_percorso(const char *percorso, flusso::Avanzamento &avanzamento);
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
-                  const char *estensione, Avanzamento &avanzamento);
+                  const char *estensione, flusso::Avanzamento &avanzamento);
 
 // The same bytes through Assimp whatever their format, as the tests
 // compare the readers of our own with it.
 Maglia leggi_byte_libreria(const unsigned char *dati, std::size_t n,
-                           const char *estensione, Avanzamento &avanzamento);
+                           const char *estensione,
+                           flusso::Avanzamento &avanzamento);
 
 // Waits until the library's memory of the last file read is freed, which
 // goes on beside the stages after the reading.

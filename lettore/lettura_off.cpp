@@ -77,7 +77,7 @@ bool scala_255(const Numero *c, int n) {
 
 class LettoreOff {
  public:
-  LettoreOff(const unsigned char *dati, std::size_t n, Avanzamento &a)
+  LettoreOff(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a)
       : dati_(dati),
         n_(n),
         testo_(reinterpret_cast<const char *>(dati),
@@ -476,7 +476,7 @@ bool inizia_come_off(const unsigned char *dati, std::size_t n) {
 }
 
 Maglia leggi_off(const unsigned char *dati, std::size_t n,
-                 Avanzamento &avanzamento) {
+                 flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   return LettoreOff(dati, n, avanzamento).leggi();
 }

@@ -19,7 +19,7 @@ bool inizia_come_off(const unsigned char *dati, std::size_t n);
 // Throws ErroreFile naming the line (or, in a binary file, the byte)
 // where the file goes wrong.
 Maglia leggi_off(const unsigned char *dati, std::size_t n,
-                 Avanzamento &avanzamento);
+                 flusso::Avanzamento &avanzamento);
 
 }  // namespace lettore
 

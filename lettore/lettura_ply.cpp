@@ -122,7 +122,7 @@ struct Istanza {
 
 class LettorePly {
  public:
-  LettorePly(const unsigned char *dati, std::size_t n, Avanzamento &a)
+  LettorePly(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a)
       : dati_(dati), n_(n), percento_(a, dati, n) {}
   Maglia leggi();
 
@@ -553,7 +553,7 @@ bool inizia_come_ply(const unsigned char *dati, std::size_t n) {
 }
 
 Maglia leggi_ply(const unsigned char *dati, std::size_t n,
-                 Avanzamento &avanzamento) {
+                 flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   return LettorePly(dati, n, avanzamento).leggi();
 }

@@ -18,7 +18,7 @@ bool inizia_come_ply(const unsigned char *dati, std::size_t n);
 // naming the line (in a binary file's data, the byte) where the file goes
 // wrong.
 Maglia leggi_ply(const unsigned char *dati, std::size_t n,
-                 Avanzamento &avanzamento);
+                 flusso::Avanzamento &avanzamento);
 
 }  // namespace lettore
 

@@ -39,7 +39,7 @@ const char *estensione_di(const char *percorso) {
 }
 
 Maglia leggi_proprio(Formato formato, const unsigned char *dati, std::size_t n,
-                     Avanzamento &avanzamento) {
+                     flusso::Avanzamento &avanzamento) {
   return formato == FORMATO_PLY ? leggi_ply(dati, n, avanzamento)
                                 : leggi_off(dati, n, avanzamento);
 }

@@ -27,7 +27,7 @@ const char *estensione_di(const char *percorso);
 // The file in memory through the reader of its format, which is not
 // FORMATO_ALTRO. Throws ErroreFile.
 Maglia leggi_proprio(Formato formato, const unsigned char *dati, std::size_t n,
-                     Avanzamento &avanzamento);
+                     flusso::Avanzamento &avanzamento);
 
 // A file's bytes in memory, mapped from its descriptor (or, where it
 // cannot be mapped, read whole), for as long as the object lives.

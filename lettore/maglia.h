@@ -16,9 +16,12 @@ struct Maglia {
   // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;
-  std::vector<float> colori;  // r, g, b of every face, or empty
-  // Faces that named an index into a colour map the file does not carry,
-  // and faces of 1 or 2 corners, left out.
+  // r, g, b of every face, or empty; a face the file leaves without a
+  // colour while others have one holds SENZA_COLORE in its r.
+  std::vector<float> colori;
+  // What the file said that the faces do not show: faces that named an
+  // index into a colour map it does not carry (they keep the slot's
+  // colour), and faces of 1 or 2 corners, which are points and lines.
   std::size_t facce_mappa = 0;
   std::size_t facce_scartate = 0;
 
@@ -34,9 +37,12 @@ struct Maglia {
   }
 };
 
-// In a face's r, for a face that the file leaves without a colour while
-// other faces have one: the face keeps the slot's colour.
+// The r of a face without a colour of its own.
 constexpr float SENZA_COLORE = -1.0f;
+
+inline bool senza_colore(const float *rgb) {
+  return rgb[0] == SENZA_COLORE;
+}
 
 // A colour component as the stream takes it, from 0 to 1: a file's
 // out-of-range or broken (NaN) values, and rounding in a mean, are kept

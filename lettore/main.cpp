@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "flusso.h"
 #include "lettore.h"
-#include "protocollo_lettore.h"
 #include "scrittura.h"
 
 namespace {
@@ -20,7 +20,7 @@ void scrivi_tutto(const unsigned char *dati, std::size_t n) {
   while (n > 0) {
     ssize_t scritti = write(STDOUT_FILENO, dati, n);
     if (scritti < 0 && errno == EINTR) continue;
-    if (scritti <= 0) _exit(lettore::USCITA_ERRORE);
+    if (scritti <= 0) _exit(flusso::USCITA_ERRORE);
     dati += scritti;
     n -= static_cast<std::size_t>(scritti);
   }
@@ -28,7 +28,7 @@ void scrivi_tutto(const unsigned char *dati, std::size_t n) {
 
 void senza_memoria() {
   scrivi_tutto(record_memoria.data(), record_memoria.size());
-  _exit(lettore::USCITA_MEMORIA);
+  _exit(flusso::USCITA_MEMORIA);
 }
 
 }  // namespace
@@ -36,9 +36,9 @@ void senza_memoria() {
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: curvalia-lettore FILE\n");
-    return lettore::USCITA_USO;
+    return flusso::USCITA_USO;
   }
-  record_memoria = lettore::record_errore("out of memory");
+  record_memoria = flusso::record_errore("out of memory");
   std::set_new_handler(senza_memoria);
   return lettore::leggi_file(argv[1], scrivi_tutto);
 }

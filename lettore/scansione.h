@@ -122,19 +122,19 @@ class Binario {
 // enough to call for every item, it looks at the place once in so many.
 class Percento {
  public:
-  Percento(Avanzamento &avanzamento, const void *inizio, std::size_t n)
+  Percento(flusso::Avanzamento &avanzamento, const void *inizio, std::size_t n)
       : avanzamento_(avanzamento),
         inizio_(static_cast<const char *>(inizio)),
         n_(n ? n : 1) {}
   void segna(const void *p) {
     if (++passi_ % PASSO != 0) return;
     const auto fatto = std::size_t(static_cast<const char *>(p) - inizio_);
-    avanzamento_.segna(FASE_LETTURA, int(fatto * 100 / n_));
+    avanzamento_.segna(flusso::FASE_LETTURA, int(fatto * 100 / n_));
   }
 
  private:
   static constexpr unsigned PASSO = 1u << 14;
-  Avanzamento &avanzamento_;
+  flusso::Avanzamento &avanzamento_;
   const char *inizio_;
   std::size_t n_;
   unsigned passi_ = 0;

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "facce.h"
+#include "flusso.h"
 #include "parametri.h"
-#include "protocollo_lettore.h"
 
 namespace lettore {
 
 namespace {
 
 bool entra(std::size_t punti, std::size_t facce) {
-  return punti <= static_cast<std::size_t>(MAX_PUNTI) &&
-         facce <= static_cast<std::size_t>(MAX_FACCE);
+  return punti <= static_cast<std::size_t>(flusso::MAX_PUNTI_FLUSSO) &&
+         facce <= static_cast<std::size_t>(flusso::MAX_FACCE_FLUSSO);
 }
 
 std::size_t punti_usati(const std::vector<unsigned> &t, std::size_t npunti) {
@@ -73,7 +73,7 @@ void scatola(const std::vector<float> &posizioni, float (&minimo)[3],
 
 class Semplificatore {
  public:
-  Semplificatore(Maglia &maglia, Avanzamento &a)
+  Semplificatore(Maglia &maglia, flusso::Avanzamento &a)
       : posizioni_(posizioni_float(maglia)),
         npunti_(maglia.npunti()),
         triangoli_(triangoli_di(maglia)),
@@ -125,10 +125,10 @@ class Semplificatore {
   // as it must (it removes the least error first, so this keeps the shape
   // best), and only where that is blocked falls back to the coarse pass.
   void adatta() {
-    std::size_t bersaglio = MAX_FACCE;
+    std::size_t bersaglio = flusso::MAX_FACCE_FLUSSO;
     float limite = ERRORE_MASSIMO;
     for (int t = 0; t < MAX_TENTATIVI; ++t) {
-      avanzamento_.segna(FASE_SEMPLIFICAZIONE, 30 + 5 * t);
+      avanzamento_.segna(flusso::FASE_SEMPLIFICAZIONE, 30 + 5 * t);
       // A surface that has too many points but few faces (loose pieces)
       // must lose faces too, from the count it has.
       bersaglio = std::min(bersaglio, triangoli_.size() / 3);
@@ -137,8 +137,8 @@ class Semplificatore {
       std::size_t punti = punti_usati(risultato_, npunti_);
       if (entra(punti, risultato_.size() / 3)) return;
       if (raggiunto) {
-        bersaglio =
-            std::max<std::size_t>(1, bersaglio * MAX_PUNTI / punti * 95 / 100);
+        bersaglio = std::max<std::size_t>(
+            1, bersaglio * flusso::MAX_PUNTI_FLUSSO / punti * 95 / 100);
       } else if (limite < FLT_MAX) {
         limite = FLT_MAX;
       } else {
@@ -172,7 +172,7 @@ class Semplificatore {
   PuntiUsati usati_;
   bool usati_pronti_ = false;
   double errore_ = 0, errore_quadrico_ = 0;
-  Avanzamento &avanzamento_;
+  flusso::Avanzamento &avanzamento_;
 };
 
 }  // namespace
@@ -220,16 +220,16 @@ std::vector<float> colori_punti(const Maglia &m) {
   return c;
 }
 
-bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento) {
+bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento) {
   if (entra(m.npunti(), m.nfacce())) return false;
-  avanzamento.segna(FASE_SEMPLIFICAZIONE, 0);
+  avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
   // Taken first: the simplifier may take the corners over.
   std::vector<float> colori;
   if (!m.colori.empty()) colori = colori_punti(m);
   Semplificatore s(m, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
-  avanzamento.segna(FASE_SEMPLIFICAZIONE, 25);
+  avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
   std::vector<unsigned> &t = s.risultato();
   m.angoli.assign(t.begin(), t.end());

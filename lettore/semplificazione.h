@@ -13,7 +13,7 @@ namespace lettore {
 // Otherwise triangulates it, simplifies it until it has at most MAX_PUNTI
 // points and MAX_FACCE faces, returns true and puts in errore the error
 // of the whole chain relative to the surface's size.
-bool semplifica(Maglia &m, double &errore, Avanzamento &avanzamento);
+bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento);
 
 // The points that a list of triangles uses, renumbered in their own
 // order, with the triangles on them; nothing when it uses them all.

@@ -6,14 +6,7 @@
 #ifndef CURVALIA_H
 #define CURVALIA_H
 
-// Capacities, fixed at compile time. Whoever declares a polyhedron keeps
-// within them. The builders assert their slot, index and count against
-// them in a build without NDEBUG, such as the sanitizer build; no other
-// operation checks them, and a release build checks nothing.
-constexpr int MAX_POLIEDRI = 4;  // slots of ElencoPoliedri
-constexpr int MAX_PUNTI = 3000;  // points of one slot
-constexpr int MAX_FACCE = 4000;  // faces of one slot
-constexpr int MAX_VERTICI = 10;  // vertex indices of one face
+#include "capacita.h"
 
 // One point: position and normal as homogeneous 4-vectors with w = 1.
 struct Punto {
@@ -25,7 +18,7 @@ struct Punto {
 // One face: an outline of point indices with its colours and normal.
 struct Faccia {
   int id;                    // the face's own index in facce
-  int nvertici;              // 3, 4, 5, 6, 8 or 10
+  int nvertici;              // a builder's count: VERTICI_AMMESSI
   int vertici[MAX_VERTICI];  // point indices, outline order
   float colore[4];           // fill RGBA, the material it is lit with
   float colore_bordo[4];     // edge RGBA: fill RGB / 1.25, A = 1

@@ -8,6 +8,12 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 
+// The store holds the most that the stream lets through.
+static_assert(flusso::MAX_PUNTI_FLUSSO <= MAX_PUNTI &&
+                  flusso::MAX_FACCE_FLUSSO <= MAX_FACCE &&
+                  flusso::MAX_VERTICI_FLUSSO <= MAX_VERTICI,
+              "a surface the stream allows must fit a slot");
+
 namespace {
 
 // One row per slot that a file fills. Slot 0's radius is 4.43, so centres
@@ -29,7 +35,7 @@ constexpr PostoSlot POSTI[MAX_POLIEDRI] = {
   return slot >= 1 && slot < MAX_POLIEDRI;
 }
 
-void dichiara_faccia(int slot, int f, const lettore::FacciaLetta &faccia,
+void dichiara_faccia(int slot, int f, const flusso::FacciaLetta &faccia,
                      char c) {
   const int *v = faccia.vertici;
   switch (faccia.nvertici) {
@@ -53,7 +59,8 @@ void dichiara_faccia(int slot, int f, const lettore::FacciaLetta &faccia,
                    v[8], v[9], c);
       break;
     default:
-      // The decoder lets no other corner count through.
+      // The decoder lets no count outside flusso::VERTICI_AMMESSI through,
+      // and each of those has its case above.
       assert(false);
   }
 }
@@ -72,7 +79,7 @@ char lettera_slot(int slot) {
   return POSTI[slot].lettera;
 }
 
-void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie) {
+void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie) {
   assert(slot_di_file(slot));
   // The placement lives in the declared coordinates, so the slot starts
   // with identity matrices like slot 0 and a reset brings it back here.
@@ -86,7 +93,7 @@ void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie) {
   double centro[3];
   posizione_slot(slot, centro);
   for (int i = 0; i < superficie.npunti; i++) {
-    const lettore::PuntoLetto &p = superficie.punti[i];
+    const flusso::PuntoLetto &p = superficie.punti[i];
     double q[3];
     for (int c = 0; c < 3; c++)
       q[c] = centro[c] + fattore * (p.coord[c] - media[c]);
@@ -94,9 +101,9 @@ void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie) {
               p.normale[2]);
   }
   for (int f = 0; f < superficie.nfacce; f++) {
-    const lettore::FacciaLetta &faccia = superficie.facce[f];
-    const char c = superficie.colorata != 0 ? lettera_vicina(faccia.rgb)
-                                            : lettera_slot(slot);
+    const flusso::FacciaLetta &faccia = superficie.facce[f];
+    const char c =
+        faccia.colorata != 0 ? lettera_vicina(faccia.rgb) : lettera_slot(slot);
     dichiara_faccia(slot, f, faccia, c);
   }
   creapoliedro(slot, superficie.npunti, superficie.nfacce, superficie.smussato);
@@ -116,7 +123,7 @@ void riga_slot(int slot, const char *nome, const char *formato, ...) {
 }
 
 void riferisci_superficie(int slot, const char *nome,
-                          const lettore::SuperficieLetta &superficie) {
+                          const flusso::SuperficieLetta &superficie) {
   const char *faccia = superficie.facce_file == 1 ? "face" : "faces";
   if (superficie.semplificata != 0)
     riga_slot(slot, nome,

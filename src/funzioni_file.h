@@ -4,7 +4,7 @@
 #ifndef FUNZIONI_FILE_H
 #define FUNZIONI_FILE_H
 
-#include "protocollo_lettore.h"
+#include "decodifica.h"
 
 // The declared centre of slot 1, 2 or 3: a row along x beside slot 0, at
 // the height of slot 0's centre, far enough apart that no two objects nor
@@ -20,8 +20,8 @@ char lettera_slot(int slot);
 // first) and moved to the slot's place, each face through the builder of
 // its corner count, coloured by the slot's letter or, when the file gave
 // colours, by the palette letter nearest to each face's own. The surface
-// has been checked by lettore::decodifica_lettore.
-void dichiara_superficie(int slot, const lettore::SuperficieLetta &superficie);
+// has been checked by flusso::decodifica_lettore.
+void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie);
 
 // One line on stderr about the file of slot 1, 2 or 3, "curvalia: slot N:
 // NAME: " and then the text that formato makes, written at once so that
@@ -32,6 +32,6 @@ void riga_slot(int slot, const char *nome, const char *formato, ...)
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held and, when it was simplified, to what.
 void riferisci_superficie(int slot, const char *nome,
-                          const lettore::SuperficieLetta &superficie);
+                          const flusso::SuperficieLetta &superficie);
 
 #endif

@@ -18,8 +18,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "decodifica.h"
 #include "funzioni_file.h"
-#include "protocollo_lettore.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ constexpr int PASSO_ATTESA_MS = 100;
 constexpr int PASSO_USCITA_MS = 5;
 constexpr int MAX_RIGA = 512;
 
-// Names of the stages of a reader's work, as lettore::Fase numbers them.
-const char *const NOMI_FASI[lettore::NUMERO_FASI] = {"reading", "welding",
-                                                     "simplifying", "sending"};
+// Names of the stages of a reader's work, as flusso::Fase numbers them.
+const char *const NOMI_FASI[flusso::NUMERO_FASI] = {"reading", "welding",
+                                                    "simplifying", "sending"};
 
 // The longest file name shown in a message; a longer one is cut.
 constexpr int MAX_NOME = 1024;
@@ -59,7 +59,7 @@ struct Lettore {
   pid_t pid;             // 0: no reader was started for the file
   int fd;                // read end of its stream; -1 once closed
   std::size_t n;         // bytes of its stream received so far
-  bool troppo_lungo;     // sent more than lettore::MAX_FLUSSO
+  bool troppo_lungo;     // sent more than flusso::MAX_FLUSSO
   bool scaduto;          // its time ran out
   bool raccolto;         // reaped, with its status in stato
   int stato;
@@ -69,9 +69,9 @@ struct Lettore {
 // One entry per file, in command-line order: file i fills slot i + 1.
 Lettore lettori[MAX_FILE];
 int nfile = 0;
-unsigned char flussi[MAX_FILE][lettore::MAX_FLUSSO];
+unsigned char flussi[MAX_FILE][flusso::MAX_FLUSSO];
 // Decoded one slot after the other into the same storage.
-lettore::SuperficieLetta superficie;
+flusso::SuperficieLetta superficie;
 double inizio_lettori = 0.0;
 // The width of the progress line last written in place, to be cleared.
 int larghezza_riga = 0;
@@ -202,13 +202,13 @@ void raccogli_se_uscito(Lettore &l) {
 // Takes all that the stream holds now, so that a reader that has finished
 // is seen to have finished in the same pass. A stream longer than the
 // longest valid one is refused at once, and its reader ended.
-void leggi_flusso(Lettore &l, unsigned char *flusso) {
+void leggi_flusso(Lettore &l, unsigned char *dati_flusso) {
   while (l.fd >= 0) {
     unsigned char eccesso;
-    const bool pieno = l.n == lettore::MAX_FLUSSO;
+    const bool pieno = l.n == flusso::MAX_FLUSSO;
     const ssize_t letti =
         pieno ? read(l.fd, &eccesso, 1)
-              : read(l.fd, flusso + l.n, lettore::MAX_FLUSSO - l.n);
+              : read(l.fd, dati_flusso + l.n, flusso::MAX_FLUSSO - l.n);
     if (letti < 0 && errno == EINTR) continue;
     if (letti < 0 && errno == EAGAIN) return;
     if (letti > 0 && !pieno) {
@@ -227,8 +227,8 @@ void leggi_flusso(Lettore &l, unsigned char *flusso) {
 bool fase_di(int i, int &fase, int &percento) {
   const Lettore &l = lettori[i];
   return l.pid > 0 && l.fd >= 0 &&
-         lettore::ultimo_avanzamento(flussi[i], l.n, fase, percento) &&
-         fase >= 0 && fase < lettore::NUMERO_FASI;
+         flusso::ultimo_avanzamento(flussi[i], l.n, fase, percento) &&
+         fase >= 0 && fase < flusso::NUMERO_FASI;
 }
 
 // On a terminal: one line, rewritten in place.
@@ -346,7 +346,7 @@ void concludi(int i, double limite) {
   char motivo[MAX_RIGA];
   if (l.troppo_lungo) {
     riga_slot(slot, l.nome, "the reader sent more than %zu bytes",
-              lettore::MAX_FLUSSO);
+              flusso::MAX_FLUSSO);
     return;
   }
   if (l.scaduto) {
@@ -364,21 +364,21 @@ void concludi(int i, double limite) {
     return;
   }
   const int uscita = WEXITSTATUS(l.stato);
-  if (uscita == lettore::USCITA_MEMORIA) {
+  if (uscita == flusso::USCITA_MEMORIA) {
     riga_slot(slot, l.nome, "ran out of memory (limit %d GiB)",
               LIMITE_MEMORIA_GIB);
     return;
   }
-  const lettore::Esito esito = lettore::decodifica_lettore(
+  const flusso::Esito esito = flusso::decodifica_lettore(
       flussi[i], l.n, superficie, motivo, sizeof motivo);
-  if (esito == lettore::ESITO_ERRORE) {
+  if (esito == flusso::ESITO_ERRORE) {
     riga_slot(slot, l.nome, "%s", motivo);
-  } else if (uscita != lettore::USCITA_SUPERFICIE &&
-             uscita != lettore::USCITA_ERRORE) {
+  } else if (uscita != flusso::USCITA_SUPERFICIE &&
+             uscita != flusso::USCITA_ERRORE) {
     riga_slot(slot, l.nome, "the reader exited with status %d", uscita);
-  } else if (esito == lettore::ESITO_RIFIUTATO) {
+  } else if (esito == flusso::ESITO_RIFIUTATO) {
     riga_slot(slot, l.nome, "the reader sent a malformed surface: %s", motivo);
-  } else if (uscita != lettore::USCITA_SUPERFICIE) {
+  } else if (uscita != flusso::USCITA_SUPERFICIE) {
     riga_slot(slot, l.nome,
               "the reader exited with status %d after sending its surface",
               uscita);

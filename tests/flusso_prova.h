@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "protocollo_lettore.h"
+#include "decodifica.h"
 
 namespace prova {
 
@@ -25,7 +25,8 @@ struct PuntoProva {
 
 struct FacciaProva {
   std::uint32_t nvertici;
-  std::uint32_t vertici[MAX_VERTICI];
+  std::uint32_t vertici[flusso::MAX_VERTICI_FLUSSO];
+  std::uint32_t colorata;
   float rgb[3];
 };
 
@@ -34,7 +35,8 @@ struct SuperficieProva {
   std::vector<FacciaProva> facce;
   // The counts sent, when they are not the sizes of the arrays.
   std::optional<std::uint32_t> npunti, nfacce;
-  std::uint32_t smussato = 1, colorata = 0, punti_file = 0, facce_file = 0,
+  std::uint32_t smussato = 1, colorata = 0, punti_grezzi = 0, punti_file = 0,
+                facce_file = 0, facce_mappa = 0, facce_scartate = 0,
                 semplificata = 0;
   double errore = 0;
 };
@@ -56,20 +58,21 @@ inline void metti_float(Byte &b, float v) {
   metti_u32(b, bit);
 }
 
-inline void metti_record(Byte &flusso, unsigned char tipo, const Byte &dati) {
-  flusso.push_back(tipo);
-  metti_u32(flusso, std::uint32_t(dati.size()));
-  flusso.insert(flusso.end(), dati.begin(), dati.end());
+inline void metti_record(Byte &dati_flusso, unsigned char tipo,
+                         const Byte &dati) {
+  dati_flusso.push_back(tipo);
+  metti_u32(dati_flusso, std::uint32_t(dati.size()));
+  dati_flusso.insert(dati_flusso.end(), dati.begin(), dati.end());
 }
 
-inline void metti_avanzamento(Byte &flusso, int fase, int percento) {
+inline void metti_avanzamento(Byte &dati_flusso, int fase, int percento) {
   metti_record(
-      flusso, lettore::RECORD_AVANZAMENTO,
+      dati_flusso, flusso::RECORD_AVANZAMENTO,
       {static_cast<unsigned char>(fase), static_cast<unsigned char>(percento)});
 }
 
-inline void metti_errore(Byte &flusso, const std::string &testo) {
-  metti_record(flusso, lettore::RECORD_ERRORE,
+inline void metti_errore(Byte &dati_flusso, const std::string &testo) {
+  metti_record(dati_flusso, flusso::RECORD_ERRORE,
                Byte(testo.begin(), testo.end()));
 }
 
@@ -78,7 +81,8 @@ inline Byte payload_superficie(const SuperficieProva &s) {
   metti_u32(b, s.npunti.value_or(std::uint32_t(s.punti.size())));
   metti_u32(b, s.nfacce.value_or(std::uint32_t(s.facce.size())));
   for (std::uint32_t v :
-       {s.smussato, s.colorata, s.punti_file, s.facce_file, s.semplificata})
+       {s.smussato, s.colorata, s.punti_grezzi, s.punti_file, s.facce_file,
+        s.facce_mappa, s.facce_scartate, s.semplificata})
     metti_u32(b, v);
   metti_double(b, s.errore);
   for (const PuntoProva &p : s.punti) {
@@ -88,13 +92,14 @@ inline Byte payload_superficie(const SuperficieProva &s) {
   for (const FacciaProva &f : s.facce) {
     metti_u32(b, f.nvertici);
     for (std::uint32_t v : f.vertici) metti_u32(b, v);
+    metti_u32(b, f.colorata);
     for (float c : f.rgb) metti_float(b, c);
   }
   return b;
 }
 
-inline void metti_superficie(Byte &flusso, const SuperficieProva &s) {
-  metti_record(flusso, lettore::RECORD_SUPERFICIE, payload_superficie(s));
+inline void metti_superficie(Byte &dati_flusso, const SuperficieProva &s) {
+  metti_record(dati_flusso, flusso::RECORD_SUPERFICIE, payload_superficie(s));
 }
 
 // A point whose normal points away from the origin, as on a sphere.
@@ -112,6 +117,7 @@ inline FacciaProva faccia(std::initializer_list<std::uint32_t> vertici) {
 
 // What the file held is taken to be what is sent, as for a small file.
 inline SuperficieProva come_nel_file(SuperficieProva s) {
+  s.punti_grezzi = std::uint32_t(s.punti.size());
   s.punti_file = std::uint32_t(s.punti.size());
   s.facce_file = std::uint32_t(s.facce.size());
   return s;
@@ -149,6 +155,7 @@ inline SuperficieProva decagono() {
   f.rgb[0] = 0.8f;
   f.rgb[1] = 0.2f;
   f.rgb[2] = 1.0f;
+  f.colorata = 1;
   s.facce = {f};
   s.smussato = 0;
   s.colorata = 1;
@@ -159,14 +166,17 @@ inline SuperficieProva decagono() {
 // three consecutive points.
 inline SuperficieProva piena() {
   SuperficieProva s;
-  for (int i = 0; i < MAX_PUNTI; ++i) {
-    const double z = 1 - 2 * (i + 0.5) / MAX_PUNTI, r = std::sqrt(1 - z * z);
+  for (int i = 0; i < flusso::MAX_PUNTI_FLUSSO; ++i) {
+    const double z = 1 - 2 * (i + 0.5) / flusso::MAX_PUNTI_FLUSSO,
+                 r = std::sqrt(1 - z * z);
     const double a = 2.399963 * i;
     s.punti.push_back(punto(r * std::cos(a), r * std::sin(a), z));
   }
-  for (std::uint32_t i = 0; i < MAX_FACCE; ++i)
-    s.facce.push_back(
-        faccia({i % MAX_PUNTI, (i + 1) % MAX_PUNTI, (i + 2) % MAX_PUNTI}));
+  for (std::uint32_t i = 0; i < flusso::MAX_FACCE_FLUSSO; ++i)
+    s.facce.push_back(faccia({i % flusso::MAX_PUNTI_FLUSSO,
+                              (i + 1) % flusso::MAX_PUNTI_FLUSSO,
+                              (i + 2) % flusso::MAX_PUNTI_FLUSSO}));
+  s.punti_grezzi = 34834;
   s.punti_file = 34834;
   s.facce_file = 69451;
   s.semplificata = 1;

@@ -24,9 +24,9 @@
 #include <string>
 #include <thread>
 
+#include "decodifica.h"
 #include "flusso_prova.h"
 #include "funzioni_lettori.h"
-#include "protocollo_lettore.h"
 
 namespace {
 
@@ -64,23 +64,23 @@ prova::Byte errore(const std::string &testo) {
     totale += BLOCCO;
     if (totale > LIMITE_MEMORIA) std::exit(9);
   }
-  std::exit(lettore::USCITA_MEMORIA);
+  std::exit(flusso::USCITA_MEMORIA);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) return lettore::USCITA_USO;
+  if (argc != 2) return flusso::USCITA_USO;
   std::ifstream file(argv[1]);
   std::string caso;
   file >> caso;
   if (caso == "orfano" && fork() == 0) dormi_per_sempre();
   if (caso == "superficie" || caso == "orfano") {
-    scrivi(avanzamento(lettore::FASE_LETTURA, 100));
+    scrivi(avanzamento(flusso::FASE_LETTURA, 100));
     prova::Byte b;
     prova::metti_superficie(b, prova::cubo());
     scrivi(b);
-    return lettore::USCITA_SUPERFICIE;
+    return flusso::USCITA_SUPERFICIE;
   }
   if (caso == "segv") raise(SIGSEGV);
   if (caso == "appeso") {
@@ -90,29 +90,29 @@ int main(int argc, char **argv) {
   if (caso == "memoria") alloca_senza_fine();
   if (caso == "spazzatura") {
     scrivi(prova::Byte(1000, 'x'));
-    return lettore::USCITA_SUPERFICIE;
+    return flusso::USCITA_SUPERFICIE;
   }
   if (caso == "esci5") return 5;
   if (caso == "errore") {
     scrivi(errore("the file holds no faces"));
-    return lettore::USCITA_ERRORE;
+    return flusso::USCITA_ERRORE;
   }
   if (caso == "lento") {
-    scrivi(avanzamento(lettore::FASE_SEMPLIFICAZIONE, 50));
+    scrivi(avanzamento(flusso::FASE_SEMPLIFICAZIONE, 50));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     scrivi(errore("slow to fail"));
-    return lettore::USCITA_ERRORE;
+    return flusso::USCITA_ERRORE;
   }
   if (caso == "ambiente") {
     const char *valore = std::getenv(VARIABILE_MALLOC);
     scrivi(errore(std::string("malloc: ") + (valore ? valore : "unset")));
-    return lettore::USCITA_ERRORE;
+    return flusso::USCITA_ERRORE;
   }
   if (caso == "inonda") {
     prova::Byte b;
     for (int i = 0; i < 10000; i++)
-      prova::metti_avanzamento(b, lettore::FASE_LETTURA, i % 100);
+      prova::metti_avanzamento(b, flusso::FASE_LETTURA, i % 100);
     for (;;) scrivi(b);
   }
-  return lettore::USCITA_USO;
+  return flusso::USCITA_USO;
 }

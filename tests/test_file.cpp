@@ -17,7 +17,7 @@
 namespace {
 
 // Too big for a test's stack.
-lettore::SuperficieLetta letta;
+flusso::SuperficieLetta letta;
 
 // Room left between objects, between shadows, and between any of them
 // and the edge of the view, in scene units: at the objects' depth a unit
@@ -26,12 +26,12 @@ constexpr double MARGINE = 0.25;
 constexpr double PAVIMENTO = -18.0;
 
 void decodifica(const prova::SuperficieProva &s) {
-  prova::Byte flusso;
-  prova::metti_superficie(flusso, s);
+  prova::Byte dati_flusso;
+  prova::metti_superficie(dati_flusso, s);
   char motivo[256];
-  ASSERT_EQ(lettore::decodifica_lettore(flusso.data(), flusso.size(), letta,
-                                        motivo, sizeof motivo),
-            lettore::ESITO_SUPERFICIE)
+  ASSERT_EQ(flusso::decodifica_lettore(dati_flusso.data(), dati_flusso.size(),
+                                       letta, motivo, sizeof motivo),
+            flusso::ESITO_SUPERFICIE)
       << motivo;
 }
 
@@ -169,7 +169,7 @@ TEST_F(File, DichiaratoComeLoSlotZeroERTornaAlPosto) {
 // Each corner count goes to the builder of that count, which keeps every
 // corner.
 TEST_F(File, OgniFacciaVaAlCostruttoreDeiSuoiVertici) {
-  for (int n : {3, 4, 5, 6, 8, 10}) {
+  for (int n : flusso::VERTICI_AMMESSI) {
     dichiara(2, poligono(n));
     const Faccia &f = ElencoPoliedri[2].facce[0];
     EXPECT_EQ(f.nvertici, n);

@@ -24,20 +24,20 @@
 #include <string>
 #include <vector>
 
+#include "decodifica.h"
 #include "lettore.h"
-#include "protocollo_lettore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using lettore::SuperficieLetta;
+using flusso::SuperficieLetta;
 
 struct Letto {
   int stato = -1;
-  lettore::Esito esito = lettore::ESITO_RIFIUTATO;
+  flusso::Esito esito = flusso::ESITO_RIFIUTATO;
   std::unique_ptr<SuperficieLetta> s = std::make_unique<SuperficieLetta>();
   std::string motivo;
-  std::vector<unsigned char> flusso;
+  std::vector<unsigned char> dati_flusso;
   // When each progress record came, and its stage.
   std::vector<std::pair<double, int>> avanzamenti;
 };
@@ -47,22 +47,22 @@ Letto raccogli(Leggi leggi) {
   Letto r;
   auto inizio = std::chrono::steady_clock::now();
   r.stato = leggi([&](const unsigned char *d, std::size_t n) {
-    if (n > 0 && d[0] == lettore::RECORD_AVANZAMENTO)
+    if (n > 0 && d[0] == flusso::RECORD_AVANZAMENTO)
       r.avanzamenti.push_back({std::chrono::duration<double>(
                                    std::chrono::steady_clock::now() - inizio)
                                    .count(),
-                               d[lettore::TESTATA_RECORD]});
-    r.flusso.insert(r.flusso.end(), d, d + n);
+                               d[flusso::TESTATA_RECORD]});
+    r.dati_flusso.insert(r.dati_flusso.end(), d, d + n);
   });
   char motivo[512] = "";
-  r.esito = lettore::decodifica_lettore(r.flusso.data(), r.flusso.size(), *r.s,
-                                        motivo, sizeof motivo);
+  r.esito = flusso::decodifica_lettore(
+      r.dati_flusso.data(), r.dati_flusso.size(), *r.s, motivo, sizeof motivo);
   r.motivo = motivo;
   return r;
 }
 
 Letto leggi_testo(const std::string &testo, const char *estensione) {
-  return raccogli([&](const lettore::Uscita &u) {
+  return raccogli([&](const flusso::Uscita &u) {
     return lettore::leggi_memoria(
         reinterpret_cast<const unsigned char *>(testo.data()), testo.size(),
         estensione, u);
@@ -70,7 +70,7 @@ Letto leggi_testo(const std::string &testo, const char *estensione) {
 }
 
 Letto leggi_percorso(const std::string &percorso) {
-  return raccogli([&](const lettore::Uscita &u) {
+  return raccogli([&](const flusso::Uscita &u) {
     return lettore::leggi_file(percorso.c_str(), u);
   });
 }
@@ -233,8 +233,8 @@ const char *const CUBO_OBJ_NORMALI_DIVISE =
 
 TEST(Lettore, UnCuboDiQuadrilateriRestaDiSeiQuadrilateri) {
   Letto r = leggi_testo(CUBO_FUORI, "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
-  EXPECT_EQ(r.stato, lettore::USCITA_SUPERFICIE);
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.stato, flusso::USCITA_SUPERFICIE);
   EXPECT_EQ(r.s->npunti, 8);
   EXPECT_EQ(r.s->nfacce, 6);
   EXPECT_EQ(conta_lati(*r.s, 4), 6);
@@ -247,7 +247,7 @@ TEST(Lettore, UnCuboDiQuadrilateriRestaDiSeiQuadrilateri) {
 
 TEST(Lettore, UnEttagonoDiventaCinqueTriangoliDelloStessoVerso) {
   Letto r = leggi_testo(ettagono(), "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->nfacce, 5);
   EXPECT_EQ(conta_lati(*r.s, 3), 5);
   EXPECT_EQ(r.s->facce_file, 1);
@@ -278,7 +278,7 @@ TEST(Lettore, FacceConcaveOStorteSonoTriangolate) {
   };
   for (const auto &c : casi) {
     Letto r = leggi_testo(c.testo, "off");
-    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
     EXPECT_EQ(r.s->nfacce, c.triangoli) << c.nome;
     EXPECT_EQ(conta_lati(*r.s, 3), c.triangoli) << c.nome;
     V prima = normale_faccia(*r.s, 0);
@@ -301,7 +301,7 @@ TEST(Lettore, UnaFacciaGirataPiuVolteEPresaUnaVolta) {
        {"f 1 2 3 4 1 2 3 4 1 2 3 4\n", "f 1 1 2 3 3 4 1\n"}) {
     Letto r = leggi_testo(
         std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + testo, "obj");
-    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
     EXPECT_EQ(r.s->nfacce, 1) << testo;
     EXPECT_EQ(conta_lati(*r.s, 4), 1) << testo;
   }
@@ -330,7 +330,7 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
     o << "4 " << 4 * f << ' ' << 4 * f + 1 << ' ' << 4 * f + 2 << ' '
       << 4 * f + 3 << '\n';
   Letto r = leggi_testo(o.str(), "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
   EXPECT_EQ(r.s->npunti, 8);
   ASSERT_EQ(r.s->nfacce, 6);
@@ -345,7 +345,7 @@ TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
       "COFF\n3 1 0\n0 0 0 nan 0 0 255\n1 0 0 0 300 0 255\n"
       "0 1 0 0 0 -5 255\n3 0 1 2\n",
       "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
 }
 
@@ -360,7 +360,7 @@ TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
          "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n";
   Letto r = leggi_percorso((cartella / "due.obj").string());
   fs::remove_all(cartella);
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
   ASSERT_EQ(r.s->nfacce, 2);
   for (int f = 0; f < 2; ++f) {
@@ -375,7 +375,7 @@ TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
 TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
   for (const char *testo : {CUBO_FUORI, CUBO_DENTRO, CUBO_MISTO}) {
     Letto r = leggi_testo(testo, "off");
-    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
     EXPECT_LT(volume(*r.s), 0);
     for (int f = 0; f < r.s->nfacce; ++f) {
       // The face's centre is on the outside of the cube's middle.
@@ -427,7 +427,7 @@ TEST(Lettore, UnCuboEPiattoUnaSferaLiscia) {
   };
   for (const Caso &c : casi) {
     Letto r = leggi_testo(c.testo, c.estensione);
-    ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
     EXPECT_EQ(r.s->smussato, c.smussato) << c.nome;
     EXPECT_LT(volume(*r.s), 0) << c.nome;
     normali_concordi(*r.s, true);
@@ -470,7 +470,7 @@ const char *const NODI_DAE = R"(<?xml version="1.0" encoding="utf-8"?>
 
 TEST(Lettore, LeTrasformazioniDeiNodiSonoApplicate) {
   Letto r = leggi_testo(NODI_DAE, "dae");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   ASSERT_EQ(r.s->npunti, 6);
   EXPECT_EQ(r.s->nfacce, 2);
   std::vector<V> attesi = {{10, 0, 0},  {11, 0, 0}, {10, 1, 0},
@@ -526,7 +526,7 @@ const char *const CUBI_DAE = R"(<?xml version="1.0" encoding="utf-8"?>
 
 TEST(Lettore, UnoSpecchioNonRovesciaLeFacce) {
   Letto r = leggi_testo(CUBI_DAE, "dae");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   ASSERT_EQ(r.s->npunti, 16);
   ASSERT_EQ(conta_lati(*r.s, 4), 12);
   for (int f = 0; f < r.s->nfacce; ++f) {
@@ -547,8 +547,8 @@ TEST(Lettore, UnoSpecchioNonRovesciaLeFacce) {
 
 void dentro_i_limiti(const Letto &r, const char *nome) {
   EXPECT_EQ(r.s->semplificata, 1) << nome;
-  EXPECT_LE(r.s->npunti, MAX_PUNTI) << nome;
-  EXPECT_LE(r.s->nfacce, MAX_FACCE) << nome;
+  EXPECT_LE(r.s->npunti, flusso::MAX_PUNTI_FLUSSO) << nome;
+  EXPECT_LE(r.s->nfacce, flusso::MAX_FACCE_FLUSSO) << nome;
   EXPECT_LE(r.s->errore, 0.01) << nome;
   EXPECT_GT(r.s->errore, 0) << nome;
   // Still a sphere: every point as far from the middle of its box as
@@ -577,7 +577,7 @@ void dentro_i_limiti(const Letto &r, const char *nome) {
 TEST(Lettore, UnFileOltreLaCapacitaESemplificatoSottoEntrambiILimiti) {
   Sfera sfera = icosfera(5);  // 10242 points, 20480 triangles
   Letto r = leggi_testo(off_di(sfera), "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->punti_file, 10242);
   EXPECT_EQ(r.s->facce_file, 20480);
   dentro_i_limiti(r, "sphere of 20480 triangles");
@@ -603,10 +603,10 @@ TEST(Lettore, SeL1PercentoNonBastaIlVeroErroreEDetto) {
         << '\n';
     }
   Letto r = leggi_testo(o.str(), "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->semplificata, 1);
-  EXPECT_LE(r.s->npunti, MAX_PUNTI);
-  EXPECT_LE(r.s->nfacce, MAX_FACCE);
+  EXPECT_LE(r.s->npunti, flusso::MAX_PUNTI_FLUSSO);
+  EXPECT_LE(r.s->nfacce, flusso::MAX_FACCE_FLUSSO);
   EXPECT_GT(r.s->errore, 0.01);
   EXPECT_LE(r.s->errore, 1.0);
 }
@@ -626,16 +626,16 @@ TEST(Lettore, TroppiPuntiMaPocheFacceSonoSemplificati) {
   for (int i = 0; i < n; ++i)
     o << "3 " << 3 * i << ' ' << 3 * i + 1 << ' ' << 3 * i + 2 << '\n';
   Letto r = leggi_testo(o.str(), "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->punti_file, 3 * n);
   EXPECT_EQ(r.s->semplificata, 1);
-  EXPECT_LE(r.s->npunti, MAX_PUNTI);
+  EXPECT_LE(r.s->npunti, flusso::MAX_PUNTI_FLUSSO);
   EXPECT_LT(r.s->nfacce, n);
 }
 
 TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
   Letto r = leggi_testo(off_di(icosfera(5), true), "off");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   ASSERT_EQ(r.s->semplificata, 1);
   EXPECT_EQ(r.s->colorata, 1);
   // Away from the equator every face keeps its half's colour.
@@ -697,20 +697,20 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio)
           .count();
   fs::remove(percorso);
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->facce_file, 1000000);
   dentro_i_limiti(r, "sphere of a million triangles");
   const char *nomi[] = {"reading", "welding", "simplifying", "sending"};
-  double inizi[lettore::NUMERO_FASI + 1] = {};
+  double inizi[flusso::NUMERO_FASI + 1] = {};
   for (auto [t, fase] : r.avanzamenti)
     if (inizi[fase] == 0) inizi[fase] = t;
-  inizi[lettore::NUMERO_FASI] = totale;
+  inizi[flusso::NUMERO_FASI] = totale;
   std::printf(
       "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s; %zu "
       "progress records\n",
       r.s->npunti, r.s->nfacce, 100 * r.s->errore, totale,
       r.avanzamenti.size());
-  for (int f = 0; f < lettore::NUMERO_FASI; ++f)
+  for (int f = 0; f < flusso::NUMERO_FASI; ++f)
     std::printf("  %-12s from %.3f s, %.3f s\n", nomi[f], inizi[f],
                 inizi[f + 1] - inizi[f]);
 }
@@ -743,8 +743,8 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
   };
   for (const Caso &c : casi) {
     Letto r = leggi_testo(c.testo, c.estensione);
-    EXPECT_EQ(r.esito, lettore::ESITO_ERRORE) << c.testo;
-    EXPECT_EQ(r.stato, lettore::USCITA_ERRORE) << c.testo;
+    EXPECT_EQ(r.esito, flusso::ESITO_ERRORE) << c.testo;
+    EXPECT_EQ(r.stato, flusso::USCITA_ERRORE) << c.testo;
     EXPECT_EQ(r.motivo, c.motivo) << c.testo;
   }
 }
@@ -756,7 +756,7 @@ TEST(Lettore, CoordinateEnormiMaFiniteDannoUnaSuperficie) {
       "v -3e38 -3e38 0\nv 3e38 -3e38 0\nv 0 3e38 3e38\n"
       "f 1 2 3\n",
       "obj");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->npunti, 3);
 }
 
@@ -777,7 +777,7 @@ TEST(Lettore, CartelleTubiEDispositiviNonSonoLetti) {
   };
   for (const Caso &c : casi) {
     Letto r = leggi_percorso(c.percorso.string());
-    EXPECT_EQ(r.esito, lettore::ESITO_ERRORE) << c.percorso;
+    EXPECT_EQ(r.esito, flusso::ESITO_ERRORE) << c.percorso;
     EXPECT_EQ(r.motivo, c.motivo) << c.percorso;
     // Refused before the library reads a byte.
     EXPECT_TRUE(r.avanzamenti.empty()) << c.percorso;
@@ -802,8 +802,8 @@ TEST(Lettore, OgniModelloDiProvaSiApreODaUnErroreChiaro) {
     for (const fs::path &p : file) {
       Letto r = leggi_percorso(p.string());
       std::string nome = p.lexically_relative(MODELLI).string();
-      ASSERT_NE(r.esito, lettore::ESITO_RIFIUTATO) << nome << ": " << r.motivo;
-      if (r.esito == lettore::ESITO_SUPERFICIE) {
+      ASSERT_NE(r.esito, flusso::ESITO_RIFIUTATO) << nome << ": " << r.motivo;
+      if (r.esito == flusso::ESITO_SUPERFICIE) {
         // The decoder has checked counts, indices and numbers.
         ++aperti;
         std::printf("opened  %-40s %5d points %5d faces%s\n", nome.c_str(),
@@ -827,7 +827,7 @@ TEST(Lettore, IlPoligonoConcavoDiProvaECopertoUnaVolta) {
   // One 66-corner outline through 64 positions: a polygon with a hole cut
   // open to its rim, so 64 triangles, all facing one way.
   Letto r = leggi_percorso(MODELLI + "/OBJ/concave_polygon.obj");
-  ASSERT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->nfacce, 64);
   V prima = normale_faccia(*r.s, 0);
   for (int f = 1; f < r.s->nfacce; ++f)
@@ -844,11 +844,11 @@ TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
     if (nome == "malformed2.obj") {
       // Its fault is a material that does not exist and an empty face
       // line, which Assimp passes over: what is left is an open box.
-      EXPECT_EQ(r.esito, lettore::ESITO_SUPERFICIE) << nome << ": " << r.motivo;
+      EXPECT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << nome << ": " << r.motivo;
       EXPECT_EQ(r.s->nfacce, 5);
       continue;
     }
-    EXPECT_EQ(r.esito, lettore::ESITO_ERRORE) << nome;
+    EXPECT_EQ(r.esito, flusso::ESITO_ERRORE) << nome;
     EXPECT_FALSE(r.motivo.empty()) << nome;
   }
 }
@@ -857,7 +857,7 @@ TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
 struct Figlio {
   int stato = -1;
   bool scaduto = false;
-  std::vector<unsigned char> flusso;
+  std::vector<unsigned char> dati_flusso;
 };
 
 Figlio esegui_limitato(const std::string &file, rlim_t memoria, int secondi) {
@@ -890,7 +890,7 @@ Figlio esegui_limitato(const std::string &file, rlim_t memoria, int secondi) {
     unsigned char b[4096];
     ssize_t n = read(tubo[0], b, sizeof b);
     if (n <= 0) break;
-    r.flusso.insert(r.flusso.end(), b, b + n);
+    r.dati_flusso.insert(r.dati_flusso.end(), b, b + n);
   }
   close(tubo[0]);
   int stato = 0;
@@ -908,12 +908,13 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
   Figlio f =
       esegui_limitato(MODELLI + "/invalid/OutOfMemory.off", 1ull << 30, 60);
   ASSERT_FALSE(f.scaduto);
-  EXPECT_EQ(f.stato, lettore::USCITA_MEMORIA);
+  EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
   auto s = std::make_unique<SuperficieLetta>();
   char motivo[512];
-  EXPECT_EQ(lettore::decodifica_lettore(f.flusso.data(), f.flusso.size(), *s,
-                                        motivo, sizeof motivo),
-            lettore::ESITO_ERRORE);
+  EXPECT_EQ(
+      flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(), *s,
+                                 motivo, sizeof motivo),
+      flusso::ESITO_ERRORE);
   EXPECT_STREQ(motivo, "out of memory");
 }
 
@@ -928,7 +929,7 @@ TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
   int stato = 0;
   waitpid(pid, &stato, 0);
   ASSERT_TRUE(WIFEXITED(stato));
-  EXPECT_EQ(WEXITSTATUS(stato), lettore::USCITA_USO);
+  EXPECT_EQ(WEXITSTATUS(stato), flusso::USCITA_USO);
 }
 
 // Files on which the fuzzer found the library itself crashing, or looping
@@ -944,12 +945,13 @@ TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
   for (const auto &e : fs::directory_iterator(REGRESSIONI)) {
     const std::string nome = e.path().filename().string();
     Figlio f = esegui_limitato(e.path().string(), memoria, 5);
-    EXPECT_NE(f.stato, lettore::USCITA_SUPERFICIE) << nome;
+    EXPECT_NE(f.stato, flusso::USCITA_SUPERFICIE) << nome;
     auto s = std::make_unique<SuperficieLetta>();
     char motivo[512];
-    EXPECT_NE(lettore::decodifica_lettore(f.flusso.data(), f.flusso.size(), *s,
-                                          motivo, sizeof motivo),
-              lettore::ESITO_SUPERFICIE)
+    EXPECT_NE(
+        flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(),
+                                   *s, motivo, sizeof motivo),
+        flusso::ESITO_SUPERFICIE)
         << nome;
   }
 }

@@ -28,8 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using lettore::Maglia;
 
-const lettore::Uscita NESSUNA_USCITA = [](const unsigned char *, std::size_t) {
-};
+const flusso::Uscita NESSUNA_USCITA = [](const unsigned char *, std::size_t) {};
 
 struct Letta {
   bool letta = false;
@@ -39,7 +38,7 @@ struct Letta {
 
 // The bytes through the reader that the reader chooses for them.
 Letta leggi(const std::string &byte, const char *estensione) {
-  lettore::Avanzamento avanzamento(NESSUNA_USCITA);
+  flusso::Avanzamento avanzamento(NESSUNA_USCITA);
   const auto *d = reinterpret_cast<const unsigned char *>(byte.data());
   Letta r;
   const lettore::Formato f = lettore::formato_di(d, byte.size(), estensione);
@@ -753,7 +752,7 @@ TEST(LetturaFormati, IModelliDiProvaSonoLettiComeDallaLibreria) {
       const char *estensione = lettore::estensione_di(nome.c_str());
       const Letta nostra = leggi(byte, estensione ? estensione : cartella);
       Letta libreria;
-      lettore::Avanzamento avanzamento(NESSUNA_USCITA);
+      flusso::Avanzamento avanzamento(NESSUNA_USCITA);
       try {
         libreria.m = lettore::leggi_byte_libreria(
             reinterpret_cast<const unsigned char *>(byte.data()), byte.size(),

@@ -6,15 +6,17 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "decodifica.h"
 #include "flusso_prova.h"
-#include "protocollo_lettore.h"
+#include "scrittura.h"
 
 namespace {
 
-using lettore::ESITO_ERRORE;
-using lettore::ESITO_RIFIUTATO;
-using lettore::ESITO_SUPERFICIE;
+using flusso::ESITO_ERRORE;
+using flusso::ESITO_RIFIUTATO;
+using flusso::ESITO_SUPERFICIE;
 using prova::Byte;
 using prova::SuperficieProva;
 
@@ -22,29 +24,29 @@ constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 // The SuperficieLetta is too big for a test's stack.
-lettore::SuperficieLetta letta;
+flusso::SuperficieLetta letta;
 
 struct Decodifica {
-  lettore::Esito esito;
+  flusso::Esito esito;
   std::string motivo;
 };
 
-Decodifica decodifica(const Byte &flusso) {
+Decodifica decodifica(const Byte &dati_flusso) {
   char motivo[512];
   std::memset(motivo, 'x', sizeof motivo);
-  const lettore::Esito esito = lettore::decodifica_lettore(
-      flusso.data(), flusso.size(), letta, motivo, sizeof motivo);
+  const flusso::Esito esito = flusso::decodifica_lettore(
+      dati_flusso.data(), dati_flusso.size(), letta, motivo, sizeof motivo);
   return {esito, motivo};
 }
 
 // Two progress records, then the surface: the record of the surface starts
 // at INIZIO_SUPERFICIE.
-constexpr std::size_t INIZIO_SUPERFICIE = 2 * (lettore::TESTATA_RECORD + 2);
+constexpr std::size_t INIZIO_SUPERFICIE = 2 * (flusso::TESTATA_RECORD + 2);
 
 Byte flusso_di(const SuperficieProva &s) {
   Byte b;
-  prova::metti_avanzamento(b, lettore::FASE_LETTURA, 0);
-  prova::metti_avanzamento(b, lettore::FASE_INVIO, 100);
+  prova::metti_avanzamento(b, flusso::FASE_LETTURA, 0);
+  prova::metti_avanzamento(b, flusso::FASE_INVIO, 100);
   prova::metti_superficie(b, s);
   return b;
 }
@@ -56,8 +58,11 @@ void atteso_uguale(const SuperficieProva &s) {
   ASSERT_EQ(letta.nfacce, int(s.facce.size()));
   EXPECT_EQ(letta.smussato, int(s.smussato));
   EXPECT_EQ(letta.colorata, int(s.colorata));
+  EXPECT_EQ(letta.punti_grezzi, int(s.punti_grezzi));
   EXPECT_EQ(letta.punti_file, int(s.punti_file));
   EXPECT_EQ(letta.facce_file, int(s.facce_file));
+  EXPECT_EQ(letta.facce_mappa, int(s.facce_mappa));
+  EXPECT_EQ(letta.facce_scartate, int(s.facce_scartate));
   EXPECT_EQ(letta.semplificata, int(s.semplificata));
   EXPECT_EQ(letta.errore, s.errore);
   for (int i = 0; i < letta.npunti; ++i)
@@ -67,8 +72,9 @@ void atteso_uguale(const SuperficieProva &s) {
     }
   for (int i = 0; i < letta.nfacce; ++i) {
     ASSERT_EQ(letta.facce[i].nvertici, int(s.facce[i].nvertici)) << i;
-    for (int k = 0; k < MAX_VERTICI; ++k)
+    for (int k = 0; k < flusso::MAX_VERTICI_FLUSSO; ++k)
       ASSERT_EQ(letta.facce[i].vertici[k], int(s.facce[i].vertici[k])) << i;
+    ASSERT_EQ(letta.facce[i].colorata, int(s.facce[i].colorata)) << i;
     for (int k = 0; k < 3; ++k)
       ASSERT_EQ(letta.facce[i].rgb[k], s.facce[i].rgb[k]) << i;
   }
@@ -86,10 +92,90 @@ TEST(Protocollo, PrendeLeSuperficiValideTaliEQuali) {
   }
 }
 
+// The reader's writer and the viewer's decoder agree field for field: a
+// surface with a face of every corner count, coloured faces beside faces
+// without colour, and every count of the head set apart from the others.
+TEST(Protocollo, CiòCheLoScrittoreScriveIlDecodificatoreLoRendeUguale) {
+  std::vector<double> posizioni, normali;
+  for (int i = 0; i < 10; ++i) {
+    const double a = 2 * std::acos(-1.0) * i / 10;
+    for (double c : {std::cos(a), std::sin(a), 0.125 * i})
+      posizioni.push_back(c);
+    for (double c : {0.0, 0.5 * i - 2, 1.0}) normali.push_back(c);
+  }
+  std::vector<std::uint32_t> inizi{0}, angoli;
+  std::vector<unsigned char> colorate;
+  std::vector<float> colori;
+  for (int n : flusso::VERTICI_AMMESSI) {
+    for (int k = 0; k < n; ++k) angoli.push_back(std::uint32_t((k + n) % 10));
+    inizi.push_back(std::uint32_t(angoli.size()));
+    colorate.push_back(n % 2);
+    for (float c : {0.1f * n, 0.25f, 1.0f - 0.05f * n}) colori.push_back(c);
+  }
+  flusso::SuperficieDaInviare d;
+  const std::uint32_t nfacce = std::uint32_t(inizi.size() - 1);
+  d.testata = {10, nfacce, 1, 1, 47, 10, 11, 3, 5, 1, 0.0078125};
+  d.posizioni = posizioni.data();
+  d.normali = normali.data();
+  d.inizi = inizi.data();
+  d.angoli = angoli.data();
+  d.colorate = colorate.data();
+  d.colori = colori.data();
+  Byte b;
+  // Avanzamento keeps a reference to where it writes.
+  const flusso::Uscita uscita = [&b](const unsigned char *p, std::size_t n) {
+    b.insert(b.end(), p, p + n);
+  };
+  flusso::Avanzamento avanzamento(uscita);
+  avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 40);
+  const Byte record = flusso::record_superficie(d);
+  b.insert(b.end(), record.begin(), record.end());
+
+  const Decodifica esito = decodifica(b);
+  ASSERT_EQ(esito.esito, ESITO_SUPERFICIE) << esito.motivo;
+  const flusso::Testata &t = d.testata;
+  EXPECT_EQ(letta.npunti, 10);
+  ASSERT_EQ(letta.nfacce, int(nfacce));
+  EXPECT_EQ(letta.smussato, int(t.smussato));
+  EXPECT_EQ(letta.colorata, int(t.colorata));
+  EXPECT_EQ(letta.punti_grezzi, int(t.punti_grezzi));
+  EXPECT_EQ(letta.punti_file, int(t.punti_file));
+  EXPECT_EQ(letta.facce_file, int(t.facce_file));
+  EXPECT_EQ(letta.facce_mappa, int(t.facce_mappa));
+  EXPECT_EQ(letta.facce_scartate, int(t.facce_scartate));
+  EXPECT_EQ(letta.semplificata, int(t.semplificata));
+  EXPECT_EQ(letta.errore, t.errore);
+  for (int i = 0; i < 10; ++i)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(letta.punti[i].coord[k], posizioni[3 * i + k]);
+      EXPECT_EQ(letta.punti[i].normale[k], normali[3 * i + k]);
+    }
+  for (std::uint32_t f = 0; f < nfacce; ++f) {
+    const flusso::FacciaLetta &faccia = letta.facce[f];
+    ASSERT_EQ(faccia.nvertici, int(inizi[f + 1] - inizi[f]));
+    for (int k = 0; k < flusso::MAX_VERTICI_FLUSSO; ++k)
+      EXPECT_EQ(faccia.vertici[k],
+                k < faccia.nvertici ? int(angoli[inizi[f] + k]) : 0);
+    EXPECT_EQ(faccia.colorata, int(colorate[f]));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(faccia.rgb[k], colorate[f] ? colori[3 * f + k] : 0.0f);
+  }
+  int fase = -1, percento = -1;
+  ASSERT_TRUE(flusso::ultimo_avanzamento(b.data(), b.size(), fase, percento));
+  EXPECT_EQ(fase, flusso::FASE_SEMPLIFICAZIONE);
+  EXPECT_EQ(percento, 40);
+
+  // An error goes through as its one line of text.
+  const Byte errore = flusso::record_errore("bad face\n at line 3");
+  const Decodifica e = decodifica(errore);
+  EXPECT_EQ(e.esito, ESITO_ERRORE);
+  EXPECT_EQ(e.motivo, "bad face  at line 3");
+}
+
 TEST(Protocollo, PrendeIlMassimoDegliAvanzamentiESoloQuello) {
   Byte b;
-  for (std::size_t i = 0; i < lettore::MAX_AVANZAMENTI; ++i)
-    prova::metti_avanzamento(b, i % lettore::NUMERO_FASI, i % 101);
+  for (std::size_t i = 0; i < flusso::MAX_AVANZAMENTI; ++i)
+    prova::metti_avanzamento(b, i % flusso::NUMERO_FASI, i % 101);
   Byte pieno = b;
   prova::metti_superficie(pieno, prova::tetraedro());
   EXPECT_EQ(decodifica(pieno).esito, ESITO_SUPERFICIE);
@@ -104,13 +190,13 @@ TEST(Protocollo, PrendeIlMassimoDegliAvanzamentiESoloQuello) {
 struct Rifiuto {
   const char *motivo;
   void (*superficie)(SuperficieProva &);
-  void (*flusso)(Byte &);
+  void (*dati_flusso)(Byte &);
 };
 
 // Byte offsets in the stream of the unaltered tetrahedron.
-constexpr std::size_t PAYLOAD = INIZIO_SUPERFICIE + lettore::TESTATA_RECORD;
-constexpr std::size_t PUNTI = PAYLOAD + lettore::TESTATA_SUPERFICIE;
-constexpr std::size_t FACCE = PUNTI + 4 * lettore::DIMENSIONE_PUNTO;
+constexpr std::size_t PAYLOAD = INIZIO_SUPERFICIE + flusso::TESTATA_RECORD;
+constexpr std::size_t PUNTI = PAYLOAD + flusso::TESTATA_SUPERFICIE;
+constexpr std::size_t FACCE = PUNTI + 4 * flusso::DIMENSIONE_PUNTO;
 
 void scrivi_u32(Byte &b, std::size_t pos, std::uint32_t v) {
   Byte quattro;
@@ -146,8 +232,8 @@ const Rifiuto RIFIUTI[] = {
        prova::metti_errore(b, "unreadable");
        prova::metti_superficie(b, prova::tetraedro());
      }},
-    {"stream of 396714 bytes, more than a reader may send", nullptr,
-     [](Byte &b) { b.resize(lettore::MAX_FLUSSO + 1); }},
+    {"stream of 412726 bytes, more than a reader may send", nullptr,
+     [](Byte &b) { b.resize(flusso::MAX_FLUSSO + 1); }},
     // Progress records.
     {"progress record of 3 bytes, not 2", nullptr,
      [](Byte &b) {
@@ -170,7 +256,7 @@ const Rifiuto RIFIUTI[] = {
     {"surface record of 35 bytes, shorter than its head", nullptr,
      [](Byte &b) {
        solo_avanzamenti(b);
-       prova::metti_record(b, lettore::RECORD_SUPERFICIE, Byte(35, 0));
+       prova::metti_record(b, flusso::RECORD_SUPERFICIE, Byte(35, 0));
      }},
     {"surface has no points", [](SuperficieProva &s) { s.npunti = 0; },
      nullptr},
@@ -184,12 +270,12 @@ const Rifiuto RIFIUTI[] = {
      [](SuperficieProva &s) { s.npunti = s.nfacce = 0xffffffffu; }, nullptr},
     {"surface has 89478486 faces, more than 4000",
      [](SuperficieProva &s) { s.nfacce = 0x5555556u; }, nullptr},
-    {"surface record of 452 bytes, not the 144260 its counts need",
+    {"surface record of 480 bytes, not the 144288 its counts need",
      [](SuperficieProva &s) { s.npunti = 3000; }, nullptr},
-    {"surface record of 453 bytes, not the 452 its counts need", nullptr,
+    {"surface record of 481 bytes, not the 480 its counts need", nullptr,
      [](Byte &b) {
        b.push_back(0);
-       scrivi_u32(b, INIZIO_SUPERFICIE + 1, 453);
+       scrivi_u32(b, INIZIO_SUPERFICIE + 1, 481);
      }},
     {"smooth flag is 2, not 0 or 1", [](SuperficieProva &s) { s.smussato = 2; },
      nullptr},
@@ -199,6 +285,14 @@ const Rifiuto RIFIUTI[] = {
      [](SuperficieProva &s) { s.semplificata = 7; }, nullptr},
     {"the file's point or face count is out of range",
      [](SuperficieProva &s) { s.facce_file = 0x80000000u; }, nullptr},
+    {"the file's point or face count is out of range",
+     [](SuperficieProva &s) { s.punti_grezzi = 0x80000000u; }, nullptr},
+    {"the file's point or face count is out of range",
+     [](SuperficieProva &s) { s.punti_file = 0x80000000u; }, nullptr},
+    {"the file's point or face count is out of range",
+     [](SuperficieProva &s) { s.facce_mappa = 0xffffffffu; }, nullptr},
+    {"the file's point or face count is out of range",
+     [](SuperficieProva &s) { s.facce_scartate = 0x80000000u; }, nullptr},
     {"simplification error is not finite",
      [](SuperficieProva &s) { s.errore = NAN_; }, nullptr},
     {"simplification error is outside 0 to 1",
@@ -273,8 +367,25 @@ const Rifiuto RIFIUTI[] = {
        s.facce[0].rgb[0] = 1.5f;
      },
      nullptr},
-    {"colour given to face 3 of an uncoloured surface",
+    {"colour given to face 3 flagged without one",
      [](SuperficieProva &s) { s.facce[3].rgb[1] = 0.5f; }, nullptr},
+    {"colour given to face 2 flagged without one",
+     [](SuperficieProva &s) {
+       s.colorata = 1;
+       s.facce[0].colorata = 1;
+       s.facce[2].rgb[0] = 0.25f;
+     },
+     nullptr},
+    {"colour given to face 1 of an uncoloured surface",
+     [](SuperficieProva &s) { s.facce[1].colorata = 1; }, nullptr},
+    {"face colour flag is 2, not 0 or 1",
+     [](SuperficieProva &s) {
+       s.colorata = 1;
+       s.facce[0].colorata = 2;
+     },
+     nullptr},
+    {"a coloured surface whose faces carry no colour",
+     [](SuperficieProva &s) { s.colorata = 1; }, nullptr},
 };
 
 TEST(Protocollo, RifiutaOgniFlussoMalformatoColSuoMotivo) {
@@ -283,7 +394,7 @@ TEST(Protocollo, RifiutaOgniFlussoMalformatoColSuoMotivo) {
     SuperficieProva s = prova::tetraedro();
     if (caso.superficie) caso.superficie(s);
     Byte b = flusso_di(s);
-    if (caso.flusso) caso.flusso(b);
+    if (caso.dati_flusso) caso.dati_flusso(b);
     const Decodifica d = decodifica(b);
     EXPECT_EQ(d.esito, ESITO_RIFIUTATO);
     EXPECT_EQ(d.motivo, caso.motivo);
@@ -305,13 +416,13 @@ TEST(Protocollo, RifiutaOgniTroncamentoEVedeIlSuoAvanzamento) {
     EXPECT_EQ(decodifica(troncato).motivo, atteso);
     int fase = -1, percento = -1;
     const bool visto =
-        lettore::ultimo_avanzamento(troncato.data(), n, fase, percento);
+        flusso::ultimo_avanzamento(troncato.data(), n, fase, percento);
     EXPECT_EQ(visto, n >= 7);
     if (n >= INIZIO_SUPERFICIE) {
-      EXPECT_EQ(fase, lettore::FASE_INVIO);
+      EXPECT_EQ(fase, flusso::FASE_INVIO);
       EXPECT_EQ(percento, 100);
     } else if (n >= 7) {
-      EXPECT_EQ(fase, lettore::FASE_LETTURA);
+      EXPECT_EQ(fase, flusso::FASE_LETTURA);
       EXPECT_EQ(percento, 0);
     }
   }
@@ -321,7 +432,7 @@ TEST(Protocollo, RifiutaOgniTroncamentoEVedeIlSuoAvanzamento) {
 // its last face is wrong.
 TEST(Protocollo, UnRifiutoNonToccaLaSuperficie) {
   SuperficieProva s = prova::piena();
-  s.facce.back().vertici[0] = MAX_PUNTI;
+  s.facce.back().vertici[0] = flusso::MAX_PUNTI_FLUSSO;
   std::memset(&letta, 0xab, sizeof letta);
   EXPECT_EQ(decodifica(flusso_di(s)).motivo,
             "face 3999 names point 3000 of 3000");
@@ -341,7 +452,7 @@ TEST(Protocollo, LErroreDelLettoreArrivaComeRigaStampabile) {
   };
   for (const Caso &caso : casi) {
     Byte b;
-    prova::metti_avanzamento(b, lettore::FASE_LETTURA, 50);
+    prova::metti_avanzamento(b, flusso::FASE_LETTURA, 50);
     prova::metti_errore(b, caso.testo);
     const Decodifica d = decodifica(b);
     EXPECT_EQ(d.esito, ESITO_ERRORE);
@@ -356,7 +467,7 @@ TEST(Protocollo, IlMotivoStaNelloSpazioDato) {
   prova::metti_errore(errore, "unreadable");
   const Byte vuoto;
   struct Caso {
-    const Byte *flusso;
+    const Byte *dati_flusso;
     std::size_t dimensione;
     const char *motivo;
   } casi[] = {
@@ -366,16 +477,17 @@ TEST(Protocollo, IlMotivoStaNelloSpazioDato) {
   for (const Caso &caso : casi) {
     char motivo[16];
     std::memset(motivo, '#', sizeof motivo);
-    lettore::decodifica_lettore(caso.flusso->data(), caso.flusso->size(), letta,
-                                motivo, caso.dimensione);
+    flusso::decodifica_lettore(caso.dati_flusso->data(),
+                               caso.dati_flusso->size(), letta, motivo,
+                               caso.dimensione);
     EXPECT_STREQ(motivo, caso.motivo);
     EXPECT_EQ(motivo[caso.dimensione], '#');
   }
   char intatto = '#';
-  EXPECT_EQ(lettore::decodifica_lettore(errore.data(), errore.size(), letta,
-                                        &intatto, 0),
+  EXPECT_EQ(flusso::decodifica_lettore(errore.data(), errore.size(), letta,
+                                       &intatto, 0),
             ESITO_ERRORE);
-  EXPECT_EQ(lettore::decodifica_lettore(nullptr, 0, letta, &intatto, 0),
+  EXPECT_EQ(flusso::decodifica_lettore(nullptr, 0, letta, &intatto, 0),
             ESITO_RIFIUTATO);
   EXPECT_EQ(intatto, '#');
 }

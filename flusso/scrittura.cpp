@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace lettore {
+namespace flusso {
 
 namespace {
 
@@ -71,30 +71,36 @@ void scrivi_errore(const Uscita &uscita, const std::string &testo) {
   invia(uscita, record_errore(testo));
 }
 
-void scrivi_superficie(const Uscita &uscita, const Superficie &s) {
-  const Maglia &m = s.maglia;
-  std::size_t n = TESTATA_SUPERFICIE + m.npunti() * DIMENSIONE_PUNTO +
-                  m.nfacce() * DIMENSIONE_FACCIA;
+std::vector<unsigned char> record_superficie(const SuperficieDaInviare &s) {
+  const Testata &t = s.testata;
+  const std::size_t n = TESTATA_SUPERFICIE + t.npunti * DIMENSIONE_PUNTO +
+                        t.nfacce * DIMENSIONE_FACCIA;
   std::vector<unsigned char> b = apri_record(RECORD_SUPERFICIE, n);
-  metti_u32(b, static_cast<std::uint32_t>(m.npunti()));
-  metti_u32(b, static_cast<std::uint32_t>(m.nfacce()));
-  for (int v :
-       {s.smussato, s.colorata, s.punti_file, s.facce_file, s.semplificata})
-    metti_u32(b, static_cast<std::uint32_t>(v));
-  metti_double(b, s.errore);
-  for (std::size_t i = 0; i < m.npunti(); ++i) {
-    for (int k = 0; k < 3; ++k) metti_double(b, m.posizioni[3 * i + k]);
-    for (int k = 0; k < 3; ++k) metti_double(b, m.normali[3 * i + k]);
+  for (std::uint32_t v : {t.npunti, t.nfacce, t.smussato, t.colorata,
+                          t.punti_grezzi, t.punti_file, t.facce_file,
+                          t.facce_mappa, t.facce_scartate, t.semplificata})
+    metti_u32(b, v);
+  metti_double(b, t.errore);
+  for (std::size_t i = 0; i < t.npunti; ++i) {
+    for (int k = 0; k < 3; ++k) metti_double(b, s.posizioni[3 * i + k]);
+    for (int k = 0; k < 3; ++k) metti_double(b, s.normali[3 * i + k]);
   }
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    std::uint32_t nv = m.nangoli(f);
+  for (std::size_t f = 0; f < t.nfacce; ++f) {
+    const std::uint32_t nv = s.inizi[f + 1] - s.inizi[f];
+    const std::uint32_t *angoli = s.angoli + s.inizi[f];
     metti_u32(b, nv);
-    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(MAX_VERTICI); ++k)
-      metti_u32(b, k < nv ? m.faccia(f)[k] : 0);
+    for (std::uint32_t k = 0; k < std::uint32_t(MAX_VERTICI_FLUSSO); ++k)
+      metti_u32(b, k < nv ? angoli[k] : 0);
+    const bool colorata = s.colorate && s.colorate[f];
+    metti_u32(b, colorata);
     for (int k = 0; k < 3; ++k)
-      metti_float(b, m.colori.empty() ? 0.0f : m.colori[3 * f + k]);
+      metti_float(b, colorata ? s.colori[3 * f + k] : 0.0f);
   }
-  invia(uscita, b);
+  return b;
+}
+
+void scrivi_superficie(const Uscita &uscita, const SuperficieDaInviare &s) {
+  invia(uscita, record_superficie(s));
 }
 
 void Avanzamento::segna(Fase fase, int percento) {
@@ -114,4 +120,4 @@ void Avanzamento::segna(Fase fase, int percento) {
   invia(uscita_, b);
 }
 
-}  // namespace lettore
+}  // namespace flusso

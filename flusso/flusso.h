@@ -1,4 +1,5 @@
-// What a reader hands the viewer on its pipe, and how the viewer takes it.
+// The stream a reader hands the viewer on its pipe: its records, their
+// layout and the bounds of what they may hold.
 //
 // A mesh file is read by curvalia-lettore, a program of its own that runs
 // in a process of its own, one per file. It writes a stream of records on
@@ -8,21 +9,38 @@
 // Every number is little-endian: counts are unsigned 32-bit, coordinates
 // IEEE doubles, colours IEEE floats.
 //
-// The reader sends the surface fitted to the store: at most MAX_PUNTI
-// points and MAX_FACCE faces of 3, 4, 5, 6, 8 or 10 corners, wound and
-// with normals facing into the solid like the built-in surface's, centred
-// on the mean of its points and scaled to a radius of 1. The viewer
-// believes none of it: decodifica_lettore checks every count, index and
-// number before anything reaches the store.
-#ifndef PROTOCOLLO_LETTORE_H
-#define PROTOCOLLO_LETTORE_H
+// The reader sends the surface fitted to the stream's sizes below: at most
+// MAX_PUNTI_FLUSSO points and MAX_FACCE_FLUSSO faces of the corner counts
+// of VERTICI_AMMESSI, wound and with normals facing into the solid like
+// the built-in surface's, centred on the mean of its points and scaled to
+// a radius of 1. The viewer believes none of it: decodifica.h checks every
+// count, index and number before anything reaches the store.
+//
+// Neither program owns this header: the reader writes what it says, the
+// viewer reads it, and the viewer's store must be able to hold the most it
+// allows.
+#ifndef FLUSSO_FLUSSO_H
+#define FLUSSO_FLUSSO_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "curvalia.h"
+namespace flusso {
 
-namespace lettore {
+// The most a surface on the wire may hold.
+constexpr int MAX_PUNTI_FLUSSO = 3000;  // points
+constexpr int MAX_FACCE_FLUSSO = 4000;  // faces
+constexpr int MAX_VERTICI_FLUSSO = 10;  // corners of one face, and the
+                                        // index slots each face carries
+
+// The corner counts a face may have, the ones the viewer has a builder for.
+constexpr int VERTICI_AMMESSI[] = {3, 4, 5, 6, 8, 10};
+
+constexpr bool vertici_ammessi(long long n) {
+  for (int ammessi : VERTICI_AMMESSI)
+    if (n == ammessi) return true;
+  return false;
+}
 
 // Kinds of record.
 constexpr unsigned char RECORD_AVANZAMENTO = 'P';  // fase, percent: 2 bytes
@@ -37,7 +55,7 @@ constexpr std::size_t MAX_TESTO_ERRORE = 400;
 
 // Stages of a reader's work, as its progress records name them.
 enum Fase : std::uint8_t {
-  FASE_LETTURA,          // the library reads the file
+  FASE_LETTURA,          // the file is read
   FASE_SALDATURA,        // identical positions are welded
   FASE_SEMPLIFICAZIONE,  // the surface is simplified to fit the store
   FASE_INVIO,            // the surface is written to the pipe
@@ -46,21 +64,27 @@ enum Fase : std::uint8_t {
 
 // The surface payload, in this order:
 //   head, TESTATA_SUPERFICIE bytes: uint32 npunti, nfacce, smussato (0 or
-//     1), colorata (0 or 1: the faces carry the file's colours),
-//     punti_file and facce_file (what the file held, once welded),
-//     semplificata (0 or 1); then double errore, the simplification's
-//     error relative to the surface's size (0 when not simplified);
+//     1), colorata (0 or 1: some face carries the file's colour),
+//     punti_grezzi (the points as the file holds them), punti_file and
+//     facce_file (what the file held, once welded), facce_mappa (faces
+//     that named a colour-map index), facce_scartate (faces of 1 or 2
+//     corners, skipped), semplificata (0 or 1); then double errore, the
+//     simplification's error relative to the surface's size (0 when not
+//     simplified);
 //   npunti points, DIMENSIONE_PUNTO bytes each: doubles x, y, z, nx, ny,
 //     nz;
 //   nfacce faces, DIMENSIONE_FACCIA bytes each: uint32 nvertici, uint32
-//     vertici[MAX_VERTICI] (those from nvertici on are 0), floats r, g, b
-//     (0 when colorata is 0).
-constexpr std::size_t TESTATA_SUPERFICIE = 7 * 4 + 8;
+//     vertici[MAX_VERTICI_FLUSSO] (those from nvertici on are 0), uint32
+//     colorata (0 or 1: the face carries the file's colour), floats r, g,
+//     b (0 when the face's colorata is 0).
+constexpr int CAMPI_TESTATA = 10;
+constexpr std::size_t TESTATA_SUPERFICIE = CAMPI_TESTATA * 4 + 8;
 constexpr std::size_t DIMENSIONE_PUNTO = 6 * 8;
-constexpr std::size_t DIMENSIONE_FACCIA = 4 + 4 * MAX_VERTICI + 3 * 4;
+constexpr std::size_t DIMENSIONE_FACCIA =
+    4 + 4 * MAX_VERTICI_FLUSSO + 4 + 3 * 4;
 constexpr std::size_t MAX_SUPERFICIE = TESTATA_SUPERFICIE +
-                                       MAX_PUNTI * DIMENSIONE_PUNTO +
-                                       MAX_FACCE * DIMENSIONE_FACCIA;
+                                       MAX_PUNTI_FLUSSO * DIMENSIONE_PUNTO +
+                                       MAX_FACCE_FLUSSO * DIMENSIONE_FACCIA;
 // The most progress records a stream may hold before its end.
 constexpr std::size_t MAX_AVANZAMENTI = 4096;
 // The most a viewer takes from one reader; a longer stream is refused.
@@ -83,50 +107,13 @@ constexpr double MIN_RAGGIO = 1e-6;
 constexpr double MIN_NORMALE = 1e-9;
 constexpr double MAX_NORMALE = 1e3;
 
-struct PuntoLetto {
-  double coord[3];
-  double normale[3];
-};
-
-struct FacciaLetta {
-  int nvertici;
-  int vertici[MAX_VERTICI];
-  float rgb[3];
-};
-
-// A surface as a reader sent it, once every part of it has been checked.
-struct SuperficieLetta {
-  int npunti;
-  int nfacce;
-  int smussato;
-  int colorata;
-  int punti_file;
-  int facce_file;
-  int semplificata;
+// The head of a surface record, field for field as the wire holds it.
+struct Testata {
+  std::uint32_t npunti, nfacce, smussato, colorata, punti_grezzi, punti_file,
+      facce_file, facce_mappa, facce_scartate, semplificata;
   double errore;
-  PuntoLetto punti[MAX_PUNTI];
-  FacciaLetta facce[MAX_FACCE];
 };
 
-// What a whole stream comes to.
-enum Esito {
-  ESITO_SUPERFICIE,  // a valid surface, now in the SuperficieLetta
-  ESITO_ERRORE,      // the reader reported an error, now in motivo
-  ESITO_RIFIUTATO    // the stream is malformed; motivo says how
-};
-
-// Decodes the whole stream of one reader. Writes the surface only when it
-// returns ESITO_SUPERFICIE; otherwise writes one line (no newline, only
-// printable ASCII) into motivo, of at most dimensione - 1 characters.
-Esito decodifica_lettore(const unsigned char *dati, std::size_t n,
-                         SuperficieLetta &superficie, char *motivo,
-                         std::size_t dimensione);
-
-// The last complete progress record of a stream that may still be
-// growing. Returns false when there is none yet.
-bool ultimo_avanzamento(const unsigned char *dati, std::size_t n, int &fase,
-                        int &percento);
-
-}  // namespace lettore
+}  // namespace flusso
 
 #endif

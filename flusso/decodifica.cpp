@@ -3,7 +3,7 @@
 // compared with the bytes that are there before it is used, every count
 // with the capacity, every number with its range. Nothing is allocated and
 // the buffer is never cast: the bytes are read one by one, little-endian.
-#include "protocollo_lettore.h"
+#include "decodifica.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace lettore {
+namespace flusso {
 namespace {
 
 // ---- Bytes to numbers: the only place the stream's bytes are read.
@@ -60,23 +60,19 @@ void scrivi(Motivo motivo, const char *formato, ...) {
 
 // ---- The surface record, field by field as the stream holds it.
 
-struct Testata {
-  std::uint32_t npunti, nfacce, smussato, colorata, punti_file, facce_file,
-      semplificata;
-  double errore;
-};
-
 struct FacciaGrezza {
   std::uint32_t nvertici;
-  std::uint32_t vertici[MAX_VERTICI];
+  std::uint32_t vertici[MAX_VERTICI_FLUSSO];
+  std::uint32_t colorata;
   float rgb[3];
 };
 
 Testata leggi_testata(const unsigned char *p) {
   Testata t;
-  std::uint32_t *campi[] = {&t.npunti,      &t.nfacce,     &t.smussato,
-                            &t.colorata,    &t.punti_file, &t.facce_file,
-                            &t.semplificata};
+  std::uint32_t *campi[CAMPI_TESTATA] = {
+      &t.npunti,         &t.nfacce,      &t.smussato,   &t.colorata,
+      &t.punti_grezzi,   &t.punti_file,  &t.facce_file, &t.facce_mappa,
+      &t.facce_scartate, &t.semplificata};
   for (std::uint32_t *campo : campi) {
     *campo = leggi_u32(p);
     p += 4;
@@ -95,10 +91,11 @@ PuntoLetto leggi_punto(const unsigned char *p) {
 FacciaGrezza leggi_faccia(const unsigned char *p) {
   FacciaGrezza faccia;
   faccia.nvertici = leggi_u32(p);
-  for (int k = 0; k < MAX_VERTICI; ++k)
+  for (int k = 0; k < MAX_VERTICI_FLUSSO; ++k)
     faccia.vertici[k] = leggi_u32(p + 4 + 4 * k);
-  for (int k = 0; k < 3; ++k)
-    faccia.rgb[k] = leggi_float(p + 4 + 4 * MAX_VERTICI + 4 * k);
+  p += 4 + 4 * MAX_VERTICI_FLUSSO;
+  faccia.colorata = leggi_u32(p);
+  for (int k = 0; k < 3; ++k) faccia.rgb[k] = leggi_float(p + 4 + 4 * k);
   return faccia;
 }
 
@@ -155,8 +152,8 @@ bool controlla_errore(const Testata &t, Motivo motivo) {
 // taken, and the product is taken in 64 bits: it cannot overflow.
 bool controlla_testata(const Testata &t, std::uint32_t lunghezza,
                        Motivo motivo) {
-  if (!controlla_conteggio(t.npunti, MAX_PUNTI, "points", motivo) ||
-      !controlla_conteggio(t.nfacce, MAX_FACCE, "faces", motivo))
+  if (!controlla_conteggio(t.npunti, MAX_PUNTI_FLUSSO, "points", motivo) ||
+      !controlla_conteggio(t.nfacce, MAX_FACCE_FLUSSO, "faces", motivo))
     return false;
   const std::uint64_t attesa = TESTATA_SUPERFICIE +
                                std::uint64_t(t.npunti) * DIMENSIONE_PUNTO +
@@ -170,11 +167,12 @@ bool controlla_testata(const Testata &t, std::uint32_t lunghezza,
       !controlla_bandiera(t.colorata, "colour", motivo) ||
       !controlla_bandiera(t.semplificata, "simplified", motivo))
     return false;
-  if (t.punti_file > std::uint32_t(INT32_MAX) ||
-      t.facce_file > std::uint32_t(INT32_MAX)) {
-    scrivi(motivo, "the file's point or face count is out of range");
-    return false;
-  }
+  for (std::uint32_t conteggio : {t.punti_grezzi, t.punti_file, t.facce_file,
+                                  t.facce_mappa, t.facce_scartate})
+    if (conteggio > std::uint32_t(INT32_MAX)) {
+      scrivi(motivo, "the file's point or face count is out of range");
+      return false;
+    }
   return controlla_errore(t, motivo);
 }
 
@@ -217,15 +215,9 @@ bool controlla_punto(const PuntoLetto &punto, int i, Motivo motivo) {
   return true;
 }
 
-bool nvertici_ammesso(std::uint32_t nvertici) {
-  for (std::uint32_t ammessi : {3u, 4u, 5u, 6u, 8u, 10u})
-    if (nvertici == ammessi) return true;
-  return false;
-}
-
 bool controlla_vertici(const FacciaGrezza &faccia, int i, std::uint32_t npunti,
                        Motivo motivo) {
-  if (!nvertici_ammesso(faccia.nvertici)) {
+  if (!vertici_ammessi(faccia.nvertici)) {
     scrivi(motivo, "face %d has %u corners", i, unsigned(faccia.nvertici));
     return false;
   }
@@ -243,7 +235,7 @@ bool controlla_vertici(const FacciaGrezza &faccia, int i, std::uint32_t npunti,
         return false;
       }
   }
-  for (int k = nv; k < MAX_VERTICI; ++k)
+  for (int k = nv; k < MAX_VERTICI_FLUSSO; ++k)
     if (faccia.vertici[k] != 0) {
       scrivi(motivo, "face %d has a corner beyond its %d", i, nv);
       return false;
@@ -251,10 +243,16 @@ bool controlla_vertici(const FacciaGrezza &faccia, int i, std::uint32_t npunti,
   return true;
 }
 
-// An uncoloured surface sends black for every face, as a coloured one
-// never needs to: anything else means the reader lost track of its flag.
+// A face without colour sends black, as a coloured one never needs to, and
+// only a coloured surface has coloured faces: anything else means the
+// reader lost track of its flags.
 bool controlla_colore(const FacciaGrezza &faccia, int i, bool colorata,
                       Motivo motivo) {
+  if (!controlla_bandiera(faccia.colorata, "face colour", motivo)) return false;
+  if (faccia.colorata && !colorata) {
+    scrivi(motivo, "colour given to face %d of an uncoloured surface", i);
+    return false;
+  }
   for (float c : faccia.rgb) {
     if (!std::isfinite(c)) {
       scrivi(motivo, "colour of face %d is not finite", i);
@@ -264,8 +262,8 @@ bool controlla_colore(const FacciaGrezza &faccia, int i, bool colorata,
       scrivi(motivo, "colour of face %d is outside 0 to 1", i);
       return false;
     }
-    if (!colorata && c != 0) {
-      scrivi(motivo, "colour given to face %d of an uncoloured surface", i);
+    if (!faccia.colorata && c != 0) {
+      scrivi(motivo, "colour given to face %d flagged without one", i);
       return false;
     }
   }
@@ -297,8 +295,9 @@ bool controlla_raggio(const unsigned char *payload, int npunti, Motivo motivo) {
 FacciaLetta faccia_letta(const FacciaGrezza &grezza) {
   FacciaLetta faccia;
   faccia.nvertici = int(grezza.nvertici);
-  for (int k = 0; k < MAX_VERTICI; ++k)
+  for (int k = 0; k < MAX_VERTICI_FLUSSO; ++k)
     faccia.vertici[k] = int(grezza.vertici[k]);
+  faccia.colorata = int(grezza.colorata);
   for (int k = 0; k < 3; ++k) faccia.rgb[k] = grezza.rgb[k];
   return faccia;
 }
@@ -321,12 +320,18 @@ bool esamina_superficie(const unsigned char *payload, std::uint32_t lunghezza,
     if (!controlla_punto(punto, i, motivo)) return false;
     if (destinazione) destinazione->punti[i] = punto;
   }
+  bool una_colorata = false;
   for (int i = 0; i < nfacce; ++i) {
     const FacciaGrezza faccia = leggi_faccia(dati_faccia(payload, npunti, i));
     if (!controlla_vertici(faccia, i, t.npunti, motivo) ||
         !controlla_colore(faccia, i, t.colorata != 0, motivo))
       return false;
+    una_colorata = una_colorata || faccia.colorata;
     if (destinazione) destinazione->facce[i] = faccia_letta(faccia);
+  }
+  if (t.colorata && !una_colorata) {
+    scrivi(motivo, "a coloured surface whose faces carry no colour");
+    return false;
   }
   if (!controlla_raggio(payload, npunti, motivo)) return false;
   if (destinazione) {
@@ -334,8 +339,11 @@ bool esamina_superficie(const unsigned char *payload, std::uint32_t lunghezza,
     destinazione->nfacce = nfacce;
     destinazione->smussato = int(t.smussato);
     destinazione->colorata = int(t.colorata);
+    destinazione->punti_grezzi = int(t.punti_grezzi);
     destinazione->punti_file = int(t.punti_file);
     destinazione->facce_file = int(t.facce_file);
+    destinazione->facce_mappa = int(t.facce_mappa);
+    destinazione->facce_scartate = int(t.facce_scartate);
     destinazione->semplificata = int(t.semplificata);
     destinazione->errore = t.errore;
   }
@@ -493,4 +501,4 @@ bool ultimo_avanzamento(const unsigned char *dati, std::size_t n, int &fase,
   return trovato;
 }
 
-}  // namespace lettore
+}  // namespace flusso

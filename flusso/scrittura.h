@@ -1,0 +1,55 @@
+// The records of a reader's stream, encoded in one place.
+#ifndef FLUSSO_SCRITTURA_H
+#define FLUSSO_SCRITTURA_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flusso.h"
+
+namespace flusso {
+
+// Where the records go: the pipe in the reader, a buffer in tests.
+using Uscita = std::function<void(const unsigned char *, std::size_t)>;
+
+// A surface as the writer takes it: the head's counts and flags, and
+// arrays the writer only reads. The head's npunti and nfacce give the
+// arrays' lengths.
+struct SuperficieDaInviare {
+  Testata testata;
+  const double *posizioni;     // x, y, z of every point
+  const double *normali;       // x, y, z of every point
+  const std::uint32_t *inizi;  // face f: angoli[inizi[f]] to [inizi[f + 1]]
+  const std::uint32_t *angoli;
+  const unsigned char *colorate;  // 1 for a face with colour, or null: none
+  const float *colori;            // r, g, b of every face; read where colorata
+};
+
+// Text cut to what an error record takes: printable ASCII, one line.
+std::string testo_pulito(const std::string &grezzo);
+
+std::vector<unsigned char> record_errore(const std::string &testo);
+std::vector<unsigned char> record_superficie(const SuperficieDaInviare &s);
+void scrivi_errore(const Uscita &uscita, const std::string &testo);
+void scrivi_superficie(const Uscita &uscita, const SuperficieDaInviare &s);
+
+// Progress records, one when a stage starts and one whenever its percent
+// changes, within the stream's budget.
+class Avanzamento {
+ public:
+  explicit Avanzamento(const Uscita &uscita) : uscita_(uscita) {}
+  void segna(Fase fase, int percento);
+
+ private:
+  const Uscita &uscita_;
+  int fase_ = -1;
+  int percento_ = -1;
+  std::size_t inviati_ = 0;
+};
+
+}  // namespace flusso
+
+#endif
