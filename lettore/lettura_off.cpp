@@ -246,8 +246,8 @@ void LettoreOff::metti_punto(std::size_t i, const double *xyz, double w) {
   }
   if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
     const std::string cosa = "point " + std::to_string(i) +
-                             " has coordinates that are not finite (NaN, "
-                             "infinite, or beyond 1.8e308)";
+                             ": coordinates are not finite (NaN, infinite, "
+                             "or beyond 1.8e308)";
     chiave_.binario ? errore_binario(binario_.posizione(), cosa) : errore(cosa);
   }
 }

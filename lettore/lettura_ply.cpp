@@ -456,10 +456,6 @@ void LettorePly::chiudi_punto(std::size_t i, const Istanza &x) {
   p[0] = x.v[X];
   p[1] = x.v[Y];
   p[2] = x.v[Z];
-  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-    throw ErroreFile("PLY: vertex " + std::to_string(i) +
-                     " has coordinates that are not finite (NaN, infinite, "
-                     "or beyond 1.8e308)");
   if (normali_)
     for (int k = 0; k < 3; ++k) {
       const double v = x.v[NX + k];
@@ -502,7 +498,14 @@ void LettorePly::istanza(S &s, const Elemento &e, std::size_t i) {
       if (p.ruolo >= ROSSO) x.colore_intero = intero(p.tipo);
     }
   }
-  if (punti) chiudi_punto(i, x);
+  if (punti) {
+    if (!std::isfinite(x.v[X]) || !std::isfinite(x.v[Y]) ||
+        !std::isfinite(x.v[Z]))
+      errore_dati(s, e, i,
+                  "has coordinates that are not finite (NaN, infinite, or "
+                  "beyond 1.8e308)");
+    chiudi_punto(i, x);
+  }
   if (facce) chiudi_faccia(x, nangoli);
 }
 

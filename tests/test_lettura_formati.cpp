@@ -607,6 +607,8 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
   fuori.righe[1] = {3, 0, 1, 5};
   Elem negativo = facce();
   negativo.righe[1] = {3, 0, -1, 4};
+  Elem infinito = vertici({});
+  infinito.righe[4][1] = INFINITY;
   Elem senza_x{"vertex", {{"float", "y"}, {"float", "z"}}, {{0, 0}}};
   struct Caso {
     const char *nome;
@@ -627,7 +629,10 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
        "off", "OFF, line 4: point 1: \"x\" is not a coordinate"},
       {"a NaN coordinate", "OFF\n3 1 0\n0 0 0\n1 nan 0\n0 1 0\n3 0 1 2\n",
        "off",
-       "OFF, line 4: point 1 has coordinates that are not finite (NaN, "
+       "OFF, line 4: point 1: coordinates are not finite (NaN, infinite, or "
+       "beyond 1.8e308)"},
+      {"an infinite PLY coordinate", ply({infinito, facce()}, ASCII), "ply",
+       "PLY, line 14: vertex 4 has coordinates that are not finite (NaN, "
        "infinite, or beyond 1.8e308)"},
       {"a face of no corners", off_con_facce("0\n3 0 1 4\n"), "off",
        "OFF, line 8: face 0 has 0 corners"},
