@@ -31,7 +31,13 @@ Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento) {
                (normali == NORMALI_ASSENTI && !ha_spigoli(m));
   normali_punti(m);
   normalizza(m);
-  s.colorata = !m.colori.empty();
+  // Faces with a colour of their own may all be gone (no area, say): the
+  // rest keep the slot's colour, and the surface is not a coloured one.
+  bool colorata = false;
+  for (std::size_t f = 0; f < m.nfacce() && !m.colori.empty(); ++f)
+    colorata = colorata || !senza_colore(&m.colori[3 * f]);
+  if (!colorata) m.colori.clear();
+  s.colorata = colorata;
   s.maglia = std::move(m);
   return s;
 }

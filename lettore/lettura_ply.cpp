@@ -58,8 +58,10 @@ struct Elemento {
   std::uint64_t n = 0;
   std::size_t riga = 0;  // of the header
   std::vector<Proprieta> proprieta;
-  bool punti() const { return nome == "vertex"; }
-  bool facce() const { return nome == "face"; }
+  // Named once, not compared for every item.
+  bool punti_ = false, facce_ = false;
+  bool punti() const { return punti_; }
+  bool facce() const { return facce_; }
 };
 
 enum Codifica { ASCII, PICCOLA, GRANDE };
@@ -202,7 +204,8 @@ void LettorePly::riga_intestazione(std::string_view riga) {
       errore(
           "an element line must be \"element NAME COUNT\", with a count "
           "from 0");
-    elementi_.push_back({std::string(p.w[1]), n, riga_, {}});
+    elementi_.push_back({std::string(p.w[1]), n, riga_, {}, p.w[1] == "vertex",
+                         p.w[1] == "face"});
     return;
   }
   if (w == "property") {

@@ -15,9 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "decodifica.h"
+#include "lettore.h"
 #include "lettura.h"
 #include "lettura_propria.h"
 #include "maglia.h"
@@ -550,6 +553,63 @@ TEST(LetturaPly, OgniVarianteInOgniCodificaDaLaSuaMaglia) {
       confronta(leggi(ply(c.elementi, codifica, c.commenti), "ply"), c.attesa,
                 nome);
     }
+}
+
+// ---- Through the whole path to the stream the viewer decodes.
+
+struct Flusso {
+  flusso::Esito esito;
+  std::unique_ptr<flusso::SuperficieLetta> s =
+      std::make_unique<flusso::SuperficieLetta>();
+  std::string motivo;
+};
+
+Flusso nel_flusso(const std::string &byte, const char *estensione) {
+  std::vector<unsigned char> d;
+  lettore::leggi_memoria(reinterpret_cast<const unsigned char *>(byte.data()),
+                         byte.size(), estensione,
+                         [&](const unsigned char *b, std::size_t n) {
+                           d.insert(d.end(), b, b + n);
+                         });
+  Flusso r;
+  char motivo[512] = "";
+  r.esito = flusso::decodifica_lettore(d.data(), d.size(), *r.s, motivo,
+                                       sizeof motivo);
+  r.motivo = motivo;
+  return r;
+}
+
+TEST(LetturaFormati, IColoriEIConteggiArrivanoNelFlusso) {
+  // A cube whose top is red, whose bottom names a colour-map index, with a
+  // line and a point beside it.
+  const std::string cubo =
+      "OFF\n8 8 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
+      "4 0 3 2 1 5\n4 4 5 6 7 255 0 0\n4 0 1 5 4\n4 1 2 6 5\n4 2 3 7 6\n"
+      "4 3 0 4 7\n2 0 6\n1 3\n";
+  const Flusso r = nel_flusso(cubo, "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+  EXPECT_EQ(r.s->facce_mappa, 1);
+  EXPECT_EQ(r.s->facce_scartate, 2);
+  ASSERT_EQ(r.s->nfacce, 6);
+  int rosse = 0;
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    const flusso::FacciaLetta &x = r.s->facce[f];
+    if (!x.colorata) continue;
+    ++rosse;
+    EXPECT_EQ(x.rgb[0], 1.0f);
+    EXPECT_EQ(x.rgb[1], 0.0f);
+  }
+  EXPECT_EQ(rosse, 1);
+  // The one face with a colour has no area and is dropped: what is left
+  // keeps the slot's colour, and the surface is not a coloured one.
+  const Flusso g = nel_flusso(
+      "OFF\n4 5 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n"
+      "3 0 3 2\n3 1 2 3\n3 0 0 1 255 0 0\n",
+      "off");
+  ASSERT_EQ(g.esito, flusso::ESITO_SUPERFICIE) << g.motivo;
+  EXPECT_EQ(g.s->colorata, 0);
+  EXPECT_EQ(g.s->nfacce, 4);
 }
 
 // ---- The choice of a reader.
