@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "lettura_propria.h"
@@ -40,6 +41,30 @@ constexpr NomeTipo TIPI[] = {
 
 bool intero(Tipo t) {
   return t < FLOAT32;
+}
+
+// The value of type t at p.
+[[gnu::always_inline]] inline double valore_a(const unsigned char *p, Tipo t,
+                                              bool grande) {
+  switch (t) {
+    case INT8:
+      return in_ordine<std::int8_t>(p, grande);
+    case UINT8:
+      return in_ordine<std::uint8_t>(p, grande);
+    case INT16:
+      return in_ordine<std::int16_t>(p, grande);
+    case UINT16:
+      return in_ordine<std::uint16_t>(p, grande);
+    case INT32:
+      return in_ordine<std::int32_t>(p, grande);
+    case UINT32:
+      return in_ordine<std::uint32_t>(p, grande);
+    case FLOAT32:
+      return in_ordine<float>(p, grande);
+    case FLOAT64:
+      return in_ordine<double>(p, grande);
+  }
+  return 0;
 }
 
 // What a property is to the mesh.
@@ -122,6 +147,8 @@ struct Istanza {
   bool colore_intero = false;
 };
 
+class DatiBinari;
+
 class LettorePly {
  public:
   LettorePly(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a)
@@ -135,6 +162,10 @@ class LettorePly {
   void limiti();
   template <typename S>
   void dati(S &s);
+  bool punti_veloci(DatiBinari &s, const Elemento &e);
+  bool facce_veloci(DatiBinari &s, const Elemento &e);
+  template <typename C, typename I>
+  void facce_di(DatiBinari &s, const Elemento &e);
   template <typename S>
   void istanza(S &s, const Elemento &e, std::size_t i);
   template <typename S>
@@ -204,7 +235,11 @@ void LettorePly::riga_intestazione(std::string_view riga) {
       errore(
           "an element line must be \"element NAME COUNT\", with a count "
           "from 0");
-    elementi_.push_back({std::string(p.w[1]), n, riga_, {}, p.w[1] == "vertex",
+    elementi_.push_back({std::string(p.w[1]),
+                         n,
+                         riga_,
+                         {},
+                         p.w[1] == "vertex",
                          p.w[1] == "face"});
     return;
   }
@@ -369,34 +404,11 @@ class DatiBinari {
 
   bool valore(Tipo tipo, double &v) {
     if (b_.resta() < TIPI[tipo].byte) return false;
-    switch (tipo) {
-      case INT8:
-        v = b_.leggi<std::int8_t>();
-        break;
-      case UINT8:
-        v = b_.leggi<std::uint8_t>();
-        break;
-      case INT16:
-        v = b_.leggi<std::int16_t>();
-        break;
-      case UINT16:
-        v = b_.leggi<std::uint16_t>();
-        break;
-      case INT32:
-        v = b_.leggi<std::int32_t>();
-        break;
-      case UINT32:
-        v = b_.leggi<std::uint32_t>();
-        break;
-      case FLOAT32:
-        v = b_.leggi<float>();
-        break;
-      case FLOAT64:
-        v = b_.leggi<double>();
-        break;
-    }
+    v = valore_a(b_.qui(), tipo, b_.grande());
+    b_.salta(TIPI[tipo].byte);
     return true;
   }
+  Binario &cursore() { return b_; }
   std::string guasto(Tipo) { return "is cut short: the file ends in it"; }
   std::uint64_t numeri_al_piu() const { return b_.resta(); }
   const void *posizione() const { return inizio_ + b_.posizione(); }
@@ -512,6 +524,174 @@ void LettorePly::istanza(S &s, const Elemento &e, std::size_t i) {
   if (facce) chiudi_faccia(x, nangoli);
 }
 
+// A binary vertex element of no lists: every item the same size, each
+// number at the same place in it.
+bool LettorePly::punti_veloci(DatiBinari &s, const Elemento &e) {
+  struct Posto {
+    Ruolo ruolo;
+    std::size_t scarto;
+    Tipo tipo;
+  } posti[INDICI];
+  int nposti = 0;
+  std::size_t passo = 0;
+  bool colore_intero = false;
+  for (const Proprieta &p : e.proprieta) {
+    if (p.lista) return false;
+    if (p.ruolo != ALTRO) posti[nposti++] = {p.ruolo, passo, p.tipo};
+    if (p.ruolo >= ROSSO) colore_intero = intero(p.tipo);
+    passo += TIPI[p.tipo].byte;
+  }
+  Binario &b = s.cursore();
+  const bool grande = b.grande();
+  const std::uint64_t interi = b.resta() / passo;
+  const std::uint64_t n = std::min<std::uint64_t>(e.n, interi);
+  const unsigned char *base = b.qui();
+  // The most common file of all: places, perhaps normals, as floats.
+  bool solo_float = !colori_punti_;
+  for (int k = 0; k < nposti; ++k)
+    solo_float = solo_float && posti[k].tipo == FLOAT32 && posti[k].ruolo <= NZ;
+  for (std::size_t i = 0; i < n && solo_float; ++i) {
+    const unsigned char *r = base + i * passo;
+    double v[ROSSO];
+    for (int k = 0; k < nposti; ++k)
+      v[posti[k].ruolo] = in_ordine<float>(r + posti[k].scarto, grande);
+    double *q = &m_.posizioni[3 * i];
+    q[0] = v[X];
+    q[1] = v[Y];
+    q[2] = v[Z];
+    if (!std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(q[2])) {
+      b.salta(std::size_t(r - b.qui()));
+      errore_dati(s, e, i,
+                  "has coordinates that are not finite (NaN, infinite, or "
+                  "beyond 1.8e308)");
+    }
+    if (normali_)
+      for (int k = 0; k < 3; ++k)
+        m_.normali[3 * i + k] = std::isfinite(v[NX + k]) ? v[NX + k] : 0.0;
+    percento_.segna(r);
+  }
+  for (std::size_t i = 0; i < n && !solo_float; ++i) {
+    const unsigned char *r = base + i * passo;
+    Istanza x;
+    x.colore_intero = colore_intero;
+    for (int k = 0; k < nposti; ++k)
+      x.v[posti[k].ruolo] =
+          valore_a(r + posti[k].scarto, posti[k].tipo, grande);
+    if (!std::isfinite(x.v[X]) || !std::isfinite(x.v[Y]) ||
+        !std::isfinite(x.v[Z])) {
+      b.salta(std::size_t(r - b.qui()));
+      errore_dati(s, e, i,
+                  "has coordinates that are not finite (NaN, infinite, or "
+                  "beyond 1.8e308)");
+    }
+    chiudi_punto(i, x);
+    percento_.segna(r);
+  }
+  b.salta(n * passo);
+  if (n < e.n) errore_dati(s, e, n, "is cut short: the file ends in it");
+  return true;
+}
+
+// Faces whose corners are integers of type I, their count of type C, and
+// nothing else.
+template <typename C, typename I>
+void LettorePly::facce_di(DatiBinari &s, const Elemento &e) {
+  Binario &b = s.cursore();
+  const bool grande = b.grande();
+  // Written in place, room made for triangles at once and more when a face
+  // needs it, and cut to what was written at the end.
+  std::vector<std::uint32_t> &angoli = m_.angoli;
+  std::vector<std::uint32_t> &inizi = m_.inizi;
+  std::size_t na = angoli.size(), nf = inizi.size();
+  angoli.resize(na + 3 * e.n);
+  inizi.resize(nf + e.n);
+  for (std::size_t f = 0; f < e.n; ++f) {
+    if (b.resta() < sizeof(C)) {
+      angoli.resize(na);
+      inizi.resize(nf);
+      errore_dati(s, e, f, "is cut short: the file ends in it");
+    }
+    const auto c = std::int64_t(in_ordine<C>(b.qui(), grande));
+    b.salta(sizeof(C));
+    if (c < 0 || std::uint64_t(c) > b.resta())
+      errore_dati(s, e, f,
+                  "has a list of " + std::to_string(c) +
+                      (c < 0 ? " items"
+                             : " items, more than the rest of the "
+                               "file holds"));
+    const auto n = std::size_t(c);
+    if (n == 0) errore_dati(s, e, f, "has no corners");
+    if (n * sizeof(I) > b.resta()) {
+      b.salta(b.resta() / sizeof(I) * sizeof(I));
+      errore_dati(s, e, f, "is cut short: the file ends in it");
+    }
+    if (na + n > angoli.size()) angoli.resize(2 * (na + n));
+    const unsigned char *p = b.qui();
+    std::uint32_t *a = angoli.data() + na;
+    for (std::size_t k = 0; k < n; ++k) {
+      const I v = in_ordine<I>(p + k * sizeof(I), grande);
+      if (v < 0 || std::uint64_t(v) >= npunti_) {
+        b.salta((k + 1) * sizeof(I));
+        errore_dati(s, e, f,
+                    "names point " + std::to_string(std::int64_t(v)) +
+                        (v < 0 ? ", and points are numbered from 0"
+                               : ", and the file has " +
+                                     std::to_string(npunti_) + " points"));
+      }
+      a[k] = std::uint32_t(v);
+    }
+    b.salta(n * sizeof(I));
+    if (n < 3) {
+      ++m_.facce_scartate;
+      continue;
+    }
+    na += n;
+    if (na > MAX_INDICI)
+      errore_dati(s, e, f, "is one too many: more corners than can be indexed");
+    inizi[nf++] = std::uint32_t(na);
+    percento_.segna(p);
+  }
+  angoli.resize(na);
+  inizi.resize(nf);
+}
+
+// The integer type of t, to a template's argument.
+template <typename F>
+bool con_tipo_intero(Tipo t, F &&f) {
+  switch (t) {
+    case INT8:
+      f(std::int8_t());
+      return true;
+    case UINT8:
+      f(std::uint8_t());
+      return true;
+    case INT16:
+      f(std::int16_t());
+      return true;
+    case UINT16:
+      f(std::uint16_t());
+      return true;
+    case INT32:
+      f(std::int32_t());
+      return true;
+    case UINT32:
+      f(std::uint32_t());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A binary face element of the corners' list alone.
+bool LettorePly::facce_veloci(DatiBinari &s, const Elemento &e) {
+  if (e.proprieta.size() != 1 || e.proprieta[0].ruolo != INDICI) return false;
+  const Proprieta &p = e.proprieta[0];
+  return con_tipo_intero(p.conteggio, [&](auto c) {
+    con_tipo_intero(p.tipo,
+                    [&](auto i) { facce_di<decltype(c), decltype(i)>(s, e); });
+  });
+}
+
 template <typename S>
 void LettorePly::dati(S &s) {
   m_.posizioni.resize(3 * npunti_);
@@ -522,6 +702,10 @@ void LettorePly::dati(S &s) {
     if (e.facce()) {
       m_.inizi.reserve(e.n + 1);
       m_.angoli.reserve(std::min<std::uint64_t>(3 * e.n, n_));
+    }
+    if constexpr (std::is_same_v<S, DatiBinari>) {
+      if (e.punti() && punti_veloci(s, e)) continue;
+      if (e.facce() && facce_veloci(s, e)) continue;
     }
     for (std::size_t i = 0; i < e.n; ++i) {
       istanza(s, e, i);

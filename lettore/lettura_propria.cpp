@@ -50,12 +50,12 @@ FileInMemoria::FileInMemoria(int fd) {
     throw ErroreFile(std::string("cannot read: ") + std::strerror(errno));
   n_ = std::size_t(st.st_size);
   if (n_ == 0) return;
-  void *p = mmap(nullptr, n_, PROT_READ, MAP_PRIVATE, fd, 0);
+  // Every page mapped at once: the readers go through all of them, and one
+  // call costs less than a fault for each.
+  void *p = mmap(nullptr, n_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (p != MAP_FAILED) {
     dati_ = static_cast<const unsigned char *>(p);
     mappato_ = true;
-    // Read through once, from start to end.
-    madvise(p, n_, MADV_SEQUENTIAL | MADV_WILLNEED);
     return;
   }
   letto_.resize(n_);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "scrittura.h"
 
@@ -86,6 +87,21 @@ class Testo {
   std::size_t riga_;
 };
 
+// A number of type T at p, written in big-endian order if grande.
+template <typename T>
+T in_ordine(const unsigned char *p, bool grande) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 ||
+                sizeof(T) == 8);
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, p, sizeof(T));
+  if (grande != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__))
+    for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+      std::swap(b[i], b[sizeof(T) - 1 - i]);
+  T v;
+  std::memcpy(&v, b, sizeof(T));
+  return v;
+}
+
 // Fixed-size numbers in the file's byte order. The caller checks that
 // there is room (resta) before reading.
 class Binario {
@@ -100,18 +116,12 @@ class Binario {
 
   template <typename T>
   T leggi() {
-    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 ||
-                  sizeof(T) == 8);
-    unsigned char b[sizeof(T)];
-    std::memcpy(b, p_, sizeof(T));
+    const T v = in_ordine<T>(p_, grande_);
     p_ += sizeof(T);
-    if (grande_ != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__))
-      for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
-        std::swap(b[i], b[sizeof(T) - 1 - i]);
-    T v;
-    std::memcpy(&v, b, sizeof(T));
     return v;
   }
+  const unsigned char *qui() const { return p_; }
+  bool grande() const { return grande_; }
 
  private:
   const unsigned char *inizio_, *p_, *fine_;
