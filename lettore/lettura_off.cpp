@@ -100,6 +100,8 @@ class LettoreOff {
   std::int64_t intero_testo(Voce v, const char *cosa);
   int numeri_riga(Numero *v, int massimo, Voce voce);
   void metti_punto(std::size_t i, const double *xyz, double w);
+  template <typename Numero>
+  void luogo_e_normale(std::size_t i, Numero numero);
   void indice(std::size_t f, std::int64_t v, bool tieni);
   void chiudi_faccia(std::size_t f, std::int64_t angoli);
   void colore_faccia(const Numero *c, int quanti);
@@ -266,26 +268,33 @@ int LettoreOff::numeri_riga(Numero *v, int massimo, Voce voce) {
   return k;
 }
 
+// Point i's place, and its normal if the file has normals, from numero,
+// which gives the file's next number (named for an error message).
+template <typename Numero>
+void LettoreOff::luogo_e_normale(std::size_t i, Numero numero) {
+  double xyz[3] = {0, 0, 0}, w = 1;
+  for (std::size_t k = 0; k < coordinate_; ++k) {
+    const double v = numero("a coordinate");
+    if (chiave_.quattro && k + 1 == coordinate_)
+      w = v;
+    else if (k < 3)
+      xyz[k] = v;
+  }
+  metti_punto(i, xyz, w);
+  if (chiave_.n)
+    for (int k = 0; k < 3; ++k) {
+      const double v = numero("a normal's component");
+      // A broken normal is no normal: the surface's own replaces it.
+      m_.normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
+    }
+}
+
 void LettoreOff::punti_testo() {
   m_.posizioni.resize(3 * npunti_);
   if (chiave_.n) m_.normali.resize(3 * npunti_);
   if (chiave_.c) colori_.punti.resize(3 * npunti_);
   for (std::size_t i = 0; i < npunti_; ++i) {
-    double xyz[3] = {0, 0, 0}, w = 1;
-    for (std::size_t k = 0; k < coordinate_; ++k) {
-      const double v = numero_testo(i, "a coordinate");
-      if (chiave_.quattro && k + 1 == coordinate_)
-        w = v;
-      else if (k < 3)
-        xyz[k] = v;
-    }
-    metti_punto(i, xyz, w);
-    if (chiave_.n)
-      for (int k = 0; k < 3; ++k) {
-        const double v = numero_testo(i, "a normal's component");
-        // A broken normal is no normal: the surface's own replaces it.
-        m_.normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
-      }
+    luogo_e_normale(i, [&](const char *cosa) { return numero_testo(i, cosa); });
     if (chiave_.c) {
       // The colour, 3 or 4 numbers, and the texture's 2, to the line end.
       Numero c[6];
@@ -387,20 +396,8 @@ void LettoreOff::punti_binari() {
   if (chiave_.c) colori_.punti.resize(3 * npunti_);
   // The counts have checked that every point's numbers are there.
   for (std::size_t i = 0; i < npunti_; ++i) {
-    double xyz[3] = {0, 0, 0}, w = 1;
-    for (std::size_t k = 0; k < coordinate_; ++k) {
-      const double v = binario_.leggi<float>();
-      if (chiave_.quattro && k + 1 == coordinate_)
-        w = v;
-      else if (k < 3)
-        xyz[k] = v;
-    }
-    metti_punto(i, xyz, w);
-    if (chiave_.n)
-      for (int k = 0; k < 3; ++k) {
-        const double v = binario_.leggi<float>();
-        m_.normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
-      }
+    luogo_e_normale(
+        i, [&](const char *) { return double(binario_.leggi<float>()); });
     if (chiave_.c) {
       for (int k = 0; k < 3; ++k)
         colori_.punti[3 * i + k] = componente(binario_.leggi<float>(), false);
