@@ -66,6 +66,7 @@ double lettura(const char *percorso) {
     const lettore::Formato formato = lettore::formato_di(
         file.dati(), file.n(), lettore::estensione_di(percorso));
     if (formato == lettore::FORMATO_ALTRO) fallisci("not a format of ours");
+    file.prepara();
     lettore::Maglia m =
         lettore::leggi_proprio(formato, file.dati(), file.n(), avanzamento);
     if (m.nfacce() == 0) fallisci("no faces");

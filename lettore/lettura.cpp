@@ -460,6 +460,7 @@ bool leggi_se_proprio(const char *percorso, flusso::Avanzamento &avanzamento,
   const Formato formato =
       formato_di(file.dati(), file.n(), estensione_di(percorso));
   if (formato == FORMATO_ALTRO) return false;
+  file.prepara();
   m = leggi_proprio(formato, file.dati(), file.n(), avanzamento);
   return true;
 }

@@ -50,9 +50,7 @@ FileInMemoria::FileInMemoria(int fd) {
     throw ErroreFile(std::string("cannot read: ") + std::strerror(errno));
   n_ = std::size_t(st.st_size);
   if (n_ == 0) return;
-  // Every page mapped at once: the readers go through all of them, and one
-  // call costs less than a fault for each.
-  void *p = mmap(nullptr, n_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void *p = mmap(nullptr, n_, PROT_READ, MAP_PRIVATE, fd, 0);
   if (p != MAP_FAILED) {
     dati_ = static_cast<const unsigned char *>(p);
     mappato_ = true;
@@ -71,6 +69,12 @@ FileInMemoria::FileInMemoria(int fd) {
   }
   n_ = fatti;
   dati_ = letto_.data();
+}
+
+void FileInMemoria::prepara() const {
+  // A kernel without it faults the pages in one at a time, as it would.
+  if (mappato_)
+    madvise(const_cast<unsigned char *>(dati_), n_, MADV_POPULATE_READ);
 }
 
 FileInMemoria::~FileInMemoria() {

@@ -38,6 +38,9 @@ class FileInMemoria {
   ~FileInMemoria();
   FileInMemoria(const FileInMemoria &) = delete;
   FileInMemoria &operator=(const FileInMemoria &) = delete;
+  // Maps every page at once, for a reader that goes through all of them:
+  // one call costs less than a fault for each.
+  void prepara() const;
   const unsigned char *dati() const { return dati_; }
   std::size_t n() const { return n_; }
 
