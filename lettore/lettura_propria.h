@@ -73,8 +73,11 @@ void metti_colori(Maglia &m, const ColoriLetti &c);
 
 // A colour component as a file writes it: an integer from 0 to 255, or a
 // real from 0 to 1.
+// Kept within 0 to 1 as a double, before a number beyond a float's range
+// could be made a float.
 inline float componente(double v, bool intero) {
-  return in_unita(static_cast<float>(intero ? v / 255 : v));
+  const double x = intero ? v / 255 : v;
+  return x > 0 ? (x < 1 ? static_cast<float>(x) : 1.0f) : 0.0f;
 }
 
 }  // namespace lettore

@@ -205,6 +205,13 @@ std::vector<CasoOff> casi_off() {
                             "0 0 1.0 1"}) +
                  FACCE_TESTO,
              a);
+    {
+      Attesa fuori = piramide();
+      fuori.colori = {{1, 0, 0.5f}, {1, 0, 0.5f}};
+      aggiungi("COFF, colours beyond a float's range kept within 0 to 1",
+               "COFF\n5 2 0\n" + punti_con({"1e300 -1e300 0.5"}) + FACCE_TESTO,
+               fuori);
+    }
     aggiungi("STCOFF, colours and texture coordinates",
              "STCOFF\n5 2 0\n" +
                  punti_con({"255 0 0 0.5 0.5", "1 0 0 1 0.5 0.5",
@@ -660,7 +667,8 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
   colore5.i(5);
   const std::string ply_ok = ply({vertici({}), facce()}, PICCOLA);
   Elem lunga = facce();
-  lunga.righe[1] = {200, 0, 1, 4};
+  lunga.righe[1].assign(201, 0.0);
+  lunga.righe[1][0] = 200;
   std::string ply_lista = ply({vertici({}), lunga}, PICCOLA);
   ply_lista.resize(ply_lista.size() - 197 * 4);
   Elem fuori = facce();
