@@ -1,24 +1,26 @@
 // The reader's own PLY reader on a file alone, against the least any
 // reader of the file must pay: a plain read of its whole bytes from the
-// page cache into memory. Both are done once, in turn, in one process,
-// under the malloc setting that the viewer gives its readers.
+// page cache into memory, which is the reader's own first step. Both are
+// done once, in turn, in one process, under the malloc setting that the
+// viewer gives its readers.
 //
 //   solo_lettura FILE
 //
-// Writes the seconds of the reader's parse (the file mapped, its format
-// chosen, its points and faces in the reader's mesh, and that mesh freed
-// again, as the reader frees it), then copia= the milliseconds of the
-// plain read, on the descriptor named by PRIMO_FRAME_FD, or on standard
-// output without it.
+// Writes the seconds of the reader's parse (its format chosen, its points
+// and faces in the reader's mesh, and that mesh freed again, as the
+// reader frees it), then copia= the milliseconds of the plain read, on
+// the descriptor named by PRIMO_FRAME_FD, or on standard output without
+// it.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <exception>
+#include <vector>
 
+#include "accesso.h"
 #include "funzioni_lettori.h"
 #include "lettura_propria.h"
 #include "scrittura.h"
@@ -36,43 +38,28 @@ double secondi_da(Orologio::time_point inizio) {
   std::exit(1);
 }
 
-// The whole file into fresh memory with one read call, as cat would take it.
-double copia(const char *percorso) {
-  const Orologio::time_point inizio = Orologio::now();
-  const int fd = open(percorso, O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) fallisci("cannot open the file");
-  const auto n = std::size_t(st.st_size);
-  std::unique_ptr<char[]> byte(new char[n]);
-  std::size_t letti = 0;
-  while (letti < n) {
-    const ssize_t r = read(fd, byte.get() + letti, n - letti);
-    if (r <= 0) fallisci("cannot read the file");
-    letti += std::size_t(r);
-  }
-  close(fd);
-  byte.reset();
-  return secondi_da(inizio);
-}
-
-double lettura(const char *percorso) {
+// What the reader does with the file: read it whole into fresh memory
+// with one read (copia), then choose its format and read its points and
+// faces into the reader's mesh, which is freed again (lettura).
+void leggi(const char *percorso, double &copia, double &lettura) {
   const flusso::Uscita nessuna = [](const unsigned char *, std::size_t) {};
   flusso::Avanzamento avanzamento(nessuna);
-  const Orologio::time_point inizio = Orologio::now();
+  Orologio::time_point inizio = Orologio::now();
   const int fd = open(percorso, O_RDONLY | O_CLOEXEC);
   if (fd < 0) fallisci("cannot open the file");
+  const std::vector<unsigned char> byte = lettore::contenuto(fd);
+  close(fd);
+  copia = secondi_da(inizio);
+  inizio = Orologio::now();
   {
-    lettore::FileInMemoria file(fd);
     const lettore::Formato formato = lettore::formato_di(
-        file.dati(), file.n(), lettore::estensione_di(percorso));
+        byte.data(), byte.size(), lettore::estensione_di(percorso));
     if (formato == lettore::FORMATO_ALTRO) fallisci("not a format of ours");
-    file.prepara();
     lettore::Maglia m =
-        lettore::leggi_proprio(formato, file.dati(), file.n(), avanzamento);
+        lettore::leggi_proprio(formato, byte.data(), byte.size(), avanzamento);
     if (m.nfacce() == 0) fallisci("no faces");
   }
-  close(fd);
-  return secondi_da(inizio);
+  lettura = secondi_da(inizio);
 }
 
 }  // namespace
@@ -87,10 +74,9 @@ int main(int argc, char **argv) {
     execv("/proc/self/exe", argv);
     fallisci("cannot start again under the readers' malloc setting");
   }
-  const double c = copia(argv[1]);
-  double l = 0;
+  double c = 0, l = 0;
   try {
-    l = lettura(argv[1]);
+    leggi(argv[1], c, l);
   } catch (const std::exception &e) {
     fallisci(e.what());
   }

@@ -48,9 +48,10 @@ int esegui(const flusso::Uscita &uscita, Leggi leggi) {
 
 }  // namespace
 
-int leggi_file(const char *percorso, const flusso::Uscita &uscita) {
+int leggi_file(int fd, int cartella, const char *nome,
+               const flusso::Uscita &uscita) {
   return esegui(uscita, [&](flusso::Avanzamento &a) {
-    return leggi_percorso(percorso, a);
+    return leggi_aperto(fd, cartella, nome, a);
   });
 }
 

@@ -10,11 +10,14 @@
 
 namespace lettore {
 
-// Reads the mesh file at percorso and writes the whole record stream to
-// uscita (the pipe in the program, a buffer in tests); returns the exit status
+// Reads the mesh file open on fd, which the user named nome, and writes the
+// whole record stream to uscita (the pipe in the program, a buffer in
+// tests); the files it names are opened only beneath the folder open on
+// cartella (-1: none is), and nome never. Returns the exit status
 // (USCITA_SUPERFICIE or USCITA_ERRORE, or USCITA_MEMORIA after an allocation
 // failed and its error was sent).
-int leggi_file(const char *percorso, const flusso::Uscita &uscita);
+int leggi_file(int fd, int cartella, const char *nome,
+               const flusso::Uscita &uscita);
 
 // The same from bytes in memory, the format named by its extension
 // ("off", "obj", "ply", "stl", ...), as the fuzz target feeds it.

@@ -2,17 +2,14 @@
 
 #include <assimp/config.h>
 #include <assimp/scene.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/LogStream.hpp>
 #include <assimp/ProgressHandler.hpp>
-#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <future>
@@ -25,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "accesso.h"
 #include "geometria.h"
 #include "lettura_propria.h"
 #include "parametri.h"
@@ -413,21 +411,6 @@ void libera_a_parte(std::unique_ptr<Assimp::Importer> importatore) {
   }
 }
 
-void controlla_percorso(const char *percorso) {
-  // Looked at before opening: opening a device can already do something.
-  struct stat st;
-  if (stat(percorso, &st) != 0)
-    throw ErroreFile(std::string("cannot open: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw ErroreFile("not a regular file");
-  // O_NONBLOCK so that a FIFO swapped in meanwhile is refused, not waited on.
-  int fd = open(percorso, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    throw ErroreFile(std::string("cannot open: ") + std::strerror(errno));
-  bool regolare = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  if (!regolare) throw ErroreFile("not a regular file");
-}
-
 // The scene that leggi(importatore) reads, converted, with the library's
 // log listened to and its progress reported while it reads.
 template <typename Leggi>
@@ -445,54 +428,61 @@ Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
   return m;
 }
 
-// The file through a reader of ours when its content or its extension
-// names OFF or PLY.
-bool leggi_se_proprio(const char *percorso, flusso::Avanzamento &avanzamento,
-                      Maglia &m) {
-  const int fd = open(percorso, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    throw ErroreFile(std::string("cannot open: ") + std::strerror(errno));
-  struct Chiusura {
-    int fd;
-    ~Chiusura() { close(fd); }
-  } chiusura{fd};
-  FileInMemoria file(fd);
-  const Formato formato =
-      formato_di(file.dati(), file.n(), estensione_di(percorso));
-  if (formato == FORMATO_ALTRO) return false;
-  file.prepara();
-  m = leggi_proprio(formato, file.dati(), file.n(), avanzamento);
-  return true;
+// The library reads through accesso alone. What it was refused is said:
+// in the file's error when it fails, on stderr when it goes on without.
+const aiScene *leggi_con_accesso(Assimp::Importer &importatore,
+                                 Accesso &accesso, const char *nome) {
+  const aiScene *scena;
+  {
+    AccessoPrestato prestito(importatore, accesso);
+    scena = importatore.ReadFile(nome, FLAG_LETTURA);
+  }
+  const std::vector<std::string> &rifiuti = accesso.non_aperti();
+  if (!scena && !rifiuti.empty()) {
+    std::string motivo = importatore.GetErrorString();
+    throw ErroreFile(
+        "unreadable: " + (motivo.empty() ? std::string() : motivo + "; ") +
+        "not opened: " + rifiuti.front());
+  }
+  for (const std::string &r : rifiuti)
+    std::fprintf(stderr, "not opened: %s\n", r.c_str());
+  return scena;
 }
 
 }  // namespace
 
-Maglia leggi_percorso(const char *percorso, flusso::Avanzamento &avanzamento) {
-  controlla_percorso(percorso);
-  avanzamento.segna(flusso::FASE_LETTURA, 0);
-  Maglia m;
-  if (leggi_se_proprio(percorso, avanzamento, m)) return m;
-  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
-    return importatore.ReadFile(percorso, FLAG_LETTURA);
-  });
+Maglia leggi_aperto(int fd, int cartella, const char *nome,
+                    flusso::Avanzamento &avanzamento) {
+  const std::vector<unsigned char> dati = contenuto(fd);
+  return leggi_principale(dati.data(), dati.size(), nome, cartella,
+                          avanzamento);
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, flusso::Avanzamento &avanzamento) {
-  avanzamento.segna(flusso::FASE_LETTURA, 0);
-  const Formato formato = formato_di(dati, n, estensione);
-  if (formato != FORMATO_ALTRO)
-    return leggi_proprio(formato, dati, n, avanzamento);
-  return leggi_byte_libreria(dati, n, estensione, avanzamento);
+  const std::string nome = std::string("memoria") +
+                           (estensione && *estensione ? "." : "") +
+                           (estensione ? estensione : "");
+  return leggi_principale(dati, n, nome.c_str(), -1, avanzamento);
 }
 
-Maglia leggi_byte_libreria(const unsigned char *dati, std::size_t n,
-                           const char *estensione,
-                           flusso::Avanzamento &avanzamento) {
+Maglia leggi_principale(const unsigned char *dati, std::size_t n,
+                        const char *nome, int cartella,
+                        flusso::Avanzamento &avanzamento) {
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
+  const Formato formato = formato_di(dati, n, estensione_di(nome));
+  if (formato != FORMATO_ALTRO)
+    return leggi_proprio(formato, dati, n, avanzamento);
+  return leggi_libreria(dati, n, nome, cartella, avanzamento);
+}
+
+Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
+                      const char *nome, int cartella,
+                      flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
+  Accesso accesso(dati, n, nome, cartella);
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
-    return importatore.ReadFileFromMemory(dati, n, FLAG_LETTURA,
-                                          estensione ? estensione : "");
+    return leggi_con_accesso(importatore, accesso, nome);
   });
 }
 

@@ -14,15 +14,29 @@ namespace lettore {
 // Throw ErroreFile with the reason when the file cannot give a surface.
 // Normals come only when every mesh has them; colours only when the file
 // tells faces apart by colour.
-Maglia leggi_percorso(const char *percorso, flusso::Avanzamento &avanzamento);
+//
+// The file open on fd, read whole: nome is the name the user gave it, for
+// its format and for the files it names, which are opened only beneath the
+// folder open on cartella (-1: none is). nome itself is never opened.
+Maglia leggi_aperto(int fd, int cartella, const char *nome,
+                    flusso::Avanzamento &avanzamento);
+// Bytes in memory, the format named by their extension; no other file
+// is opened.
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, flusso::Avanzamento &avanzamento);
+// What both come to: the main file's bytes, as every reader of a format
+// takes them. A file that begins with ply or an OFF keyword, or else
+// whose name ends in .ply or .off, goes to the reader of its format.
+Maglia leggi_principale(const unsigned char *dati, std::size_t n,
+                        const char *nome, int cartella,
+                        flusso::Avanzamento &avanzamento);
 
-// The same bytes through Assimp whatever their format, as the tests
-// compare the readers of our own with it.
-Maglia leggi_byte_libreria(const unsigned char *dati, std::size_t n,
-                           const char *estensione,
-                           flusso::Avanzamento &avanzamento);
+// The same through Assimp whatever the format, as leggi_principale reads
+// every format but OFF and PLY; the tests compare the readers of OFF and
+// PLY with it.
+Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
+                      const char *nome, int cartella,
+                      flusso::Avanzamento &avanzamento);
 
 // Waits until the library's memory of the last file read is freed, which
 // goes on beside the stages after the reading.

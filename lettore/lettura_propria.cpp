@@ -1,13 +1,8 @@
 #include "lettura_propria.h"
 
 #include <strings.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "lettura_off.h"
 #include "lettura_ply.h"
@@ -42,43 +37,6 @@ Maglia leggi_proprio(Formato formato, const unsigned char *dati, std::size_t n,
                      flusso::Avanzamento &avanzamento) {
   return formato == FORMATO_PLY ? leggi_ply(dati, n, avanzamento)
                                 : leggi_off(dati, n, avanzamento);
-}
-
-FileInMemoria::FileInMemoria(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0)
-    throw ErroreFile(std::string("cannot read: ") + std::strerror(errno));
-  n_ = std::size_t(st.st_size);
-  if (n_ == 0) return;
-  void *p = mmap(nullptr, n_, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (p != MAP_FAILED) {
-    dati_ = static_cast<const unsigned char *>(p);
-    mappato_ = true;
-    return;
-  }
-  letto_.resize(n_);
-  std::size_t fatti = 0;
-  while (fatti < n_) {
-    const ssize_t r =
-        pread(fd, letto_.data() + fatti, n_ - fatti, off_t(fatti));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0)
-      throw ErroreFile(std::string("cannot read: ") + std::strerror(errno));
-    if (r == 0) break;  // shorter than it was a moment ago
-    fatti += std::size_t(r);
-  }
-  n_ = fatti;
-  dati_ = letto_.data();
-}
-
-void FileInMemoria::prepara() const {
-  // A kernel without it faults the pages in one at a time, as it would.
-  if (mappato_)
-    madvise(const_cast<unsigned char *>(dati_), n_, MADV_POPULATE_READ);
-}
-
-FileInMemoria::~FileInMemoria() {
-  if (mappato_) munmap(const_cast<unsigned char *>(dati_), n_);
 }
 
 void ColoriLetti::colora_faccia(std::size_t f, const float *c) {

@@ -29,28 +29,6 @@ const char *estensione_di(const char *percorso);
 Maglia leggi_proprio(Formato formato, const unsigned char *dati, std::size_t n,
                      flusso::Avanzamento &avanzamento);
 
-// A file's bytes in memory, mapped from its descriptor (or, where it
-// cannot be mapped, read whole), for as long as the object lives.
-class FileInMemoria {
- public:
-  // Throws ErroreFile when the file can be neither mapped nor read.
-  explicit FileInMemoria(int fd);
-  ~FileInMemoria();
-  FileInMemoria(const FileInMemoria &) = delete;
-  FileInMemoria &operator=(const FileInMemoria &) = delete;
-  // Maps every page at once, for a reader that goes through all of them:
-  // one call costs less than a fault for each.
-  void prepara() const;
-  const unsigned char *dati() const { return dati_; }
-  std::size_t n() const { return n_; }
-
- private:
-  const unsigned char *dati_ = nullptr;
-  std::size_t n_ = 0;
-  bool mappato_ = false;
-  std::vector<unsigned char> letto_;
-};
-
 // The colours a file gives, as its reader gathers them: of the points,
 // and of the faces that name one.
 struct ColoriLetti {

@@ -1,17 +1,30 @@
-// curvalia-lettore FILE: reads one mesh file and writes its record stream
-// on standard output, for the viewer that started it.
+// curvalia-lettore [--verbose] [--] NAME: reads one mesh file and writes
+// its record stream on standard output, for the viewer that started it.
+//
+// The viewer hands the file over open: fd 0 is the file, read-only; fd 3,
+// when open, its folder (O_PATH), beneath which the files it names may be
+// read; fd 2 goes to the viewer too. NAME is the path as the user gave it,
+// for the file's format, for the names of the files beside it and for
+// messages: it is never opened.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "confino.h"
 #include "flusso.h"
 #include "lettore.h"
 #include "scrittura.h"
 
 namespace {
+
+constexpr int FD_CARTELLA = 3;
 
 // Encoded at start: when memory runs out nothing more can be allocated.
 std::vector<unsigned char> record_memoria;
@@ -31,14 +44,47 @@ void senza_memoria() {
   _exit(flusso::USCITA_MEMORIA);
 }
 
+int uso(const char *perche) {
+  std::fprintf(stderr,
+               "usage: curvalia-lettore [--verbose] [--] NAME < FILE "
+               "3< FOLDER: %s\n",
+               perche);
+  return flusso::USCITA_USO;
+}
+
+// The folder on fd 3, or -1 when there is none; anything else there is
+// closed, so that nothing but the folder is reached through it.
+int cartella_data() {
+  struct stat st;
+  if (fstat(FD_CARTELLA, &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) return FD_CARTELLA;
+  close(FD_CARTELLA);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: curvalia-lettore FILE\n");
-    return flusso::USCITA_USO;
+  bool verboso = false;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (std::strcmp(argv[i], "--verbose") != 0) return uso("unknown option");
+    verboso = true;
   }
+  if (argc - i != 1) return uso("one NAME is needed");
+  const char *nome = argv[i];
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
+    return uso("standard input is not a regular file");
   record_memoria = flusso::record_errore("out of memory");
   std::set_new_handler(senza_memoria);
-  return lettore::leggi_file(argv[1], scrivi_tutto);
+  const int cartella = cartella_data();
+  // Nothing the viewer did not mean to hand over stays open.
+  close_range(FD_CARTELLA + 1, UINT_MAX, 0);
+  lettore::confina(cartella, verboso);
+  return lettore::leggi_file(STDIN_FILENO, cartella, nome, scrivi_tutto);
 }

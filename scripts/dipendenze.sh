@@ -10,8 +10,9 @@ PACCHETTI_TEST=(xvfb xauth xdotool x11-utils libexpat1-dev valgrind
 # held against.
 PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
 
-# The file reader's libraries, and the test models it is tried on.
-PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev)
+# The file reader's libraries, the filter it confines itself with, and
+# the test models it is tried on.
+PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev libseccomp-dev)
 PACCHETTI_TEST+=(assimp-testmodels)
 
 # scripts/fuzz: clang's libFuzzer and sanitizers, the symbolizer that names

@@ -419,6 +419,25 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   return false;
 }
 
+// In the child: the folder of percorso, open on fd 3 for the reader, or
+// fd 3 closed when it cannot be opened.
+void apri_cartella_su_3(const char *percorso) {
+  char cartella[PATH_MAX];
+  const char *barra = std::strrchr(percorso, '/');
+  const std::size_t n = barra == nullptr ? 0 : std::size_t(barra - percorso);
+  if (barra == nullptr)
+    std::snprintf(cartella, sizeof cartella, ".");
+  else if (n == 0)
+    std::snprintf(cartella, sizeof cartella, "/");
+  else
+    std::snprintf(cartella, sizeof cartella, "%.*s", int(n), percorso);
+  const int fd = open(cartella, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd == 3)
+    fcntl(fd, F_SETFD, 0);
+  else if (fd < 0 || dup2(fd, 3) < 0)
+    close(3);
+}
+
 // In the child: the limits, the stream on stdout, and the reader. Never a
 // shell, so that no file name can change what runs.
 [[noreturn]] void esegui_lettore(const char *eseguibile, const char *percorso,
@@ -432,15 +451,19 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   if (LIMITA_MEMORIA) setrlimit(RLIMIT_AS, &memoria);
   const rlimit cpu = {rlim_t(LIMITE_CPU), rlim_t(LIMITE_CPU + 1)};
   setrlimit(RLIMIT_CPU, &cpu);
-  const int nulla = open("/dev/null", O_RDONLY);
-  if (nulla < 0 || dup2(nulla, STDIN_FILENO) < 0 ||
+  // The file itself on fd 0 and its folder on fd 3: the reader opens
+  // nothing by name.
+  const int file = open(percorso, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (file < 0 || dup2(file, STDIN_FILENO) < 0 ||
       dup2(scrittura, STDOUT_FILENO) < 0)
     _exit(USCITA_NON_ESEGUITO);
+  apri_cartella_su_3(percorso);
   // The viewer has no thread of its own yet, so nothing can hold the
   // environment's lock across the fork.
   setenv(VARIABILE_MALLOC, MALLOC_LETTORE, 0);
   char *const argv[] = {const_cast<char *>(eseguibile),
-                        const_cast<char *>(percorso), nullptr};
+                        const_cast<char *>("--"), const_cast<char *>(percorso),
+                        nullptr};
   execv(eseguibile, argv);
   _exit(USCITA_NON_ESEGUITO);
 }

@@ -20,7 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -69,11 +69,11 @@ prova::Byte errore(const std::string &testo) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (argc != 2) return flusso::USCITA_USO;
-  std::ifstream file(argv[1]);
+int main(int argc, char **) {
+  if (argc < 2) return flusso::USCITA_USO;
+  // Its file on fd 0, as the viewer hands it over.
   std::string caso;
-  file >> caso;
+  std::cin >> caso;
   if (caso == "orfano" && fork() == 0) dormi_per_sempre();
   if (caso == "superficie" || caso == "orfano") {
     scrivi(avanzamento(flusso::FASE_LETTURA, 100));

@@ -26,6 +26,7 @@
 
 #include "decodifica.h"
 #include "lettore.h"
+#include "programma_lettore.h"
 
 namespace {
 
@@ -69,10 +70,16 @@ Letto leggi_testo(const std::string &testo, const char *estensione) {
   });
 }
 
+// A file on disk handed over open, with its folder, as the program is.
 Letto leggi_percorso(const std::string &percorso) {
-  return raccogli([&](const flusso::Uscita &u) {
-    return lettore::leggi_file(percorso.c_str(), u);
+  const int fd = open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int cartella = apri_cartella_di(percorso);
+  Letto r = raccogli([&](const flusso::Uscita &u) {
+    return lettore::leggi_file(fd, cartella, percorso.c_str(), u);
   });
+  if (fd >= 0) close(fd);
+  if (cartella >= 0) close(cartella);
+  return r;
 }
 
 // ---- Geometry of what came back.
@@ -715,6 +722,26 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
                 inizi[f + 1] - inizi[f]);
 }
 
+// The same stages in the program, confined: a mesh big enough that its
+// points are converted on a thread of their own and that both passes of
+// the simplifier run, under the filter the program sets itself.
+TEST(Lettore, UnFileGrandeSiLeggeNelProgrammaConfinato) {
+  fs::path percorso = fs::temp_directory_path() /
+                      ("curvalia_grande_" + std::to_string(getpid()) + ".ply");
+  scrivi_ply_sfera(percorso.string(), 301, 300);  // 180,000 triangles
+  Figlio f = esegui_su_file(LETTORE_PROGRAMMA, percorso.string(), RLIM_INFINITY,
+                            60, {"--verbose"});
+  fs::remove(percorso);
+  ASSERT_FALSE(f.scaduto);
+  ASSERT_EQ(f.esito, flusso::ESITO_SUPERFICIE) << f.motivo << f.errori;
+  EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE);
+  EXPECT_EQ(f.s->facce_file, 180000);
+  EXPECT_EQ(f.s->semplificata, 1);
+#ifndef LETTORE_SANITIZZATO
+  EXPECT_NE(f.errori.find("; seccomp on"), std::string::npos) << f.errori;
+#endif
+}
+
 // ---- Errors: one clear line, never a partial surface.
 
 TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
@@ -766,21 +793,12 @@ TEST(Lettore, CartelleTubiEDispositiviNonSonoLetti) {
   fs::create_directory(cartella);
   fs::path fifo = cartella / "tubo.off";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct Caso {
-    fs::path percorso;
-    const char *motivo;
-  } casi[] = {
-      {cartella, "not a regular file"},
-      {fifo, "not a regular file"},
-      {"/dev/null", "not a regular file"},
-      {cartella / "manca.off", "cannot open: No such file or directory"},
-  };
-  for (const Caso &c : casi) {
-    Letto r = leggi_percorso(c.percorso.string());
-    EXPECT_EQ(r.esito, flusso::ESITO_ERRORE) << c.percorso;
-    EXPECT_EQ(r.motivo, c.motivo) << c.percorso;
+  for (const fs::path &p : {cartella, fifo, fs::path("/dev/null")}) {
+    Letto r = leggi_percorso(p.string());
+    EXPECT_EQ(r.esito, flusso::ESITO_ERRORE) << p;
+    EXPECT_EQ(r.motivo, "not a regular file") << p;
     // Refused before the library reads a byte.
-    EXPECT_TRUE(r.avanzamenti.empty()) << c.percorso;
+    EXPECT_TRUE(r.avanzamenti.empty()) << p;
   }
   fs::remove_all(cartella);
 }
@@ -859,49 +877,8 @@ TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
 }
 
 // The program itself, under the address-space limit the viewer gives it.
-struct Figlio {
-  int stato = -1;
-  bool scaduto = false;
-  std::vector<unsigned char> dati_flusso;
-};
-
 Figlio esegui_limitato(const std::string &file, rlim_t memoria, int secondi) {
-  int tubo[2];
-  Figlio r;
-  if (pipe(tubo) != 0) return r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    struct rlimit limite = {memoria, memoria};
-    setrlimit(RLIMIT_AS, &limite);
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[0]);
-    close(tubo[1]);
-    execl(LETTORE_PROGRAMMA, LETTORE_PROGRAMMA, file.c_str(), (char *)nullptr);
-    _exit(127);
-  }
-  close(tubo[1]);
-  auto scadenza =
-      std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
-  for (;;) {
-    auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
-        scadenza - std::chrono::steady_clock::now());
-    struct pollfd p = {tubo[0], POLLIN, 0};
-    if (resta.count() <= 0 ||
-        poll(&p, 1, static_cast<int>(resta.count())) == 0) {
-      r.scaduto = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    unsigned char b[4096];
-    ssize_t n = read(tubo[0], b, sizeof b);
-    if (n <= 0) break;
-    r.dati_flusso.insert(r.dati_flusso.end(), b, b + n);
-  }
-  close(tubo[0]);
-  int stato = 0;
-  waitpid(pid, &stato, 0);
-  r.stato = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
-  return r;
+  return esegui_su_file(LETTORE_PROGRAMMA, file, memoria, secondi);
 }
 
 // A DirectX file whose mesh claims 10^9 points: the library allocates for
@@ -932,17 +909,52 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
 }
 
 TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int nulla = open("/dev/null", O_WRONLY);
-    dup2(nulla, STDERR_FILENO);
-    execl(LETTORE_PROGRAMMA, LETTORE_PROGRAMMA, (char *)nullptr);
-    _exit(127);
+  fs::path cartella =
+      fs::temp_directory_path() / ("curvalia_uso_" + std::to_string(getpid()));
+  fs::create_directory(cartella);
+  const fs::path fifo = cartella / "tubo.off", off = cartella / "cubo.off";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(off) << CUBO_FUORI;
+  struct Caso {
+    const char *nome;
+    fs::path file;  // on fd 0; empty: fd 0 closed
+    std::vector<std::string> argomenti;
+  } casi[] = {
+      {"no NAME", off, {}},
+      {"two NAMEs", off, {"--", "a.off", "b.off"}},
+      {"an unknown option", off, {"--quiet", "--", "cubo.off"}},
+      {"fd 0 closed", "", {"--", "cubo.off"}},
+      {"fd 0 a device", "/dev/null", {"--", "cubo.off"}},
+      {"fd 0 a FIFO", fifo, {"--", "tubo.off"}},
+      {"fd 0 a directory", cartella, {"--", "cubo.off"}},
+  };
+  for (const Caso &c : casi) {
+    Avvio a;
+    if (!c.file.empty())
+      a.file = open(c.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    a.argomenti = c.argomenti;
+    a.secondi = 10;
+    Figlio f = esegui_lettore(LETTORE_PROGRAMMA, a);
+    if (a.file >= 0) close(a.file);
+    EXPECT_FALSE(f.scaduto) << c.nome;
+    EXPECT_EQ(f.stato, flusso::USCITA_USO) << c.nome;
+    EXPECT_TRUE(f.dati_flusso.empty()) << c.nome;
+    EXPECT_EQ(f.errori.rfind("usage: curvalia-lettore", 0), 0u)
+        << c.nome << ": " << f.errori;
   }
-  int stato = 0;
-  waitpid(pid, &stato, 0);
-  ASSERT_TRUE(WIFEXITED(stato));
-  EXPECT_EQ(WEXITSTATUS(stato), flusso::USCITA_USO);
+  // The same file, called rightly, with and without the separator.
+  for (std::vector<std::string> argomenti :
+       {std::vector<std::string>{"--", off.string()},
+        std::vector<std::string>{"--verbose", off.string()}}) {
+    Avvio a;
+    a.file = open(off.c_str(), O_RDONLY | O_CLOEXEC);
+    a.argomenti = argomenti;
+    Figlio f = esegui_lettore(LETTORE_PROGRAMMA, a);
+    close(a.file);
+    EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE) << argomenti[0] << f.errori;
+    EXPECT_EQ(f.esito, flusso::ESITO_SUPERFICIE) << argomenti[0] << f.motivo;
+  }
+  fs::remove_all(cartella);
 }
 
 // Files on which the fuzzer found the library itself crashing, or looping

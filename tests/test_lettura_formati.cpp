@@ -827,9 +827,11 @@ TEST(LetturaFormati, IModelliDiProvaSonoLettiComeDallaLibreria) {
       Letta libreria;
       flusso::Avanzamento avanzamento(NESSUNA_USCITA);
       try {
-        libreria.m = lettore::leggi_byte_libreria(
+        libreria.m = lettore::leggi_libreria(
             reinterpret_cast<const unsigned char *>(byte.data()), byte.size(),
-            estensione ? estensione : "off", avanzamento);
+            (std::string("memoria.") + (estensione ? estensione : "off"))
+                .c_str(),
+            -1, avanzamento);
         libreria.letta = true;
       } catch (const lettore::ErroreFile &x) {
         libreria.errore = x.what();
