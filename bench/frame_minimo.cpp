@@ -34,20 +34,6 @@ void esegui_programma(int *argc, char **argv, void (*disegna)(void),
   glutMainLoop();
 }
 
-void inizio_frame(void) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(0.0f, 0.0f, -DISTANZA_OCCHIO);
-  glEnable(GL_NORMALIZE);
-  glLineWidth(1.0f);
-}
-
-void fine_frame(void) {
-  glFlush();
-  glutSwapBuffers();
-}
-
 void disegna_lotto(const Lotto &lotto) {
   const int ombre = 3 * lotto.facce, linee = ombre + 3 * lotto.ombre;
   glBegin(GL_TRIANGLES);

@@ -1,8 +1,11 @@
-// The least a program must do to show the surface: the frame's fixed
-// opening and closing, and every triangle sent in one GL_TRIANGLES batch.
+// The least a program must do to show the surface: the viewer's window,
+// its frame's opening and closing (inizio_frame and fine_frame, from the
+// viewer itself), and every triangle sent in one GL_TRIANGLES batch.
 // Shared by the frame benchmark and the reference programs.
 #ifndef BENCH_FRAME_MINIMO_H
 #define BENCH_FRAME_MINIMO_H
+
+#include "curvalia.h"
 
 // Triangles and lines in one run of arrays: the faces' 3 * facce vertices,
 // then the shadows' 3 * ombre, then 2 * linee line ends (their normals are
@@ -24,12 +27,6 @@ void apri_finestra(int *argc, char **argv);
 // its files' surfaces), and GLUT's loop drawing each frame with disegna.
 void esegui_programma(int *argc, char **argv, void (*disegna)(void),
                       void (*prima_del_ciclo)(void) = nullptr);
-
-// Clear and viewing transform, as every frame of the program begins.
-void inizio_frame(void);
-
-// Flush and swap, as every frame of the program ends.
-void fine_frame(void);
 
 // One GL_TRIANGLES batch for faces and shadows, the material changed once
 // between them, and one GL_LINES batch for the lines.

@@ -288,7 +288,7 @@ bool controlla_raggio(const unsigned char *payload, int npunti, Motivo motivo) {
     }
     if (d2 >= MIN_RAGGIO * MIN_RAGGIO) return true;
   }
-  scrivi(motivo, "all points coincide");
+  scrivi(motivo, "%s", TUTTI_COINCIDENTI);
   return false;
 }
 

@@ -107,6 +107,10 @@ constexpr double MIN_RAGGIO = 1e-6;
 constexpr double MIN_NORMALE = 1e-9;
 constexpr double MAX_NORMALE = 1e3;
 
+// The reason given for a surface without extent, by the reader that finds
+// its file so and by the viewer that finds a stream so.
+constexpr char TUTTI_COINCIDENTI[] = "all points coincide";
+
 // The head of a surface record, field for field as the wire holds it.
 struct Testata {
   std::uint32_t npunti, nfacce, smussato, colorata, punti_grezzi, punti_file,

@@ -9,7 +9,10 @@
 namespace lettore {
 
 // Welds, sorts out the faces, simplifies what is too big, turns the faces
-// inward, chooses smooth or flat and normalises. Throws ErroreFile.
+// inward, splits the points at the creases (simplifying further where the
+// split would pass the stream's points) and normalises. Every surface is
+// sent smooth: its normals show its flat faces and sharp edges. Throws
+// ErroreFile.
 Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento);
 
 }  // namespace lettore

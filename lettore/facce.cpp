@@ -383,12 +383,17 @@ void compatta(Maglia &m) {
   }
   // Every point used, first used in its own order: nothing moves.
   if (in_ordine && usati == m.npunti()) return;
-  // In place: a copy of a big file's points would cost fresh memory.
-  if (!m.normali.empty()) {
-    std::vector<std::uint32_t> ancora = nuovo;
-    sposta_punti(ancora, m.normali);
-    m.normali.resize(3 * usati);
+  // The file's directions go with their points, and those of a point
+  // dropped with it.
+  std::size_t tenute = 0;
+  for (std::size_t k = 0; k < m.normali_di.size(); ++k) {
+    if (nuovo[m.normali_di[k]] == NESSUNO) continue;
+    m.normali_di[tenute] = nuovo[m.normali_di[k]];
+    std::copy_n(&m.normali[3 * k], 3, &m.normali[3 * tenute]);
+    ++tenute;
   }
+  m.normali_di.resize(tenute);
+  m.normali.resize(3 * tenute);
   sposta_punti(nuovo, m.posizioni);
   m.posizioni.resize(3 * usati);
 }

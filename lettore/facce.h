@@ -24,7 +24,8 @@ std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento);
 void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
                std::vector<std::uint32_t> &triangoli);
 
-// Drops the points that no face uses and renumbers the corners.
+// Drops the points that no face uses, with their file normals, and
+// renumbers the corners.
 void compatta(Maglia &m);
 
 }  // namespace lettore

@@ -1,6 +1,6 @@
 // The last touches before sending: the built-in surface's sense of
-// inside, point normals that agree with it, smooth or flat, and the size
-// and place the stream asks for.
+// inside, point normals that agree with it and follow its creases, and
+// the size and place the stream asks for.
 #ifndef LETTORE_FINITURA_H
 #define LETTORE_FINITURA_H
 
@@ -12,17 +12,27 @@ namespace lettore {
 // across an edge are first wound alike, then each piece so joined is
 // turned over if its signed volume about its own centre is positive (the
 // outward winding most files have). A piece with no volume to speak of (a
-// flat one) keeps the winding of its first face in the file.
+// flat one) keeps the winding of its first face in the file. An open
+// piece (one with a side no other face shares) is wound instead so that
+// most of its area shows the viewer, who looks down -z at the surface as
+// sent, its lit side: its normals point away from the viewer there, as
+// the front of a closed piece's do. An open piece that shows about as
+// much of either side (a shell with a small hole) is taken for closed.
 void orienta_dentro(Maglia &m);
 
-// True when more than a few percent of the edges between two faces bend
-// by more than 45 degrees: a surface to show flat.
-bool ha_spigoli(const Maglia &m);
+// Faces that meet at more than this, in degrees, have a crease between
+// them: each side of it gets a point and a normal of its own.
+constexpr double ANGOLO_PIEGA = 30.0;
 
-// Unit point normals on the faces' side: the file's where it gave them
-// (turned over where they disagree with the winding), otherwise the
-// area-weighted normals of the faces about each point.
-void normali_punti(Maglia &m);
+// Gives each face's corners points of their own wherever the surface
+// bends sharply, and every point a unit normal on its faces' side. Where
+// the file gives directions at a point, each corner takes the one nearest
+// to its face's plane, and the corners that take the same share a point
+// with it as its normal. Elsewhere two faces along an edge keep sharing
+// their corners' points when they meet at no more than ANGOLO_PIEGA, and
+// a point's normal is the area-weighted mean of its faces' normals.
+// Leaves normali one for each point.
+void dividi_pieghe(Maglia &m);
 
 // Centres the points on their mean and scales them to a radius of 1.
 void normalizza(Maglia &m);

@@ -21,8 +21,9 @@ template <typename Leggi>
 int scrivi_esito(const flusso::Uscita &uscita, Leggi leggi) {
   try {
     flusso::Avanzamento avanzamento(uscita);
+    // Sending is quick and has no steps to count: a stage that would only
+    // ever say 0 % is not reported.
     Superficie s = adatta(leggi(avanzamento), avanzamento);
-    avanzamento.segna(flusso::FASE_INVIO, 0);
     invia_superficie(uscita, s);
     return flusso::USCITA_SUPERFICIE;
   } catch (const ErroreFile &e) {

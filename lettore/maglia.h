@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "flusso.h"
+
 namespace lettore {
 
 struct Maglia {
   std::vector<double> posizioni;  // x, y, z of every point
-  std::vector<double> normali;    // x, y, z of every point, or empty
+  // x, y, z of every point, or empty. Between welding and the split at
+  // the creases, the file's distinct unit normals at each position
+  // instead: normale k belongs to point normali_di[k], and a point may
+  // have none, one or several.
+  std::vector<double> normali;
+  std::vector<std::uint32_t> normali_di;
   // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;
@@ -55,6 +62,14 @@ inline float in_unita(float v) {
 struct ErroreFile : std::runtime_error {
   explicit ErroreFile(const std::string &testo) : std::runtime_error(testo) {}
 };
+
+// A surface with no extent cannot be scaled to the store's size. Three
+// stages find that out, each from what it measures (the largest
+// coordinate, the points left after welding, the radius about the mean);
+// all of them refuse it in these words.
+inline void esigi_punti_distinti(bool distinti) {
+  if (!distinti) throw ErroreFile(flusso::TUTTI_COINCIDENTI);
+}
 
 }  // namespace lettore
 

@@ -13,17 +13,16 @@ namespace lettore {
 
 namespace {
 
-// File normals further apart than this at one position mark a crease.
-const double COS_PIEGA_NORMALI = std::cos(30.0 * M_PI / 180);
-// The share of welded points with creased normals above which the file
-// is taken to show sharp edges rather than a few stray normals.
-constexpr double QUOTA_PIEGHE = 0.02;
+// Two file normals at one position closer than this (its cosine) are
+// one direction: files write normals to a few digits, and a seam of the
+// texture repeats a point with the same normal.
+const double COS_STESSA_NORMALE = std::cos(1.0 * M_PI / 180);
 
 void riduci_scala(Maglia &m) {
   // std::max passes over a NaN as fmax would, without its checks.
   double massimo = 0;
   for (double x : m.posizioni) massimo = std::max(massimo, std::fabs(x));
-  if (massimo == 0) throw ErroreFile("all points coincide");
+  esigi_punti_distinti(massimo != 0);
   int esponente;
   std::frexp(massimo, &esponente);
   // A product by a power of two rounds as ldexp does, and costs far less,
@@ -38,40 +37,43 @@ void riduci_scala(Maglia &m) {
   }
 }
 
-NormaliFile salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
-                          std::size_t unici) {
-  std::vector<double> somme(3 * unici, 0.0), prime(3 * unici, 0.0);
-  std::vector<char> vista(unici, 0), piegata(unici, 0);
-  bool qualcuna = false;
-  for (std::size_t i = 0; i < mappa.size(); ++i) {
-    V3 n{m.normali[3 * i], m.normali[3 * i + 1], m.normali[3 * i + 2]};
-    double l = lunghezza(n);
-    if (!(l > 0) || !std::isfinite(l)) continue;
-    n = n * (1 / l);
-    qualcuna = true;
-    unsigned j = mappa[i];
-    V3 p{prime[3 * j], prime[3 * j + 1], prime[3 * j + 2]};
-    if (!vista[j]) {
-      vista[j] = 1;
-      prime[3 * j] = n.x, prime[3 * j + 1] = n.y, prime[3 * j + 2] = n.z;
-    } else if (scalare(p, n) < COS_PIEGA_NORMALI) {
-      piegata[j] = 1;
+// The distinct unit normals of each welded point, in the order of the
+// points: the raw points are sorted by the point they weld into, and
+// each one's normal joins the first direction of that point it matches.
+void salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
+                   std::size_t unici) {
+  std::vector<std::uint32_t> inizi(unici + 1, 0), ordine(mappa.size());
+  for (unsigned j : mappa) ++inizi[j + 1];
+  for (std::size_t j = 0; j < unici; ++j) inizi[j + 1] += inizi[j];
+  std::vector<std::uint32_t> pieno(inizi.begin(), inizi.end() - 1);
+  for (std::size_t i = 0; i < mappa.size(); ++i)
+    ordine[pieno[mappa[i]]++] = static_cast<std::uint32_t>(i);
+  std::vector<double> normali;
+  std::vector<std::uint32_t> di;
+  for (std::size_t j = 0; j < unici; ++j) {
+    std::size_t prima = di.size();
+    for (std::uint32_t k = inizi[j]; k < inizi[j + 1]; ++k) {
+      const double *q = &m.normali[3 * ordine[k]];
+      V3 n{q[0], q[1], q[2]};
+      double l = lunghezza(n);
+      if (!(l > 0) || !std::isfinite(l)) continue;
+      n = n * (1 / l);
+      bool nuova = true;
+      for (std::size_t c = prima; c < di.size() && nuova; ++c)
+        nuova = scalare(n, V3{normali[3 * c], normali[3 * c + 1],
+                              normali[3 * c + 2]}) < COS_STESSA_NORMALE;
+      if (!nuova) continue;
+      normali.insert(normali.end(), {n.x, n.y, n.z});
+      di.push_back(static_cast<std::uint32_t>(j));
     }
-    somme[3 * j] += n.x, somme[3 * j + 1] += n.y, somme[3 * j + 2] += n.z;
   }
-  std::size_t pieghe = 0;
-  for (char p : piegata) pieghe += p;
-  m.normali.clear();
-  if (!qualcuna) return NORMALI_ASSENTI;
-  if (pieghe > QUOTA_PIEGHE * static_cast<double>(unici))
-    return NORMALI_DISCORDI;
-  m.normali = std::move(somme);
-  return NORMALI_CONCORDI;
+  m.normali = std::move(normali);
+  m.normali_di = std::move(di);
 }
 
 }  // namespace
 
-NormaliFile salda(Maglia &m) {
+void salda(Maglia &m) {
   riduci_scala(m);
   std::size_t n = m.npunti();
   std::vector<unsigned> mappa(n);
@@ -82,8 +84,7 @@ NormaliFile salda(Maglia &m) {
                             3 * sizeof(double), mappa.data());
   m.posizioni = std::move(saldate);
   for (std::uint32_t &a : m.angoli) a = mappa[a];
-  if (m.normali.empty()) return NORMALI_ASSENTI;
-  return salda_normali(m, mappa, unici);
+  if (!m.normali.empty()) salda_normali(m, mappa, unici);
 }
 
 }  // namespace lettore

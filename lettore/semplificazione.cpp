@@ -16,8 +16,8 @@ namespace lettore {
 
 namespace {
 
-bool entra(std::size_t punti, std::size_t facce) {
-  return punti <= static_cast<std::size_t>(flusso::MAX_PUNTI_FLUSSO) &&
+bool entra(std::size_t punti, std::size_t facce, std::size_t max_punti) {
+  return punti <= max_punti &&
          facce <= static_cast<std::size_t>(flusso::MAX_FACCE_FLUSSO);
 }
 
@@ -73,9 +73,10 @@ void scatola(const std::vector<float> &posizioni, float (&minimo)[3],
 
 class Semplificatore {
  public:
-  Semplificatore(Maglia &maglia, flusso::Avanzamento &a)
+  Semplificatore(Maglia &maglia, std::size_t max_punti, flusso::Avanzamento &a)
       : posizioni_(posizioni_float(maglia)),
         npunti_(maglia.npunti()),
+        max_punti_(max_punti),
         triangoli_(triangoli_di(maglia)),
         avanzamento_(a) {}
 
@@ -135,10 +136,10 @@ class Semplificatore {
       bool raggiunto = quadrico(bersaglio, limite);
       if (risultato_.empty()) break;
       std::size_t punti = punti_usati(risultato_, npunti_);
-      if (entra(punti, risultato_.size() / 3)) return;
+      if (entra(punti, risultato_.size() / 3, max_punti_)) return;
       if (raggiunto) {
-        bersaglio = std::max<std::size_t>(
-            1, bersaglio * flusso::MAX_PUNTI_FLUSSO / punti * 95 / 100);
+        bersaglio =
+            std::max<std::size_t>(1, bersaglio * max_punti_ / punti * 95 / 100);
       } else if (limite < FLT_MAX) {
         limite = FLT_MAX;
       } else {
@@ -167,7 +168,7 @@ class Semplificatore {
   }
 
   std::vector<float> posizioni_;
-  std::size_t npunti_;
+  std::size_t npunti_, max_punti_;
   std::vector<unsigned> triangoli_, risultato_;
   PuntiUsati usati_;
   bool usati_pronti_ = false;
@@ -204,29 +205,57 @@ PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
   return u;
 }
 
+namespace {
+
 // The simplified triangles name points of the original; each point takes
-// the mean colour of the faces about it, and each new face the mean of its
-// corners.
+// the mean colour of the coloured faces about it, and each new face the
+// mean of its corners that have one. What has none stays SENZA_COLORE.
 std::vector<float> colori_punti(const Maglia &m) {
   std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    if (senza_colore(&m.colori[3 * f])) continue;
     for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
       std::uint32_t a = m.faccia(f)[k];
       for (int j = 0; j < 3; ++j) c[3 * a + j] += m.colori[3 * f + j];
       quanti[a] += 1;
     }
-  for (std::size_t i = 0; i < c.size(); ++i)
-    if (quanti[i / 3] > 0) c[i] /= quanti[i / 3];
+  }
+  for (std::size_t i = 0; i < m.npunti(); ++i)
+    for (int j = 0; j < 3; ++j)
+      c[3 * i + j] = quanti[i] > 0 ? c[3 * i + j] / quanti[i]
+                     : j == 0      ? SENZA_COLORE
+                                   : 0.0f;
   return c;
 }
 
-bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento) {
-  if (entra(m.npunti(), m.nfacce())) return false;
+void colori_facce(Maglia &m, const std::vector<unsigned> &t,
+                  const std::vector<float> &colori) {
+  m.colori.assign(t.size(), 0.0f);
+  for (std::size_t f = 0; 3 * f < t.size(); ++f) {
+    float *c = &m.colori[3 * f];
+    int quanti = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float *p = &colori[3 * t[3 * f + k]];
+      if (senza_colore(p)) continue;
+      for (int j = 0; j < 3; ++j) c[j] += p[j];
+      ++quanti;
+    }
+    for (int j = 0; j < 3; ++j)
+      c[j] = quanti > 0 ? in_unita(c[j] / static_cast<float>(quanti)) : 0.0f;
+    if (quanti == 0) c[0] = SENZA_COLORE;
+  }
+}
+
+}  // namespace
+
+bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
+                std::size_t max_punti) {
+  if (entra(m.npunti(), m.nfacce(), max_punti)) return false;
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
   // Taken first: the simplifier may take the corners over.
   std::vector<float> colori;
   if (!m.colori.empty()) colori = colori_punti(m);
-  Semplificatore s(m, avanzamento);
+  Semplificatore s(m, max_punti, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 25);
@@ -236,13 +265,7 @@ bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento) {
   m.inizi.resize(t.size() / 3 + 1);
   for (std::size_t f = 0; f < m.inizi.size(); ++f)
     m.inizi[f] = static_cast<std::uint32_t>(3 * f);
-  if (!colori.empty()) {
-    m.colori.assign(t.size(), 0.0f);
-    for (std::size_t k = 0; k < t.size(); ++k)
-      for (int j = 0; j < 3; ++j)
-        m.colori[3 * (k / 3) + j] += colori[3 * t[k] + j] / 3;
-    for (float &c : m.colori) c = in_unita(c);
-  }
+  if (!colori.empty()) colori_facce(m, t, colori);
   compatta(m);
   errore = s.errore();
   return true;

@@ -9,11 +9,14 @@
 
 namespace lettore {
 
-// Leaves a surface that fits the store as it is and returns false.
-// Otherwise triangulates it, simplifies it until it has at most MAX_PUNTI
-// points and MAX_FACCE faces, returns true and puts in errore the error
-// of the whole chain relative to the surface's size.
-bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento);
+// Leaves a surface that fits the store, with at most max_punti points, as
+// it is and returns false. Otherwise triangulates it, simplifies it until
+// it has at most max_punti points and flusso::MAX_FACCE_FLUSSO faces,
+// returns true and puts in errore the error of the whole chain relative
+// to the surface's size. Faces without a colour of their own come out
+// without one where none of their points had a coloured face about it.
+bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
+                std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
 
 // The points that a list of triangles uses, renumbered in their own
 // order, with the triangles on them; nothing when it uses them all.

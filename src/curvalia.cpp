@@ -125,7 +125,7 @@ void resize(int width, int height) {
   glutPostRedisplay();
 }
 
-void display(void) {
+void inizio_frame(void) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -133,7 +133,15 @@ void display(void) {
   // Face normals are not unit vectors, and scaling changes their length.
   glEnable(GL_NORMALIZE);
   glLineWidth(1.0f);
+}
 
+void fine_frame(void) {
+  glFlush();
+  glutSwapBuffers();
+}
+
+void display(void) {
+  inizio_frame();
   for (m = 0; m < MAX_POLIEDRI; m++) {
     const Poliedro &p = ElencoPoliedri[m];
     for (int f = 0; f < p.nfacce; f++) {
@@ -144,8 +152,7 @@ void display(void) {
     }
   }
 
-  glFlush();
-  glutSwapBuffers();
+  fine_frame();
   // A new button state takes effect from the frame after it.
   if (GestoreTrascinamento gestore = scegli_trascinamento())
     glutMotionFunc(gestore);

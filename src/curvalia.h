@@ -71,4 +71,10 @@ void init(void);
 void resize(int width, int height);
 void display(void);
 
+// How every frame begins and ends: the frame's clear and viewing
+// transform, then its flush and swap. The frame benchmark's replays take
+// them from here, so they time the frame the viewer draws.
+void inizio_frame(void);
+void fine_frame(void);
+
 #endif

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "curvalia.h"
+#include "funzioni_titolo.h"
 #include "vista.h"
 
 namespace {
@@ -102,4 +103,27 @@ void prepara_finestra(void) {
   chiudi = XInternAtom(schermo, "WM_DELETE_WINDOW", False);
   converti_di_xlib = XESetWireToEvent(schermo, DestroyNotify, converti_evento);
   gestore_di_xlib = XSetErrorHandler(gestisci_errore);
+}
+
+void imposta_titolo(const char *titolo) {
+  if (!schermo || !finestra) return;
+  // One '?' for each character outside ASCII: UTF-8's continuation
+  // bytes, 10xxxxxx, are left out.
+  char ascii[MAX_TITOLO];
+  std::size_t n = 0;
+  for (const char *c = titolo; *c && n + 1 < sizeof ascii; c++) {
+    const unsigned char b = static_cast<unsigned char>(*c);
+    if (b < 0x80)
+      ascii[n++] = *c;
+    else if ((b & 0xc0) != 0x80)
+      ascii[n++] = '?';
+  }
+  ascii[n] = '\0';
+  XStoreName(schermo, finestra, ascii);
+  const Atom nome = XInternAtom(schermo, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(schermo, "UTF8_STRING", False);
+  XChangeProperty(schermo, finestra, nome, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(titolo),
+                  int(std::strlen(titolo)));
+  XFlush(schermo);
 }

@@ -19,4 +19,10 @@ void imposta_geometria(const char *geometria);
 // like the close button.
 void prepara_finestra(void);
 
+// Gives the window prepared by prepara_finestra the title titolo, in
+// UTF-8: as _NET_WM_NAME, which desktops show as it is, and as WM_NAME for
+// the others, with every character outside ASCII there shown as '?'. Does
+// nothing before prepara_finestra.
+void imposta_titolo(const char *titolo);
+
 #endif

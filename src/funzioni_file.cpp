@@ -1,12 +1,15 @@
 // Placement, colour and declaration of the surfaces read from files.
 #include "funzioni_file.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
+#include "vista.h"
 
 // The store holds the most that the stream lets through.
 static_assert(flusso::MAX_PUNTI_FLUSSO <= MAX_PUNTI &&
@@ -16,20 +19,62 @@ static_assert(flusso::MAX_PUNTI_FLUSSO <= MAX_PUNTI &&
 
 namespace {
 
-// One row per slot that a file fills. Slot 0's radius is 4.43, so centres
-// 11 apart leave more than 2 units between two objects turned any way;
-// slot 3 at x = 22 still keeps its bounding sphere, and its shadow, some
-// 70 pixels inside the right edge of the 1000 x 660 window at start.
+// One row per slot that a file fills, in a window wide enough for it.
+// Slot 0's radius is 4.43, so centres 11 apart leave more than 2 units
+// between two objects turned any way; slot 3 at x = 22 still keeps its
+// bounding sphere, and its shadow, some 70 pixels inside the right edge
+// of the 1000 x 660 window at start. A narrower window draws the row
+// closer, down to PASSO_MINIMO; narrower still, slot 3 stands behind and
+// above slot 0 and the others beside it, all of them further back if the
+// window needs it, so that every object is in view and apart from the
+// others, its shadow too.
 struct PostoSlot {
-  double x;
+  double x;  // in the row, in steps
   char lettera;
 };
 constexpr PostoSlot POSTI[MAX_POLIEDRI] = {
-    {0.0, 'g'},    // slot 0, the built-in surface: never placed from here
-    {-11.0, 'o'},  // orange
-    {11.0, 'l'},   // cyan
-    {22.0, 'p'},   // magenta
+    {0.0, 'g'},   // slot 0, the built-in surface: never placed from here
+    {-1.0, 'o'},  // orange
+    {1.0, 'l'},   // cyan
+    {2.0, 'p'},   // magenta
 };
+constexpr double PASSO = 11.0;
+// Two radii and a unit: two objects apart, and their shadows.
+constexpr double PASSO_MINIMO = 9.9;
+// Room kept between an object's bounding sphere and the edge of the view.
+constexpr double MARGINE_VISTA = 0.5;
+
+// Where the centre of slot 1, 2 or 3 goes relative to slot 0's.
+void scarto_slot(int slot, double scarto[3]) {
+  const double r = ElencoPoliedri[0].raggio + MARGINE_VISTA;
+  const double t = std::tan(CAMPO_VISIVO * M_PI / 360.0);
+  const double aspetto =
+      double(screen_width) / double(screen_height > 0 ? screen_height : 1);
+  const double ta = t * aspetto;
+  // How far a sphere's centre must keep from a side of the view.
+  const double lato = r * std::sqrt(1.0 + ta * ta);
+  const double lato_su = r * std::sqrt(1.0 + t * t);
+  const double occhio = DISTANZA_OCCHIO - ElencoPoliedri[0].centro[2];
+  const double passo = std::min(PASSO, (occhio * ta - lato) / 2.0);
+  scarto[1] = scarto[2] = 0.0;
+  if (passo >= PASSO_MINIMO) {
+    scarto[0] = POSTI[slot].x * passo;
+    return;
+  }
+  // Slots 1 and 2 beside slot 0, as far back as the window's width needs.
+  const double indietro = std::max(0.0, (PASSO + lato) / ta - occhio);
+  if (slot != 3) {
+    scarto[0] = POSTI[slot].x * PASSO;
+    scarto[2] = -indietro;
+    return;
+  }
+  // Slot 3 a step further back, high enough to be seen over slot 0.
+  const double dietro = indietro + PASSO;
+  scarto[0] = 0.0;
+  scarto[2] = -dietro;
+  scarto[1] =
+      std::min(r * (2.0 + dietro / occhio), (occhio + dietro) * t - lato_su);
+}
 
 [[maybe_unused]] bool slot_di_file(int slot) {
   return slot >= 1 && slot < MAX_POLIEDRI;
@@ -69,9 +114,10 @@ void dichiara_faccia(int slot, int f, const flusso::FacciaLetta &faccia,
 
 void posizione_slot(int slot, double centro[3]) {
   assert(slot_di_file(slot));
-  centro[0] = POSTI[slot].x;
-  centro[1] = ElencoPoliedri[0].centro[1];
-  centro[2] = ElencoPoliedri[0].centro[2];
+  double scarto[3];
+  scarto_slot(slot, scarto);
+  for (int c = 0; c < 3; c++)
+    centro[c] = ElencoPoliedri[0].centro[c] + scarto[c];
 }
 
 char lettera_slot(int slot) {
@@ -102,8 +148,11 @@ void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie) {
   }
   for (int f = 0; f < superficie.nfacce; f++) {
     const flusso::FacciaLetta &faccia = superficie.facce[f];
-    const char c =
-        faccia.colorata != 0 ? lettera_vicina(faccia.rgb) : lettera_slot(slot);
+    // The builder keeps the colour a face holds when its letter is
+    // outside the palette.
+    float *colore = ElencoPoliedri[slot].facce[f].colore;
+    for (int k = 0; k < 3; k++) colore[k] = faccia.rgb[k];
+    const char c = faccia.colorata != 0 ? LETTERA_PROPRIA : lettera_slot(slot);
     dichiara_faccia(slot, f, faccia, c);
   }
   creapoliedro(slot, superficie.npunti, superficie.nfacce, superficie.smussato);
@@ -122,21 +171,57 @@ void riga_slot(int slot, const char *nome, const char *formato, ...) {
   std::fprintf(stderr, "%s\n", riga);
 }
 
+namespace {
+
+// Appends to testo, which holds usato bytes of dimensione, as far as it
+// has room.
+__attribute__((format(printf, 4, 5))) void aggiungi(char *testo,
+                                                    std::size_t dimensione,
+                                                    int &usato,
+                                                    const char *formato, ...) {
+  if (usato < 0 || std::size_t(usato) >= dimensione) return;
+  std::va_list argomenti;
+  va_start(argomenti, formato);
+  const int n = std::vsnprintf(testo + usato, dimensione - std::size_t(usato),
+                               formato, argomenti);
+  va_end(argomenti);
+  if (n > 0) usato += n;
+}
+
+const char *facce_o_faccia(int n) {
+  return n == 1 ? "face" : "faces";
+}
+
+}  // namespace
+
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie) {
-  const char *faccia = superficie.facce_file == 1 ? "face" : "faces";
-  if (superficie.semplificata != 0)
-    riga_slot(slot, nome,
-              "%d points, %d %s; simplified to %d points, %d faces, error "
-              "%.1f %%",
-              superficie.punti_file, superficie.facce_file, faccia,
-              superficie.npunti, superficie.nfacce, 100.0 * superficie.errore);
-  else if (superficie.nfacce != superficie.facce_file)
-    // Faces of a corner count that no builder takes were triangulated.
-    riga_slot(slot, nome, "%d points, %d %s; %d faces once triangulated",
-              superficie.punti_file, superficie.facce_file, faccia,
-              superficie.nfacce);
+  const flusso::SuperficieLetta &s = superficie;
+  char testo[512];
+  const std::size_t d = sizeof testo;
+  int usato = 0;
+  // The file's own counts first, then what the slot was declared with.
+  if (s.punti_grezzi > s.punti_file)
+    aggiungi(testo, d, usato, "%d points (%d once merged)", s.punti_grezzi,
+             s.punti_file);
   else
-    riga_slot(slot, nome, "%d points, %d %s", superficie.punti_file,
-              superficie.facce_file, faccia);
+    aggiungi(testo, d, usato, "%d points", s.punti_file);
+  aggiungi(testo, d, usato, ", %d %s", s.facce_file,
+           facce_o_faccia(s.facce_file));
+  if (s.semplificata != 0)
+    aggiungi(testo, d, usato,
+             "; simplified to %d points, %d faces, error %.1f %%", s.npunti,
+             s.nfacce, 100.0 * s.errore);
+  else if (s.nfacce != s.facce_file)
+    // Faces no builder takes were triangulated. The points a split at the
+    // creases adds alone are no news to the user: the file's are given.
+    aggiungi(testo, d, usato, "; declared as %d points, %d %s", s.npunti,
+             s.nfacce, facce_o_faccia(s.nfacce));
+  if (s.facce_mappa > 0)
+    aggiungi(testo, d, usato, "; %d %s named a colour map the file lacks",
+             s.facce_mappa, facce_o_faccia(s.facce_mappa));
+  if (s.facce_scartate > 0)
+    aggiungi(testo, d, usato, "; %d %s of 1 or 2 corners skipped",
+             s.facce_scartate, facce_o_faccia(s.facce_scartate));
+  riga_slot(slot, nome, "%s", testo);
 }

@@ -6,9 +6,12 @@
 
 #include "decodifica.h"
 
-// The declared centre of slot 1, 2 or 3: a row along x beside slot 0, at
-// the height of slot 0's centre, far enough apart that no two objects nor
-// their shadows meet whatever their turn, and all of them in view at start.
+// The declared centre of slot 1, 2 or 3 for the window's size now
+// (screen_width, screen_height): a row along x beside slot 0, at the
+// height of slot 0's centre, where the window is wide enough; otherwise
+// slot 3 behind and above slot 0. Far enough apart that no two objects nor
+// their shadows meet whatever their turn, and all of them in view at
+// start, in any window from 400 x 300 up.
 void posizione_slot(int slot, double centro[3]);
 
 // The palette letter of every face of slot 1, 2 or 3 when its file gives no
@@ -18,9 +21,10 @@ char lettera_slot(int slot);
 // Declares the surface into slot 1, 2 or 3 and finishes the slot: its
 // points scaled so that its radius equals slot 0's (slot 0 is finished
 // first) and moved to the slot's place, each face through the builder of
-// its corner count, coloured by the slot's letter or, when the file gave
-// colours, by the palette letter nearest to each face's own. The surface
-// has been checked by flusso::decodifica_lettore.
+// its corner count, coloured by the slot's letter or, for a face the file
+// gave a colour, by that colour exactly (LETTERA_PROPRIA), through every
+// key and transparency. The surface has been checked by
+// flusso::decodifica_lettore.
 void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie);
 
 // One line on stderr about the file of slot 1, 2 or 3, "curvalia: slot N:
@@ -30,7 +34,10 @@ void riga_slot(int slot, const char *nome, const char *formato, ...)
     __attribute__((format(printf, 3, 4)));
 
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
-// file's name, what it held and, when it was simplified, to what.
+// file's name, what it held (its points as written and once merged, its
+// faces), what the slot was declared with when it was simplified or
+// triangulated, and the faces that named a colour
+// map the file lacks or had 1 or 2 corners.
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie);
 

@@ -31,6 +31,14 @@ constexpr VocePalette PALETTE[] = {
     {'y', {0.8f, 0.8f, 0.2f}, {0.5f, 0.5f, 0.0f}},
 };
 
+constexpr bool nella_palette(char c) {
+  for (const VocePalette &voce : PALETTE)
+    if (voce.lettera == c || voce.lettera == c - 'A' + 'a') return true;
+  return false;
+}
+static_assert(!nella_palette(LETTERA_PROPRIA),
+              "a face's own colour needs a letter outside the palette");
+
 // Edges are drawn in the face colour divided by this, 80 % of it, so they
 // stand out from the faces they bound.
 constexpr float ATTENUAZIONE_BORDO = 1.25f;
@@ -155,21 +163,6 @@ void colorafaccia(int slot, int f, char c) {
     faccia.colore_bordo[k] = faccia.colore[k] / ATTENUAZIONE_BORDO;
   faccia.colore[3] = float(alpha);
   faccia.colore_bordo[3] = 1.0f;
-}
-
-char lettera_vicina(const float rgb[3]) {
-  const VocePalette *vicina = &PALETTE[0];
-  float minima = -1.0f;
-  for (const VocePalette &voce : PALETTE) {
-    float d = 0.0f;
-    for (int k = 0; k < 3; k++)
-      d += (voce.rgb[k] - rgb[k]) * (voce.rgb[k] - rgb[k]);
-    if (minima < 0.0f || d < minima) {
-      minima = d;
-      vicina = &voce;
-    }
-  }
-  return vicina->lettera;
 }
 
 void ricolora_tutto(void) {

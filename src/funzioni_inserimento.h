@@ -55,10 +55,10 @@ void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato);
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
 
-// The lower-case palette letter whose normal colour lies nearest to rgb
-// (straight-line distance in RGB; the first in palette order on a tie),
-// so that a face coloured by a file follows the transparency palette too.
-char lettera_vicina(const float rgb[3]);
+// The letter of every face that keeps a colour of its own, a file's: it
+// lies outside the palette, so colorafaccia leaves the face's RGB as it
+// is, in transparency mode too, and sets only its edge colour and alpha.
+constexpr char LETTERA_PROPRIA = '*';
 
 // Colours every face of every slot again from its letter: a change of
 // transparency reaches the faces only through this.

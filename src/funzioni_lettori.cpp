@@ -20,6 +20,7 @@
 
 #include "decodifica.h"
 #include "funzioni_file.h"
+#include "funzioni_titolo.h"
 
 namespace {
 
@@ -384,6 +385,7 @@ void concludi(int i, double limite) {
               uscita);
   } else {
     dichiara_superficie(slot, superficie);
+    nomina_slot(slot, l.percorso);
     riferisci_superficie(slot, l.nome, superficie);
   }
 }
@@ -580,9 +582,13 @@ void avvia_lettori(const char *eseguibile) {
 }
 
 void carica_superfici(double limite) {
+  if (nfile > 0) titolo_con_file();
   bool avviati = false;
   for (int i = 0; i < nfile; i++) avviati = avviati || lettori[i].pid > 0;
-  if (!avviati) return;
+  if (!avviati) {
+    aggiorna_titolo();
+    return;
+  }
   const bool terminale = isatty(STDERR_FILENO) != 0;
   const double scadenza = inizio_lettori + limite;
   while (passo_raccolta(scadenza)) mostra_avanzamento(adesso(), terminale);
@@ -591,4 +597,5 @@ void carica_superfici(double limite) {
     if (lettori[i].pid > 0) concludi(i, limite);
   // Each file is opened once: a second call finds nothing to collect.
   for (int i = 0; i < nfile; i++) lettori[i].pid = 0;
+  aggiorna_titolo();
 }

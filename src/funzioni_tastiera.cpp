@@ -6,6 +6,7 @@
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_movimento.h"
+#include "funzioni_titolo.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void keyboard(unsigned char key, int, int) {
     case '2':
     case '3':
       p_target = key - '0';
+      aggiorna_titolo();
       break;
     case ' ':
       centra_primo();

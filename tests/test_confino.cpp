@@ -263,7 +263,7 @@ TEST_F(Confino, SiLeggeIlFileApertoQualunqueCosaNominiOraIlSuoNome) {
     close(a.cartella);
     ASSERT_FALSE(f.scaduto) << "swap " << k;
     ASSERT_EQ(f.esito, flusso::ESITO_SUPERFICIE) << "swap " << k << f.motivo;
-    EXPECT_EQ(f.s->npunti, 8) << "swap " << k;
+    EXPECT_EQ(f.s->punti_file, 8) << "swap " << k;
     EXPECT_EQ(f.s->nfacce, 6) << "swap " << k;
     fs::remove(nome);
   }

@@ -12,6 +12,7 @@
 #include "funzioni_file.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_tastiera.h"
+#include "funzioni_titolo.h"
 #include "supporto_viewer.h"
 
 namespace {
@@ -107,7 +108,10 @@ double distanza_piano(const Piano &q, double x, double y, double z) {
 // all four in view whatever their turn (their bounding spheres inside the
 // view volume), none touching another, each above its own shadow, and
 // the shadows (discs on the floor) in view and apart.
-TEST_F(File, QuattroOggettiInVistaDistintiSopraLeLoroOmbre) {
+void in_vista_e_distinti(int larghezza, int altezza) {
+  SCOPED_TRACE(std::to_string(larghezza) + " x " + std::to_string(altezza));
+  // The window's size as -geometry or a resize at start leaves it.
+  resize(larghezza, altezza);
   for (int slot = 1; slot < MAX_POLIEDRI; slot++)
     dichiara(slot, prova::piena());
   Piano piani[6];
@@ -137,6 +141,54 @@ TEST_F(File, QuattroOggettiInVistaDistintiSopraLeLoroOmbre) {
       EXPECT_GT(std::sqrt(dx * dx + dz * dz), apart)
           << "shadows of slots " << j << " and " << i;
     }
+  }
+}
+
+// At the window's start size, and in the smaller and squarer windows a
+// user may ask for with -geometry, down to 400 x 300.
+TEST_F(File, QuattroOggettiInVistaDistintiSopraLeLoroOmbre) {
+  const int finestre[][2] = {
+      {1000, 660}, {600, 600}, {400, 300}, {1920, 1080}, {500, 700}};
+  for (const auto &f : finestre) in_vista_e_distinti(f[0], f[1]);
+  resize(1000, 660);
+}
+
+// At 1000 x 660 the row is the one the program has always had.
+TEST_F(File, NellaFinestraDiPartenzaLaFilaDiSempre) {
+  const double attesi[] = {-11.0, 11.0, 22.0};
+  for (int slot = 1; slot < MAX_POLIEDRI; slot++) {
+    double c[3];
+    posizione_slot(slot, c);
+    EXPECT_EQ(c[0], attesi[slot - 1]);
+    EXPECT_EQ(c[1], 0.0);
+    EXPECT_EQ(c[2], 0.0);
+  }
+}
+
+// The declaration takes the centre and the radius the stream sends, not
+// the ones a reader ought to send: a surface sent off the origin and
+// three times too big still lands on its slot's place at slot 0's size.
+TEST_F(File, IlCentroInviatoVaAlPostoDelloSlot) {
+  prova::SuperficieProva s = prova::cubo();
+  for (prova::PuntoProva &p : s.punti) {
+    const double scarto[3] = {5, -3, 2};
+    for (int c = 0; c < 3; c++) p.coord[c] = 3 * p.coord[c] + scarto[c];
+  }
+  dichiara(2, s);
+  double atteso[3];
+  posizione_slot(2, atteso);
+  const Poliedro &p = ElencoPoliedri[2];
+  for (int c = 0; c < 3; c++) EXPECT_NEAR(p.centro[c], atteso[c], 1e-12);
+  EXPECT_NEAR(p.raggio, ElencoPoliedri[0].raggio, 1e-12);
+}
+
+// The flag sent is the slot's: smooth with point normals or flat.
+TEST_F(File, IlFlagLiscioArrivaAlloSlot) {
+  for (std::uint32_t liscio : {0u, 1u, 0u}) {
+    prova::SuperficieProva s = prova::cubo();
+    s.smussato = liscio;
+    dichiara(1, s);
+    EXPECT_EQ(ElencoPoliedri[1].smussato, int(liscio));
   }
 }
 
@@ -178,27 +230,7 @@ TEST_F(File, OgniFacciaVaAlCostruttoreDeiSuoiVertici) {
   }
 }
 
-struct CasoColore {
-  float rgb[3];
-  char lettera;
-};
-
-TEST(Colori, LaLetteraPiùVicinaNellaPaletteNormale) {
-  const CasoColore casi[] = {
-      {{0.8f, 0.4f, 0.0f}, 'o'}, {{1.0f, 0.0f, 0.0f}, 'r'},
-      {{0.0f, 0.0f, 0.0f}, 'k'}, {{1.0f, 1.0f, 1.0f}, 'w'},
-      {{0.5f, 0.5f, 0.5f}, 'e'}, {{0.25f, 0.75f, 0.25f}, 'g'},
-      {{0.0f, 0.0f, 1.0f}, 'b'}, {{0.9f, 0.9f, 0.1f}, 'y'},
-      {{0.1f, 0.9f, 0.9f}, 'l'}, {{0.8f, 0.2f, 1.0f}, 'p'},
-  };
-  for (const CasoColore &c : casi)
-    EXPECT_EQ(lettera_vicina(c.rgb), c.lettera)
-        << c.rgb[0] << " " << c.rgb[1] << " " << c.rgb[2];
-}
-
-// Uncoloured files take their slot's letter, never slot 0's green; a
-// coloured one its faces' nearest letters, which the keys then recolour
-// like any other.
+// Uncoloured files take their slot's letter, never slot 0's green.
 TEST_F(File, ColoriDelloSlotOQuelliDelFile) {
   for (int slot = 1; slot < MAX_POLIEDRI; slot++) {
     dichiara(slot, prova::tetraedro());
@@ -210,17 +242,72 @@ TEST_F(File, ColoriDelloSlotOQuelliDelFile) {
   EXPECT_NE(lettera_slot(1), lettera_slot(2));
   EXPECT_NE(lettera_slot(2), lettera_slot(3));
   EXPECT_NE(lettera_slot(1), lettera_slot(3));
-  dichiara(3, prova::decagono());
-  EXPECT_EQ(ElencoPoliedri[3].facce[0].codice_colore, 'p');
+}
+
+// A cube whose file gives five faces colours no palette letter has (teal,
+// olive, ...) and leaves the sixth without: each coloured face keeps its
+// colour exactly, through transparency and back, with its edge at 80 % of
+// it and its alpha on the ladder; the sixth takes the slot's letter and
+// the transparency palette's darker colour.
+TEST_F(File, UnColoreDelFileRestaQuelloAttraversoJEU) {
+  const float colori[5][3] = {{0.0f, 0.5f, 0.5f},
+                              {0.5f, 0.5f, 0.0f},
+                              {0.1f, 0.2f, 0.3f},
+                              {1.0f, 1.0f, 1.0f},
+                              {0.0f, 0.0f, 0.0f}};
+  prova::SuperficieProva s = prova::cubo();
+  for (int f = 0; f < 5; f++) {
+    s.facce[f].colorata = 1;
+    for (int k = 0; k < 3; k++) s.facce[f].rgb[k] = colori[f][k];
+  }
+  s.colorata = 1;
+  dichiara(1, s);
+  auto controlla = [&](float alfa, const char *quando) {
+    for (int f = 0; f < 5; f++) {
+      const Faccia &faccia = ElencoPoliedri[1].facce[f];
+      EXPECT_EQ(faccia.codice_colore, LETTERA_PROPRIA) << quando;
+      for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(faccia.colore[k], colori[f][k]) << quando << ", face " << f;
+        EXPECT_EQ(faccia.colore_bordo[k], colori[f][k] / 1.25f) << quando;
+      }
+      EXPECT_EQ(faccia.colore[3], alfa) << quando;
+      EXPECT_EQ(faccia.colore_bordo[3], 1.0f) << quando;
+    }
+    const Faccia &sesta = ElencoPoliedri[1].facce[5];
+    EXPECT_EQ(sesta.codice_colore, lettera_slot(1)) << quando;
+    EXPECT_EQ(sesta.colore[3], alfa) << quando;
+  };
+  controlla(0.8f, "declared");
+  const float arancio[3] = {0.8f, 0.4f, 0.0f};
+  for (int k = 0; k < 3; k++)
+    EXPECT_EQ(ElencoPoliedri[1].facce[5].colore[k], arancio[k]);
   keyboard('j', 0, 0);
-  EXPECT_EQ(ElencoPoliedri[3].facce[0].colore[0], 0.5f);
-  EXPECT_EQ(ElencoPoliedri[3].facce[0].colore[1], 0.0f);
+  keyboard('j', 0, 0);
+  controlla(0.7f, "after j j");
+  const float arancio_scuro[3] = {0.5f, 0.2f, 0.0f};
+  for (int k = 0; k < 3; k++)
+    EXPECT_EQ(ElencoPoliedri[1].facce[5].colore[k], arancio_scuro[k]);
+  keyboard('u', 0, 0);
+  keyboard('u', 0, 0);
+  ASSERT_EQ(trasparenza, 0);
+  controlla(0.8f, "after u u");
 }
 
 struct CasoRiga {
   prova::SuperficieProva superficie;
   const char *riga;
 };
+
+prova::SuperficieProva con_conti(prova::SuperficieProva s, std::uint32_t grezzi,
+                                 std::uint32_t punti, std::uint32_t facce,
+                                 std::uint32_t mappa, std::uint32_t scartate) {
+  s.punti_grezzi = grezzi;
+  s.punti_file = punti;
+  s.facce_file = facce;
+  s.facce_mappa = mappa;
+  s.facce_scartate = scartate;
+  return s;
+}
 
 TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
   prova::SuperficieProva ettagono = poligono(7);
@@ -234,8 +321,14 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
        "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; simplified "
        "to 3000 points, 4000 faces, error 0.2 %\n"},
       {ettagono,
-       "curvalia: slot 1: cubo.off: 7 points, 1 face; 5 faces once "
-       "triangulated\n"},
+       "curvalia: slot 1: cubo.off: 7 points, 1 face; declared as 7 points, "
+       "5 faces\n"},
+      {con_conti(prova::cubo(), 1280, 328, 320, 0, 0),
+       "curvalia: slot 1: cubo.off: 1280 points (328 once merged), 320 "
+       "faces; declared as 8 points, 6 faces\n"},
+      {con_conti(prova::cubo(), 8, 8, 6, 1, 2),
+       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 1 face named a colour "
+       "map the file lacks; 2 faces of 1 or 2 corners skipped\n"},
   };
   for (const CasoRiga &c : casi) {
     decodifica(c.superficie);
@@ -243,6 +336,35 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
     riferisci_superficie(1, "cubo.off", letta);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.riga);
   }
+}
+
+// With files the title names the selected object and follows every
+// selection key; before files are named it stays the program's name.
+TEST_F(File, IlTitoloNominaLOggettoScelto) {
+  keyboard('1', 0, 0);
+  EXPECT_STREQ(titolo_corrente(), "Curvalia");
+  titolo_con_file();
+  dichiara(1, prova::cubo());
+  nomina_slot(1, "modelli/cube.off");
+  dichiara(2, prova::tetraedro());
+  nomina_slot(2, "/tmp/città.ply");
+  const struct {
+    char tasto;
+    const char *titolo;
+  } casi[] = {
+      {'1', "Curvalia - 1: cube.off"}, {'2', "Curvalia - 2: città.ply"},
+      {'3', "Curvalia - 3: (empty)"},  {'0', "Curvalia - 0: built-in surface"},
+      {'1', "Curvalia - 1: cube.off"},
+  };
+  for (const auto &c : casi) {
+    keyboard(c.tasto, 0, 0);
+    EXPECT_STREQ(titolo_corrente(), c.titolo) << c.tasto;
+  }
+  file_in_caricamento = 2;
+  keyboard('0', 0, 0);
+  EXPECT_STREQ(titolo_corrente(),
+               "Curvalia - 0: built-in surface - loading 2 files");
+  file_in_caricamento = 0;
 }
 
 }  // namespace

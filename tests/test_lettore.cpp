@@ -4,6 +4,7 @@
 // decoder, so whatever passes here is what the viewer would take.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +27,12 @@
 #include <vector>
 
 #include "decodifica.h"
+#include "facce.h"
 #include "lettore.h"
+#include "maglia.h"
+#include "parametri.h"
 #include "programma_lettore.h"
+#include "semplificazione.h"
 
 namespace {
 
@@ -242,7 +248,8 @@ TEST(Lettore, UnCuboDiQuadrilateriRestaDiSeiQuadrilateri) {
   Letto r = leggi_testo(CUBO_FUORI, "off");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.stato, flusso::USCITA_SUPERFICIE);
-  EXPECT_EQ(r.s->npunti, 8);
+  // Each corner its own point: three faces meet at right angles there.
+  EXPECT_EQ(r.s->npunti, 24);
   EXPECT_EQ(r.s->nfacce, 6);
   EXPECT_EQ(conta_lati(*r.s, 4), 6);
   EXPECT_EQ(r.s->punti_file, 8);
@@ -339,7 +346,7 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
   Letto r = leggi_testo(o.str(), "off");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
-  EXPECT_EQ(r.s->npunti, 8);
+  EXPECT_EQ(r.s->punti_file, 8);
   ASSERT_EQ(r.s->nfacce, 6);
   for (int f = 0; f < 6; ++f)
     for (int k = 0; k < 3; ++k)
@@ -356,17 +363,25 @@ TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
   EXPECT_EQ(r.s->colorata, 1);
 }
 
-TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
+// An OBJ read from disk beside the material library it names, which the
+// reader finds only there.
+Letto leggi_obj_con_materiali(const std::string &materiali,
+                              const std::string &obj) {
   fs::path cartella =
       fs::temp_directory_path() / ("curvalia_mtl_" + std::to_string(getpid()));
   fs::create_directory(cartella);
-  std::ofstream(cartella / "due.mtl") << "newmtl rosso\nKd 1 0 0\n"
-                                         "newmtl blu\nKd 0 0 1\n";
-  std::ofstream(cartella / "due.obj")
-      << "mtllib due.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
-         "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n";
-  Letto r = leggi_percorso((cartella / "due.obj").string());
+  std::ofstream(cartella / "materiali.mtl") << materiali;
+  std::ofstream(cartella / "file.obj") << "mtllib materiali.mtl\n" << obj;
+  Letto r = leggi_percorso((cartella / "file.obj").string());
   fs::remove_all(cartella);
+  return r;
+}
+
+TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
+  Letto r =
+      leggi_obj_con_materiali("newmtl rosso\nKd 1 0 0\nnewmtl blu\nKd 0 0 1\n",
+                              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
+                              "usemtl rosso\nf 1 2 3 4\nusemtl blu\nf 1 2 5\n");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   EXPECT_EQ(r.s->colorata, 1);
   ASSERT_EQ(r.s->nfacce, 2);
@@ -396,11 +411,13 @@ TEST(Lettore, LeFacceGuardanoDentroComeQuelleDellaSuperficieInterna) {
   }
 }
 
-// Point normals of unit length point into the solid and the faces' way:
+// Point normals of unit length point the faces' way and, on a closed
+// surface, into the solid:
 // along the area-weighted sum of the faces about them, and, where no face
 // is a sliver standing across the surface (anything a simplifier did not
 // make), along every one of those faces.
-void normali_concordi(const SuperficieLetta &s, bool ogni_faccia) {
+void normali_concordi(const SuperficieLetta &s, bool ogni_faccia,
+                      bool chiusa = true) {
   std::vector<V> somme(s.npunti, V{0, 0, 0});
   for (int f = 0; f < s.nfacce; ++f)
     for (int k = 0; k < s.facce[f].nvertici; ++k) {
@@ -414,30 +431,151 @@ void normali_concordi(const SuperficieLetta &s, bool ogni_faccia) {
   for (int i = 0; i < s.npunti; ++i) {
     EXPECT_NEAR(lung(nor(s, i)), 1, 1e-12);
     EXPECT_GT(sc(nor(s, i), somme[i]), 0) << "point " << i;
-    EXPECT_LT(sc(nor(s, i), pos(s, i)), 0) << "point " << i;
+    if (chiusa) {
+      EXPECT_LT(sc(nor(s, i), pos(s, i)), 0) << "point " << i;
+    }
   }
 }
 
-TEST(Lettore, UnCuboEPiattoUnaSferaLiscia) {
+// A cylinder of 16 sides about z, its caps one polygon each (an OBJ: the
+// library's OFF reader takes no more than 9 corners). The builders take
+// no 16 corners, so each cap comes out as coplanar triangles.
+std::string cilindro() {
+  std::ostringstream o;
+  o.precision(17);
+  const int n = 16;
+  for (int z = 0; z < 2; ++z)
+    for (int i = 0; i < n; ++i)
+      o << "v " << std::cos(2 * M_PI * i / n) << ' '
+        << std::sin(2 * M_PI * i / n) << ' ' << z << '\n';
+  for (int i = 0; i < n; ++i)
+    o << "f " << i + 1 << ' ' << (i + 1) % n + 1 << ' ' << n + (i + 1) % n + 1
+      << ' ' << n + i + 1 << '\n';
+  o << 'f';
+  for (int i = n - 1; i >= 0; --i) o << ' ' << i + 1;
+  o << "\nf";
+  for (int i = 0; i < n; ++i) o << ' ' << n + i + 1;
+  o << '\n';
+  return o.str();
+}
+
+// Three quadrilaterals in a row, the second turned 25 degrees from the
+// first about their shared side, the third 35 degrees from the second:
+// one bend below the crease angle, one above.
+std::string striscia() {
+  std::ostringstream o;
+  o.precision(17);
+  o << "OFF\n8 3 0\n";
+  double x = 0, z = 0, angolo = 0;
+  const double pieghe[] = {0, 25, 35};
+  std::vector<std::pair<double, double>> colonne = {{0, 0}};
+  for (double p : pieghe) {
+    angolo += p * M_PI / 180;
+    x += std::cos(angolo), z += std::sin(angolo);
+    colonne.push_back({x, z});
+  }
+  for (auto [cx, cz] : colonne) o << cx << " 0 " << cz << '\n';
+  for (auto [cx, cz] : colonne) o << cx << " 1 " << cz << '\n';
+  for (int i = 0; i < 3; ++i)
+    o << "4 " << i << ' ' << i + 1 << ' ' << i + 5 << ' ' << i + 4 << '\n';
+  return o.str();
+}
+
+// A square pyramid whose file gives each face its own normal at its
+// corners, of lengths from 0.01 to 100: a corner must take its own face's
+// direction, which only normalised normals tell apart from a long one's.
+std::string piramide_obj() {
+  std::ostringstream o;
+  o.precision(17);
+  o << "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nv 0 0 1\n";
+  const int base[4][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};
+  const double lunghezze[4] = {100, 0.01, 1, 7};
+  for (int f = 0; f < 4; ++f) {
+    // Outward: the side's middle direction tilted up by 45 degrees.
+    const double mx[4] = {0, 1, 0, -1}, my[4] = {-1, 0, 1, 0};
+    const double l = lunghezze[f] / std::sqrt(2.0);
+    o << "vn " << mx[f] * l << ' ' << my[f] * l << ' ' << l << '\n';
+  }
+  o << "vn 0 0 -0.5\n";
+  for (int f = 0; f < 4; ++f)
+    o << "f " << base[f][0] << "//" << f + 1 << ' ' << base[f][1] << "//"
+      << f + 1 << " 5//" << f + 1 << '\n';
+  o << "f 1//5 4//5 3//5 2//5\n";
+  return o.str();
+}
+
+// Two triangles of one flat square, their file normals of one direction
+// but of lengths 3 and 0.5: one direction, so no crease.
+const char *const QUADRATO_OBJ_NORMALI_LUNGHE =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 3\nvn 0 0 0.5\n"
+    "f 1//1 2//1 3//1\nf 1//2 3//2 4//2\n";
+
+// Every corner's point normal is its own face's: flat.
+void piatta(const SuperficieLetta &s, const char *nome) {
+  for (int f = 0; f < s.nfacce; ++f) {
+    V n = normale_faccia(s, f);
+    n = {n.x / lung(n), n.y / lung(n), n.z / lung(n)};
+    for (int k = 0; k < s.facce[f].nvertici; ++k) {
+      V p = nor(s, s.facce[f].vertici[k]);
+      EXPECT_NEAR(lung(meno(p, n)), 0, 1e-9) << nome << ", face " << f;
+    }
+  }
+}
+
+// The points a surface is split into at its creases: a cube's corners
+// three times over and its faces flat, with or without the file's
+// normals; an icosahedron faceted; a sphere smooth and not split; a
+// cylinder split at its rims alone; a strip split at its bend of 35
+// degrees and not at its bend of 25. Every surface is sent smooth.
+TEST(Lettore, IPuntiSonoDivisiDoveLaSuperficieSiPiega) {
   Sfera sfera = icosfera(3);
-  // The sphere wound outward, as files usually are.
+  Sfera icosaedro = icosfera(0);
   struct Caso {
     const char *nome;
     std::string testo;
     const char *estensione;
-    int smussato;
+    int npunti;  // -1: as many as the file's, once merged
+    bool piatta, chiusa;
   } casi[] = {
-      {"cube", CUBO_FUORI, "off", 0},
-      {"sphere", off_di(sfera), "off", 1},
-      {"cube, normals split at the corners", CUBO_OBJ_NORMALI_DIVISE, "obj", 0},
-      {"sphere with its normals", obj_sfera_con_normali(sfera), "obj", 1},
+      {"cube", CUBO_FUORI, "off", 24, true, true},
+      {"cube, normals split at the corners", CUBO_OBJ_NORMALI_DIVISE, "obj", 24,
+       true, true},
+      {"icosahedron", off_di(icosaedro), "off", 60, true, true},
+      {"sphere", off_di(sfera), "off", -1, false, true},
+      {"sphere with its normals", obj_sfera_con_normali(sfera), "obj", -1,
+       false, true},
+      {"cylinder", cilindro(), "obj", 64, false, true},
+      {"strip bent by 25 and by 35 degrees", striscia(), "off", 10, false,
+       false},
+      {"pyramid, normals of many lengths", piramide_obj(), "obj", 16, true,
+       true},
+      {"square, normals of two lengths", QUADRATO_OBJ_NORMALI_LUNGHE, "obj", 4,
+       true, false},
   };
   for (const Caso &c : casi) {
     Letto r = leggi_testo(c.testo, c.estensione);
     ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
-    EXPECT_EQ(r.s->smussato, c.smussato) << c.nome;
-    EXPECT_LT(volume(*r.s), 0) << c.nome;
-    normali_concordi(*r.s, true);
+    EXPECT_EQ(r.s->smussato, 1) << c.nome;
+    EXPECT_EQ(r.s->npunti, c.npunti < 0 ? r.s->punti_file : c.npunti) << c.nome;
+    if (c.piatta) piatta(*r.s, c.nome);
+    normali_concordi(*r.s, true, c.chiusa);
+  }
+}
+
+// The cylinder's side points have level normals, its caps' upright ones.
+TEST(Lettore, UnCilindroHaIFianchiLisciEIBordiNetti) {
+  Letto r = leggi_testo(cilindro(), "obj");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    V n = normale_faccia(*r.s, f);
+    bool fianco = std::fabs(n.z) < 1e-9 * lung(n);
+    for (int k = 0; k < r.s->facce[f].nvertici; ++k) {
+      V p = nor(*r.s, r.s->facce[f].vertici[k]);
+      if (fianco)
+        EXPECT_NEAR(p.z, 0, 1e-12) << "face " << f;
+      else
+        EXPECT_NEAR(std::fabs(p.z), 1, 1e-12) << "face " << f;
+    }
   }
 }
 
@@ -534,7 +672,7 @@ const char *const CUBI_DAE = R"(<?xml version="1.0" encoding="utf-8"?>
 TEST(Lettore, UnoSpecchioNonRovesciaLeFacce) {
   Letto r = leggi_testo(CUBI_DAE, "dae");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
-  ASSERT_EQ(r.s->npunti, 16);
+  ASSERT_EQ(r.s->npunti, 48);
   ASSERT_EQ(conta_lati(*r.s, 4), 12);
   for (int f = 0; f < r.s->nfacce; ++f) {
     V centro{0, 0, 0};
@@ -656,11 +794,127 @@ TEST(Lettore, IColoriPassanoPerLaSemplificazione) {
   }
 }
 
+// Faces that the file leaves without a colour while others have one keep
+// none through the stages after reading: the cutting of a heptagon into
+// triangles, and the simplifier's means of colours at points (an
+// uncoloured face must not become black, nor darken its neighbours).
+TEST(Lettore, LeFacceSenzaColoreRestanoSenzaColore) {
+  lettore::Maglia m;
+  for (int i = 0; i < 7; ++i)
+    m.posizioni.insert(m.posizioni.end(), {std::cos(2 * M_PI * i / 7),
+                                           std::sin(2 * M_PI * i / 7), 0.0});
+  m.posizioni.insert(m.posizioni.end(), {0.0, 0.0, -1.0});
+  m.angoli = {0, 1, 2, 3, 4, 5, 6, 0, 7, 1};
+  m.inizi = {0, 7, 10};
+  m.colori = {lettore::SENZA_COLORE, 0, 0, 1, 0.5f, 0};
+  const flusso::Uscita nulla = [](const unsigned char *, std::size_t) {};
+  flusso::Avanzamento a(nulla);
+  ASSERT_EQ(lettore::sistema_facce(m, a), 2u);
+  ASSERT_EQ(m.nfacce(), 6u);
+  for (std::size_t f = 0; f < 5; ++f)
+    EXPECT_TRUE(lettore::senza_colore(&m.colori[3 * f])) << "face " << f;
+  EXPECT_EQ(m.colori[15], 1.0f);
+  EXPECT_EQ(m.colori[16], 0.5f);
+
+  // A sphere too big for the stream, its northern half coloured.
+  Sfera sfera = icosfera(5);
+  lettore::Maglia g;
+  for (V p : sfera.punti)
+    g.posizioni.insert(g.posizioni.end(), {p.x, p.y, p.z});
+  for (auto [p, q, r] : sfera.facce) {
+    g.angoli.insert(g.angoli.end(),
+                    {std::uint32_t(p), std::uint32_t(q), std::uint32_t(r)});
+    g.chiudi_faccia();
+    bool nord = sfera.punti[p].z + sfera.punti[q].z + sfera.punti[r].z > 0;
+    g.colori.insert(g.colori.end(), {nord ? 0.2f : lettore::SENZA_COLORE,
+                                     nord ? 0.4f : 0.0f, nord ? 0.6f : 0.0f});
+  }
+  double errore = 0;
+  ASSERT_TRUE(lettore::semplifica(g, errore, a));
+  int senza = 0, colorate = 0;
+  for (std::size_t f = 0; f < g.nfacce(); ++f) {
+    double z = 0;
+    for (int k = 0; k < 3; ++k) z += g.punto(g.faccia(f)[k])[2] / 3;
+    const float *c = &g.colori[3 * f];
+    if (z < -0.1) {
+      EXPECT_TRUE(lettore::senza_colore(c)) << "face " << f;
+      ++senza;
+    } else if (z > 0.1) {
+      EXPECT_NEAR(c[0], 0.2f, 1e-6) << "face " << f;
+      EXPECT_NEAR(c[1], 0.4f, 1e-6) << "face " << f;
+      EXPECT_NEAR(c[2], 0.6f, 1e-6) << "face " << f;
+      ++colorate;
+    } else {
+      // By the equator a face is coloured or not, never darkened.
+      EXPECT_TRUE(lettore::senza_colore(c) || std::fabs(c[2] - 0.6f) < 1e-6)
+          << "face " << f;
+    }
+  }
+  EXPECT_GT(senza, 100);
+  EXPECT_GT(colorate, 100);
+}
+
+// A piece with an open side, whichever way the file winds it, is lit on
+// the side that faces the viewer (who looks down -z): its normals point
+// away from the viewer, as the front of a closed surface's do. A closed
+// surface stays turned inward (the tests above).
+TEST(Lettore, UnaSuperficieApertaMostraIlLatoIlluminato) {
+  struct Caso {
+    const char *nome, *testo;
+  } casi[] = {
+      {"triangle wound counter-clockwise",
+       "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
+      {"triangle wound clockwise",
+       "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 2 1\n"},
+      // A roof of two slopes, tilted towards the viewer, open at its ends.
+      {"roof",
+       "OFF\n6 2 0\n0 0 0\n1 0 0.6\n2 0 0\n0 1 0\n1 1 0.6\n2 1 0\n"
+       "4 0 1 4 3\n4 1 2 5 4\n"},
+  };
+  for (const Caso &c : casi) {
+    Letto r = leggi_testo(c.testo, "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    for (int f = 0; f < r.s->nfacce; ++f) {
+      EXPECT_LT(normale_faccia(*r.s, f).z, 0) << c.nome << ", face " << f;
+      for (int k = 0; k < r.s->facce[f].nvertici; ++k)
+        EXPECT_LT(nor(*r.s, r.s->facce[f].vertici[k]).z, 0) << c.nome;
+    }
+  }
+}
+
+// A sphere with a hole of one face, in its front or in its back, wound
+// either way: it shows as much of its outside as of its inside, and stays
+// turned inward like a closed one.
+TEST(Lettore, UnGuscioColBucoRestaRivoltoDentro) {
+  for (int caso = 0; caso < 4; ++caso) {
+    const bool davanti = caso & 1, dentro = caso & 2;
+    Sfera s = icosfera(2);
+    auto z = [&](const std::array<int, 3> &f) {
+      return s.punti[f[0]].z + s.punti[f[1]].z + s.punti[f[2]].z;
+    };
+    auto buco = std::max_element(
+        s.facce.begin(), s.facce.end(),
+        [&](const auto &a, const auto &b) { return davanti == (z(a) < z(b)); });
+    s.facce.erase(buco);
+    if (dentro)
+      for (auto &f : s.facce) std::swap(f[1], f[2]);
+    Letto r = leggi_testo(off_di(s), "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_LT(volume(*r.s), 0) << "hole " << (davanti ? "in front" : "behind")
+                               << ", wound " << (dentro ? "in" : "out");
+  }
+}
+
 // A binary PLY of about a million triangles, written here and read from
 // disk as a user's file would be; the stages' times go to the log.
-void scrivi_ply_sfera(const std::string &percorso, int paralleli,
-                      int meridiani) {
-  std::vector<float> punti;
+struct SferaUV {
+  std::vector<float> punti;  // x, y, z of each
+  std::vector<std::array<int, 3>> facce;
+};
+
+SferaUV sfera_uv(int paralleli, int meridiani) {
+  SferaUV s;
+  std::vector<float> &punti = s.punti;
   for (int i = 1; i < paralleli; ++i)
     for (int j = 0; j < meridiani; ++j) {
       double t = M_PI * i / paralleli, f = 2 * M_PI * j / meridiani;
@@ -670,7 +924,7 @@ void scrivi_ply_sfera(const std::string &percorso, int paralleli,
     }
   int poli = (paralleli - 1) * meridiani;
   punti.insert(punti.end(), {0, 0, 1, 0, 0, -1});
-  std::vector<std::array<int, 3>> facce;
+  std::vector<std::array<int, 3>> &facce = s.facce;
   auto p = [&](int i, int j) { return (i - 1) * meridiani + j % meridiani; };
   for (int j = 0; j < meridiani; ++j) {
     facce.push_back({poli, p(1, j), p(1, j + 1)});
@@ -680,6 +934,14 @@ void scrivi_ply_sfera(const std::string &percorso, int paralleli,
       facce.push_back({p(i, j), p(i + 1, j + 1), p(i, j + 1)});
     }
   }
+  return s;
+}
+
+void scrivi_ply_sfera(const std::string &percorso, int paralleli,
+                      int meridiani) {
+  const SferaUV s = sfera_uv(paralleli, meridiani);
+  const std::vector<float> &punti = s.punti;
+  const std::vector<std::array<int, 3>> &facce = s.facce;
   std::ofstream o(percorso, std::ios::binary);
   o << "ply\nformat binary_little_endian 1.0\nelement vertex "
     << punti.size() / 3
@@ -708,10 +970,15 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
   EXPECT_EQ(r.s->facce_file, 1000000);
   dentro_i_limiti(r, "sphere of a million triangles");
   const char *nomi[] = {"reading", "welding", "simplifying", "sending"};
+  // A stage the reader does not report (sending, which has no steps)
+  // starts where the next one does: it takes no time of its own here.
   double inizi[flusso::NUMERO_FASI + 1] = {};
+  bool visti[flusso::NUMERO_FASI] = {};
   for (auto [t, fase] : r.avanzamenti)
-    if (inizi[fase] == 0) inizi[fase] = t;
+    if (!visti[fase]) inizi[fase] = t, visti[fase] = true;
   inizi[flusso::NUMERO_FASI] = totale;
+  for (int f = flusso::NUMERO_FASI - 1; f >= 0; --f)
+    if (!visti[f]) inizi[f] = inizi[f + 1];
   std::printf(
       "1M triangles: %d points, %d faces, error %.3f %%; total %.3f s; %zu "
       "progress records\n",
@@ -740,6 +1007,304 @@ TEST(Lettore, UnFileGrandeSiLeggeNelProgrammaConfinato) {
 #ifndef LETTORE_SANITIZZATO
   EXPECT_NE(f.errori.find("; seccomp on"), std::string::npos) << f.errori;
 #endif
+}
+
+// ---- The conversions at their bounds.
+
+// An OBJ of one object per entry: a triangle, or a square when the entry
+// has a fourth corner, whose corners carry the given vertex colours as the
+// file writes them. The objects lie apart, so that nothing welds across
+// them.
+struct PezzoColorato {
+  int angoli;
+  double colori[4][3];  // r, g, b of each corner
+};
+
+std::string obj_colorato(const std::vector<PezzoColorato> &pezzi) {
+  std::ostringstream o;
+  int primo = 1;
+  for (std::size_t i = 0; i < pezzi.size(); ++i) {
+    o << "o pezzo" << i << '\n';
+    const double x = 3.0 * double(i);
+    const double p[4][3] = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+    for (int k = 0; k < pezzi[i].angoli; ++k) {
+      const double *c = pezzi[i].colori[k];
+      o << "v " << p[k][0] << ' ' << p[k][1] << ' ' << p[k][2] << ' ' << c[0]
+        << ' ' << c[1] << ' ' << c[2] << '\n';
+    }
+    o << 'f';
+    for (int k = 0; k < pezzi[i].angoli; ++k) o << ' ' << primo + k;
+    o << '\n';
+    primo += pezzi[i].angoli;
+  }
+  return o.str();
+}
+
+// A mesh whose vertex colours go above 1 has them on the 0-255 scale, the
+// others on 0-1; each mesh by its own, and a face takes the mean of its
+// corners.
+TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
+  const double U = 1.0 / 255;
+  struct Caso {
+    const char *nome;
+    PezzoColorato pezzo;
+    float atteso[3];
+  } casi[] = {
+      {"0-1 up to 1",
+       {3, {{1, 0.5, 0.25}, {1, 0.5, 0.25}, {1, 0.5, 0.25}}},
+       {1, 0.5f, 0.25f}},
+      {"0-255 up to 255",
+       {3, {{255, 128, 0}, {255, 128, 0}, {255, 128, 0}}},
+       {1, float(128 * U), 0}},
+      {"0-255 from just above 1",
+       {3, {{2, 1, 0}, {2, 1, 0}, {2, 1, 0}}},
+       {float(2 * U), float(U), 0}},
+      {"0-1, the mean of the corners",
+       {3, {{1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}}},
+       {1.0f / 3, 1.0f / 3, 0.5f / 3}},
+      {"0-255, the mean of the corners",
+       {3, {{255, 0, 0}, {0, 255, 0}, {0, 0, 51}}},
+       {1.0f / 3, 1.0f / 3, float(51 * U / 3)}},
+      // The scale is the whole mesh's, all channels of all its points.
+      {"0-255 past the first corner",
+       {3, {{0, 0, 0}, {51, 102, 0}, {0, 0, 153}}},
+       {float(17 * U), float(34 * U), float(51 * U)}},
+      {"0-255 in blue alone",
+       {3, {{0, 0, 204}, {0, 0, 204}, {0, 0, 204}}},
+       {0, 0, float(204 * U)}},
+      {"0-1, the mean of four corners",
+       {4, {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+       {0.5f, 0.25f, 0}},
+  };
+  std::vector<PezzoColorato> tutti;
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.nome);
+    tutti.push_back(c.pezzo);
+    Letto r = leggi_testo(obj_colorato({c.pezzo}), "obj");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->colorata, 1);
+    ASSERT_EQ(r.s->nfacce, 1);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(r.s->facce[0].rgb[k], c.atteso[k], 1e-6) << k;
+  }
+  // All of them in one file: each object keeps its own scale.
+  Letto r = leggi_testo(obj_colorato(tutti), "obj");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_EQ(r.s->nfacce, int(std::size(casi)));
+  std::vector<bool> visto(std::size(casi), false);
+  for (int f = 0; f < r.s->nfacce; ++f) {
+    const float *rgb = r.s->facce[f].rgb;
+    for (std::size_t i = 0; i < std::size(casi); ++i) {
+      const float *a = casi[i].atteso;
+      if (std::fabs(rgb[0] - a[0]) < 1e-6 && std::fabs(rgb[1] - a[1]) < 1e-6 &&
+          std::fabs(rgb[2] - a[2]) < 1e-6)
+        visto[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < std::size(casi); ++i)
+    EXPECT_TRUE(visto[i]) << casi[i].nome;
+}
+
+// A material's colour is on the 0-1 scale whatever its values: what lies
+// outside is brought to the nearest end, never rescaled as vertex colours
+// are.
+TEST(Lettore, IColoriDeiMaterialiRestanoSullaScalaDaZeroAUno) {
+  Letto r = leggi_obj_con_materiali(
+      "newmtl a\nKd 0.2 0.4 0.6\nnewmtl b\nKd 1 0.5 0\nnewmtl c\nKd 255 2 -1\n",
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\n"
+      "usemtl a\nf 1 2 3\nusemtl b\nf 1 3 4\nusemtl c\nf 1 5 6\n");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->colorata, 1);
+  ASSERT_EQ(r.s->nfacce, 3);
+  const float attesi[3][3] = {{0.2f, 0.4f, 0.6f}, {1, 0.5f, 0}, {1, 1, 0}};
+  std::vector<bool> visto(3, false);
+  for (int f = 0; f < 3; ++f)
+    for (int i = 0; i < 3; ++i)
+      if (std::equal(attesi[i], attesi[i] + 3, r.s->facce[f].rgb))
+        visto[i] = true;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(visto[i]) << "material " << i;
+}
+
+// A convex flat face of every corner count up to one past the largest the
+// builders take: the counts they take stay one face, the others are cut
+// into faces they take that cover the same outline once.
+TEST(Lettore, UnaFacciaDelMassimoDiAngoliRestaUnaQuellaDiUnoInPiuETagliata) {
+  for (int n = 3; n <= flusso::MAX_VERTICI_FLUSSO + 1; ++n) {
+    SCOPED_TRACE(n);
+    std::ostringstream o;
+    o.precision(17);
+    for (int i = 0; i < n; ++i)
+      o << "v " << std::cos(2 * M_PI * i / n) << ' '
+        << std::sin(2 * M_PI * i / n) << " 0\n";
+    o << 'f';
+    for (int i = 1; i <= n; ++i) o << ' ' << i;
+    o << '\n';
+    Letto r = leggi_testo(o.str(), "obj");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->facce_file, 1);
+    if (flusso::vertici_ammessi(n)) {
+      ASSERT_EQ(r.s->nfacce, 1);
+      EXPECT_EQ(r.s->facce[0].nvertici, n);
+      continue;
+    }
+    EXPECT_GT(r.s->nfacce, 1);
+    // The points are the circle's own: its centre is their mean, and
+    // their radius is 1 already, to the float precision Assimp keeps.
+    double area = 0;
+    for (int f = 0; f < r.s->nfacce; ++f) {
+      EXPECT_TRUE(flusso::vertici_ammessi(r.s->facce[f].nvertici)) << f;
+      const int *c = r.s->facce[f].vertici;
+      for (int k = 1; k + 1 < r.s->facce[f].nvertici; ++k)
+        area += lung(per(meno(pos(*r.s, c[k]), pos(*r.s, c[0])),
+                         meno(pos(*r.s, c[k + 1]), pos(*r.s, c[0])))) /
+                2;
+    }
+    EXPECT_NEAR(area, n * std::sin(2 * M_PI / n) / 2, 1e-6);
+  }
+}
+
+// A grid of points in the plane, filled with quadrilaterals of which the
+// first tagli are cut in two, and with a triangle on one more point when
+// punto_in_piu: from 3000 points and 4000 faces, one more of either.
+std::string griglia(int tagli, bool punto_in_piu) {
+  const int righe = 50, colonne = 60;
+  std::ostringstream o;
+  for (int i = 0; i < righe; ++i)
+    for (int j = 0; j < colonne; ++j) o << "v " << j << ' ' << i << " 0\n";
+  auto indice = [&](int i, int j) { return i * colonne + j + 1; };
+  int tagliati = 0;
+  for (int i = 0; i + 1 < righe; ++i)
+    for (int j = 0; j + 1 < colonne; ++j) {
+      const int a = indice(i, j), b = indice(i, j + 1),
+                c = indice(i + 1, j + 1), d = indice(i + 1, j);
+      if (tagliati++ < tagli)
+        o << "f " << a << ' ' << b << ' ' << c << "\nf " << a << ' ' << c << ' '
+          << d << '\n';
+      else
+        o << "f " << a << ' ' << b << ' ' << c << ' ' << d << '\n';
+    }
+  if (punto_in_piu)
+    o << "v -1 0 0\nf " << righe * colonne + 1 << ' ' << indice(0, 0) << ' '
+      << indice(1, 0) << '\n';
+  return o.str();
+}
+
+TEST(Lettore, UnaSuperficieGrandeQuantoLaMemoriaNonESemplificata) {
+  // 49 x 59 = 2891 quadrilaterals: 1109 cut in two make 4000 faces.
+  const int quadrilateri = 49 * 59, tagli = flusso::MAX_FACCE_FLUSSO - 2891;
+  ASSERT_EQ(quadrilateri + tagli, flusso::MAX_FACCE_FLUSSO);
+  struct Caso {
+    const char *nome;
+    int tagli;
+    bool punto_in_piu;
+    int punti, facce;
+  } casi[] = {
+      {"the store's size", tagli, false, 3000, 4000},
+      {"one point more", tagli - 1, true, 3001, 4000},
+      {"one face more", tagli + 1, false, 3000, 4001},
+  };
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.nome);
+    Letto r = leggi_testo(griglia(c.tagli, c.punto_in_piu), "obj");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->punti_file, c.punti);
+    EXPECT_EQ(r.s->facce_file, c.facce);
+    const bool entra = c.punti <= flusso::MAX_PUNTI_FLUSSO &&
+                       c.facce <= flusso::MAX_FACCE_FLUSSO;
+    EXPECT_EQ(r.s->semplificata, entra ? 0 : 1);
+    if (entra) {
+      EXPECT_EQ(r.s->npunti, c.punti);
+      EXPECT_EQ(r.s->nfacce, c.facce);
+      EXPECT_EQ(r.s->errore, 0.0);
+    } else {
+      EXPECT_LE(r.s->npunti, flusso::MAX_PUNTI_FLUSSO);
+      EXPECT_LE(r.s->nfacce, flusso::MAX_FACCE_FLUSSO);
+    }
+  }
+}
+
+// Past SOGLIA_GROSSOLANA triangles the coarse pass runs before the quadric
+// one, and the error sent is the chain's: the same sphere taken to the same
+// size by the quadric pass alone costs it about what the quadric pass costs
+// after the coarse one, so the two passes must say more than the one by
+// about the coarse pass's own error, worked out here on the same triangles.
+TEST(Lettore, DopoDuePassiLErroreEQuelloDiTuttaLaCatena) {
+  fs::path cartella = fs::temp_directory_path() /
+                      ("curvalia_passi_" + std::to_string(getpid()));
+  fs::create_directory(cartella);
+  const std::string un_passo = (cartella / "un passo.ply").string(),
+                    due_passi = (cartella / "due passi.ply").string();
+  scrivi_ply_sfera(un_passo, 166, 300);   // 99000 triangles
+  scrivi_ply_sfera(due_passi, 201, 300);  // 120000 triangles
+  Letto uno = leggi_percorso(un_passo), due = leggi_percorso(due_passi);
+  fs::remove_all(cartella);
+  ASSERT_EQ(uno.esito, flusso::ESITO_SUPERFICIE) << uno.motivo;
+  ASSERT_EQ(due.esito, flusso::ESITO_SUPERFICIE) << due.motivo;
+  ASSERT_LE(std::size_t(uno.s->facce_file), lettore::SOGLIA_GROSSOLANA);
+  ASSERT_GT(std::size_t(due.s->facce_file), lettore::SOGLIA_GROSSOLANA);
+  EXPECT_EQ(uno.s->semplificata, 1);
+  EXPECT_EQ(due.s->semplificata, 1);
+
+  const SferaUV sfera = sfera_uv(201, 300);
+  std::vector<unsigned> triangoli;
+  for (const auto &f : sfera.facce)
+    triangoli.insert(triangoli.end(), f.begin(), f.end());
+  std::vector<unsigned> grossolani(triangoli.size());
+  float grossolano = 0;
+  meshopt_simplifySloppy(grossolani.data(), triangoli.data(), triangoli.size(),
+                         sfera.punti.data(), sfera.punti.size() / 3,
+                         3 * sizeof(float), 3 * lettore::BERSAGLIO_GROSSOLANO,
+                         FLT_MAX, &grossolano);
+  // Within its share at its first try, so that the reader took this one.
+  ASSERT_LE(grossolano, lettore::ERRORE_GROSSOLANO);
+  ASSERT_GT(grossolano, 0);
+  std::printf("one pass %.6f, two passes %.6f, coarse pass alone %.6f\n",
+              uno.s->errore, due.s->errore, double(grossolano));
+  EXPECT_GT(due.s->errore, uno.s->errore + grossolano / 2);
+  EXPECT_LE(due.s->errore, 0.01);
+}
+
+// Points in one place however the file writes them, at any scale: the
+// file is refused in one set of words, whichever stage finds it out; a
+// surface as small as floats go is not. Each case as an OBJ and as an OFF,
+// which may come to the welding by different ways (a -0 must weld with 0).
+TEST(Lettore, PuntiTuttiInUnPostoSonoRifiutatiComunqueScritti) {
+  struct Caso {
+    const char *nome;
+    const char *punti[3];
+    bool coincidono;
+  } casi[] = {
+      {"at the origin", {"0 0 0", "0 0 0", "0 0 0"}, true},
+      {"at the origin, signed zeros", {"-0 0 0", "0 -0 0", "0 0 -0"}, true},
+      {"away from it, signed zeros", {"1 -0 0", "1 0 -0", "1 0 0"}, true},
+      {"written three ways", {"1 2 3", "1.0 2.0 3.0", "10e-1 0.2e1 3"}, true},
+      {"far out",
+       {"-3e38 3e38 -3e38", "-3e38 3e38 -3e38", "-3e38 3e38 -3e38"},
+       true},
+      {"tiny", {"2e-38 2e-38 0", "2e-38 2e-38 0", "2e-38 2e-38 0"}, true},
+      {"tiny but apart", {"2e-38 0 0", "0 2e-38 0", "0 0 2e-38"}, false},
+  };
+  for (const Caso &c : casi) {
+    std::string obj, off = "OFF\n3 1 0\n";
+    for (const char *p : c.punti) {
+      obj += std::string("v ") + p + "\n";
+      off += std::string(p) + "\n";
+    }
+    obj += "f 1 2 3\n";
+    off += "3 0 1 2\n";
+    for (const auto &[testo, estensione] :
+         {std::pair{obj, "obj"}, std::pair{off, "off"}}) {
+      SCOPED_TRACE(std::string(c.nome) + ", " + estensione);
+      Letto r = leggi_testo(testo, estensione);
+      if (c.coincidono) {
+        EXPECT_EQ(r.esito, flusso::ESITO_ERRORE);
+        EXPECT_EQ(r.motivo, flusso::TUTTI_COINCIDENTI);
+      } else {
+        ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+        EXPECT_EQ(r.s->npunti, 3);
+      }
+    }
+  }
 }
 
 // ---- Errors: one clear line, never a partial surface.

@@ -328,8 +328,9 @@ TEST_F(Lettori, UnCuboDaUnFileVeroArrivaNelloSlotComeSeiQuadrilateri) {
       err, "curvalia: slot 1: " MODELLI_PROVA "/cubo.off: 8 points, 6 faces\n");
   const Poliedro &p = ElencoPoliedri[1];
   ASSERT_EQ(p.nfacce, 6);
-  EXPECT_EQ(p.npunti, 8);
-  EXPECT_EQ(p.smussato, 0);
+  // Smooth, with each corner split three ways: flat faces, sharp edges.
+  EXPECT_EQ(p.npunti, 24);
+  EXPECT_EQ(p.smussato, 1);
   EXPECT_NEAR(p.raggio, ElencoPoliedri[0].raggio, 1e-12 * p.raggio);
   // Facing into the solid, as the built-in surface's faces do.
   for (int f = 0; f < p.nfacce; f++) {

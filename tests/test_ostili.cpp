@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -372,7 +373,8 @@ const Caso CASI[] = {
     {"cono di base 12.off", cono_di_base_12,
      "13 points, 13 faces; 22 faces once triangulated", PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
-     "[0-9]+ points, 1 face; simplified to [0-9]+ points, [0-9]+ faces, "
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
+     "points, [0-9]+ faces, "
      "error [0-9.]+ %",
      PIENO},
     // The library makes no mesh of points alone.
@@ -472,15 +474,30 @@ class Ostili : public ConLettori {
   std::string apri(const std::vector<std::string> &file, bool da_nessuno) {
     std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
     prendi_riga_di_comando(file);
+    const char *programma = lettore(da_nessuno && geteuid() == 0);
     {
       ComeNessuno nessuno(da_nessuno);
-      avvia_lettori(LETTORE_VERO);
+      avvia_lettori(programma);
       carica_superfici(LIMITE_LETTORI);
     }
     return ::testing::internal::GetCapturedStderr();
   }
 
-  std::string primo, terzo;
+  // The reader to start. Nobody may not reach the build's own: the
+  // checkout may sit in a folder that only its owner enters (root's home,
+  // or one that mktemp -d made). Nobody gets a copy of the same program
+  // in the test's folder, which is open to it.
+  const char *lettore(bool da_nessuno) {
+    if (!da_nessuno) return LETTORE_VERO;
+    if (copia_lettore.empty()) {
+      copia_lettore = cartella + "/curvalia-lettore";
+      std::filesystem::copy_file(LETTORE_VERO, copia_lettore);
+      EXPECT_EQ(chmod(copia_lettore.c_str(), 0755), 0);
+    }
+    return copia_lettore.c_str();
+  }
+
+  std::string primo, terzo, copia_lettore;
 };
 
 TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
@@ -492,7 +509,9 @@ TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
       righe_di_esito(apri({primo, secondo, terzo}, false));
   ASSERT_EQ(attese.size(), 3u);
   ASSERT_EQ(attese[0], "curvalia: slot 1: " + primo + ": 8 points, 6 faces");
-  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo + ": 4 points, 4 faces");
+  // The library hands an OBJ over with a point for each corner.
+  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo +
+                           ": 12 points (4 once merged), 4 faces");
   static Poliedro riferimento[MAX_POLIEDRI];
   std::memcpy(riferimento, ElencoPoliedri, sizeof riferimento);
   ASSERT_TRUE(nessun_figlio());

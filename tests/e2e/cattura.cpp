@@ -77,7 +77,8 @@ bool cattura(Quadro &q) {
 bool trova_finestra(void) {
   const auto limite = scadenza(30);
   while (std::chrono::steady_clock::now() < limite && programma_vivo()) {
-    std::istringstream s(esegui({"xdotool", "search", "--name", "^Curvalia$"}));
+    std::istringstream s(
+        esegui({"xdotool", "search", "--name", "^Curvalia($| - )"}));
     Quadro q;
     // Found once it is also on screen: mapped, so that it can be read.
     if (s >> finestra && cattura(q)) return true;

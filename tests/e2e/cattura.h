@@ -32,7 +32,8 @@ extern std::string finestra;
 // The same, as the X server numbers it.
 unsigned long id_finestra(void);
 
-// Waits for a window titled "Curvalia" that can be read, while the
+// Waits for a window titled "Curvalia" (or, with files, "Curvalia - "
+// and the object selected) that can be read, while the
 // program runs.
 bool trova_finestra(void);
 

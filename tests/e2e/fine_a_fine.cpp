@@ -5,11 +5,14 @@
 //   fine_a_fine completa -- PROGRAM [ARGS...]
 //   fine_a_fine breve -- valgrind ... PROGRAM [ARGS...]
 //   fine_a_fine file FILE1 FILE2 -- PROGRAM [ARGS...]
+//   fine_a_fine colori FILE -- PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
 // that runs slowly (under memcheck), whose report giudice_memcheck reads
 // afterwards; "file" starts the program with two mesh files after it,
-// and once before that without them, to know where slot 0 stands alone.
+// and once before that without them, to know where slot 0 stands alone;
+// "colori" the same with one file of a cube whose faces have colours of
+// their own.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
@@ -17,11 +20,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cattura.h"
@@ -34,10 +39,20 @@ namespace {
 Quadro primo;       // the first frame, which every reset must give back
 Quadro senza_file;  // the first frame of the program started with no file
 
-void controlla_finestra(void) {
+// The title at start: the program's name, or with files the selected
+// object, slot 0.
+const char *titolo_atteso = "Curvalia";
+
+std::string titolo(void) {
   std::string nome = esegui({"xdotool", "getwindowname", finestra});
   while (!nome.empty() && nome.back() == '\n') nome.pop_back();
-  verifica(nome == "Curvalia", "window title is \"Curvalia\"",
+  return nome;
+}
+
+void controlla_finestra(void) {
+  const std::string nome = titolo();
+  verifica(nome == titolo_atteso,
+           std::string("window title is \"") + titolo_atteso + "\"",
            "title \"" + nome + "\"");
   const std::string g =
       esegui({"xdotool", "getwindowgeometry", "--shell", finestra});
@@ -419,6 +434,81 @@ void controlla_slot_1_da_solo(void) {
   tasto("0");
 }
 
+// The title follows every selection key, naming the file of the slot
+// selected or saying it is empty.
+void controlla_titolo_file(void) {
+  const struct {
+    const char *tasto, *titolo;
+  } casi[] = {{"1", "Curvalia - 1: cubo.off"},
+              {"2", "Curvalia - 2: sfera.off"},
+              {"3", "Curvalia - 3: (empty)"},
+              {"0", "Curvalia - 0: built-in surface"}};
+  for (const auto &c : casi) {
+    tasto(c.tasto);
+    std::string nome;
+    for (int i = 0; i < 50 && (nome = titolo()) != c.titolo; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    verifica(nome == c.titolo,
+             std::string("after \"") + c.tasto + "\" the title is \"" +
+                 c.titolo + "\"",
+             "title \"" + nome + "\"");
+  }
+}
+
+// A file's surface is never forced to show its edges: "b" draws them on
+// slot 1 too, and takes them away again.
+void controlla_bordi_file(void) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  Fascia sinistra;
+  sinistra.x1 = f0.x0 - 1;
+  tasto("b");
+  const Quadro con_bordi = quadro_diverso_da(primo);
+  const long cambiati = differenze_in(primo, con_bordi, sinistra);
+  verifica(cambiati > 200, "\"b\" draws slot 1's edges",
+           std::to_string(cambiati) + " pixels changed in its " +
+               sinistra.descrivi());
+  tasto("b");
+  torna_a(primo, "\"b\" again gives back the first frame");
+}
+
+// The face of the coloured cube that faces the viewer, olive: red and
+// green alike, blue well below. The palette has no such letter; the
+// nearest one would be orange.
+bool e_oliva(std::uint32_t p) {
+  return std::abs(rosso(p) - verde(p)) < 6 && rosso(p) > blu(p) + 20;
+}
+
+long conta_a_sinistra(const Quadro &q, bool (*tipo)(std::uint32_t)) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  long n = 0;
+  for (int y = 0; y < q.h; y++)
+    for (int x = 0; x < f0.x0 && x < q.w; x++) n += tipo(q.at(x, y));
+  return n;
+}
+
+void controlla_primo_quadro_colori(void) {
+  quadro_stabile(
+      primo, [](const Quadro &q) { return conta_a_sinistra(q, e_oliva) > 500; },
+      30);
+  const long oliva = conta_a_sinistra(primo, e_oliva);
+  verifica(oliva > 1000, "slot 1 shows its front face in the file's olive",
+           std::to_string(oliva) + " olive pixels");
+  const long arancio = conta_a_sinistra(primo, e_arancio);
+  verifica(arancio == 0, "no face of slot 1 is in its slot's orange",
+           std::to_string(arancio) + " orange pixels");
+}
+
+// Transparency keeps a file's colour: only its alpha changes.
+void controlla_trasparenza_colori(void) {
+  tasto("j");
+  const Quadro trasparente = quadro_diverso_da(primo);
+  const long oliva = conta_a_sinistra(trasparente, e_oliva);
+  verifica(oliva > 1000, "after \"j\" slot 1's front face is still olive",
+           std::to_string(oliva) + " olive pixels");
+  tasto("u");
+  torna_a(primo, "\"u\" then gives back the first frame");
+}
+
 // A window manager's close, and a clean exit.
 void chiudi(const std::string &controllo) {
   chiudi_finestra();
@@ -472,7 +562,16 @@ const Sessione SESSIONI[] = {
       controlla_trascinamenti, controlla_tasti_muti, controlla_slot_vuoti,
       controlla_ridimensionamento, controlla_raffica}},
     {"breve", true, 0, controlla_primo_quadro, {sessione_breve}},
-    {"file", false, 2, controlla_primo_quadro_file, {controlla_slot_1_da_solo}},
+    {"file",
+     false,
+     2,
+     controlla_primo_quadro_file,
+     {controlla_slot_1_da_solo, controlla_titolo_file, controlla_bordi_file}},
+    {"colori",
+     false,
+     1,
+     controlla_primo_quadro_colori,
+     {controlla_trasparenza_colori}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -490,7 +589,8 @@ int main(int argc, char **argv) {
   if (!sessione || meno + 1 >= argc || meno - 2 != sessione->file) {
     std::fprintf(stderr,
                  "usage: fine_a_fine completa|breve -- COMMAND...\n"
-                 "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n");
+                 "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n"
+                 "       fine_a_fine colori FILE -- COMMAND...\n");
     return 2;
   }
   const std::vector<std::string> comando(argv + meno + 1, argv + argc);
@@ -498,6 +598,7 @@ int main(int argc, char **argv) {
   if (sessione->file > 0 && !primo_quadro_senza_file(comando)) return 1;
   std::vector<std::string> con_file = comando;
   con_file.insert(con_file.end(), argv + 2, argv + meno);
+  if (sessione->file > 0) titolo_atteso = "Curvalia - 0: built-in surface";
   avvia_programma(con_file);
   if (!verifica(trova_finestra(), "a window titled \"Curvalia\" appears"))
     return 1;

@@ -1,11 +1,17 @@
-// The viewer's check of a reader's stream: what it takes comes through
-// exactly, and each way a stream can be wrong is refused with its reason.
+// The stream between reader and viewer: what the writer writes the decoder
+// gives back field for field, what the decoder takes comes through
+// exactly, each bound holds from both sides, and each way a stream can be
+// wrong is refused with its reason.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "decodifica.h"
@@ -80,7 +86,7 @@ void atteso_uguale(const SuperficieProva &s) {
   }
 }
 
-TEST(Protocollo, PrendeLeSuperficiValideTaliEQuali) {
+TEST(Flusso, PrendeLeSuperficiValideTaliEQuali) {
   const SuperficieProva casi[] = {prova::tetraedro(), prova::cubo(),
                                   prova::decagono(), prova::piena()};
   for (const SuperficieProva &s : casi) {
@@ -95,7 +101,7 @@ TEST(Protocollo, PrendeLeSuperficiValideTaliEQuali) {
 // The reader's writer and the viewer's decoder agree field for field: a
 // surface with a face of every corner count, coloured faces beside faces
 // without colour, and every count of the head set apart from the others.
-TEST(Protocollo, CiòCheLoScrittoreScriveIlDecodificatoreLoRendeUguale) {
+TEST(Flusso, CiòCheLoScrittoreScriveIlDecodificatoreLoRendeUguale) {
   std::vector<double> posizioni, normali;
   for (int i = 0; i < 10; ++i) {
     const double a = 2 * std::acos(-1.0) * i / 10;
@@ -172,7 +178,7 @@ TEST(Protocollo, CiòCheLoScrittoreScriveIlDecodificatoreLoRendeUguale) {
   EXPECT_EQ(e.motivo, "bad face  at line 3");
 }
 
-TEST(Protocollo, PrendeIlMassimoDegliAvanzamentiESoloQuello) {
+TEST(Flusso, PrendeIlMassimoDegliAvanzamentiESoloQuello) {
   Byte b;
   for (std::size_t i = 0; i < flusso::MAX_AVANZAMENTI; ++i)
     prova::metti_avanzamento(b, i % flusso::NUMERO_FASI, i % 101);
@@ -388,7 +394,7 @@ const Rifiuto RIFIUTI[] = {
      [](SuperficieProva &s) { s.colorata = 1; }, nullptr},
 };
 
-TEST(Protocollo, RifiutaOgniFlussoMalformatoColSuoMotivo) {
+TEST(Flusso, RifiutaOgniFlussoMalformatoColSuoMotivo) {
   for (const Rifiuto &caso : RIFIUTI) {
     SCOPED_TRACE(caso.motivo);
     SuperficieProva s = prova::tetraedro();
@@ -401,9 +407,370 @@ TEST(Protocollo, RifiutaOgniFlussoMalformatoColSuoMotivo) {
   }
 }
 
+// ---- Every bound of every field, from both sides.
+
+// One value next to a bound: the surface that carries it, and the reason
+// it is refused, or "" where it is taken (then it must come through as
+// sent).
+struct Limite {
+  std::string nome;
+  std::function<SuperficieProva()> superficie;
+  std::string motivo;
+};
+
+const char *const ASSI[3] = {"x", "y", "z"};
+
+double appena_oltre(double limite) {
+  return std::nextafter(limite, 2 * limite);
+}
+
+double appena_sotto(double limite) {
+  return std::nextafter(limite, 0.0);
+}
+
+// Ten points on a circle, and one more off it that no face names, under
+// one face of n corners on the first ones.
+SuperficieProva con_una_faccia(std::uint32_t n) {
+  SuperficieProva s = prova::decagono();
+  s.punti.push_back(prova::punto(0, 0, 1));
+  s.facce[0].nvertici = n;
+  for (std::uint32_t k = n; k < flusso::MAX_VERTICI_FLUSSO; ++k)
+    s.facce[0].vertici[k] = 0;
+  return s;
+}
+
+// Coordinates and normals, on every axis and both signs.
+void limiti_dei_punti(std::vector<Limite> &casi) {
+  for (int k = 0; k < 3; ++k)
+    for (double segno : {1.0, -1.0}) {
+      const std::string asse = std::string(ASSI[k]) + (segno > 0 ? "+" : "-");
+      auto coordinata = [k](double v) {
+        return [k, v] {
+          SuperficieProva s = prova::tetraedro();
+          s.punti[0].coord[k] = v;
+          return s;
+        };
+      };
+      auto normale = [k](double v) {
+        return [k, v] {
+          SuperficieProva s = prova::tetraedro();
+          for (double &c : s.punti[2].normale) c = 0;
+          s.punti[2].normale[k] = v;
+          return s;
+        };
+      };
+      const double max_c = flusso::MAX_COORDINATA, max_n = flusso::MAX_NORMALE,
+                   min_n = flusso::MIN_NORMALE;
+      casi.push_back({"coordinate " + asse + " at the bound",
+                      coordinata(segno * max_c), ""});
+      casi.push_back({"coordinate " + asse + " past the bound",
+                      coordinata(segno * appena_oltre(max_c)),
+                      "coordinate of point 0 is beyond 1000"});
+      casi.push_back({"coordinate " + asse + " infinite",
+                      coordinata(segno * INF),
+                      "coordinate of point 0 is not finite"});
+      casi.push_back(
+          {"normal " + asse + " at the longest", normale(segno * max_n), ""});
+      casi.push_back({"normal " + asse + " past the longest",
+                      normale(segno * appena_oltre(max_n)),
+                      "normal of point 2 is longer than 1000"});
+      // Its square would overflow: bounded before the length is taken.
+      casi.push_back({"normal " + asse + " beyond the squares",
+                      normale(segno * 1e200),
+                      "normal of point 2 is longer than 1000"});
+      casi.push_back(
+          {"normal " + asse + " at the shortest", normale(segno * min_n), ""});
+      casi.push_back({"normal " + asse + " under the shortest",
+                      normale(segno * appena_sotto(min_n)),
+                      "normal of point 2 has next to no length"});
+      casi.push_back({"normal " + asse + " infinite", normale(segno * INF),
+                      "normal of point 2 is not finite"});
+    }
+  for (int k = 0; k < 3; ++k) {
+    const std::string asse = ASSI[k];
+    auto nan_in = [k](bool in_normale) {
+      return [k, in_normale] {
+        SuperficieProva s = prova::tetraedro();
+        (in_normale ? s.punti[1].normale : s.punti[1].coord)[k] = NAN_;
+        return s;
+      };
+    };
+    casi.push_back({"coordinate " + asse + " NaN", nan_in(false),
+                    "coordinate of point 1 is not finite"});
+    casi.push_back({"normal " + asse + " NaN", nan_in(true),
+                    "normal of point 1 is not finite"});
+    // Four points on one place but for one, moved along one axis: the
+    // farthest from their mean by 3/4 of the move, 10 % either side of
+    // the smallest radius taken.
+    auto raggio = [k](double distanza) {
+      return [k, distanza] {
+        SuperficieProva s = prova::tetraedro();
+        for (prova::PuntoProva &p : s.punti) p = prova::punto(0.5, 0.5, 0.5);
+        s.punti[3].coord[k] += distanza * 4 / 3;
+        return s;
+      };
+    };
+    casi.push_back({"radius along " + asse + " over the least",
+                    raggio(1.1 * flusso::MIN_RAGGIO), ""});
+    casi.push_back({"radius along " + asse + " under the least",
+                    raggio(0.9 * flusso::MIN_RAGGIO),
+                    flusso::TUTTI_COINCIDENTI});
+  }
+}
+
+// The counts of the head, and the flags, each at its largest and past it.
+void limiti_della_testata(std::vector<Limite> &casi) {
+  casi.push_back({"one face of three points",
+                  [] {
+                    SuperficieProva s = prova::tetraedro();
+                    s.punti.pop_back();
+                    s.facce.resize(1);
+                    return s;
+                  },
+                  ""});
+  casi.push_back({"the most points and faces", prova::piena, ""});
+  casi.push_back({"one point too many",
+                  [] {
+                    SuperficieProva s = prova::piena();
+                    s.punti.push_back(prova::punto(0, 0, 0.5));
+                    return s;
+                  },
+                  "surface has 3001 points, more than 3000"});
+  casi.push_back({"one face too many",
+                  [] {
+                    SuperficieProva s = prova::piena();
+                    s.facce.push_back(prova::faccia({0, 2, 4}));
+                    return s;
+                  },
+                  "surface has 4001 faces, more than 4000"});
+  using Campo = std::uint32_t SuperficieProva::*;
+  const std::pair<const char *, Campo> conteggi[] = {
+      {"raw points", &SuperficieProva::punti_grezzi},
+      {"file points", &SuperficieProva::punti_file},
+      {"file faces", &SuperficieProva::facce_file},
+      {"colour-map faces", &SuperficieProva::facce_mappa},
+      {"skipped faces", &SuperficieProva::facce_scartate}};
+  for (const auto &[nome, campo] : conteggi)
+    for (std::uint32_t v :
+         {std::uint32_t(INT32_MAX), std::uint32_t(INT32_MAX) + 1})
+      casi.push_back({std::string(nome) + " " + std::to_string(v),
+                      [campo = campo, v] {
+                        SuperficieProva s = prova::tetraedro();
+                        s.*campo = v;
+                        return s;
+                      },
+                      v > std::uint32_t(INT32_MAX)
+                          ? "the file's point or face count is out of range"
+                          : ""});
+  // Each flag set: 1 taken, 2 refused. A coloured surface needs a
+  // coloured face, as the decagon has.
+  const std::tuple<const char *, Campo, const char *> bandiere[] = {
+      {"smooth", &SuperficieProva::smussato, "smooth flag is 2, not 0 or 1"},
+      {"colour", &SuperficieProva::colorata, "colour flag is 2, not 0 or 1"},
+      {"simplified", &SuperficieProva::semplificata,
+       "simplified flag is 2, not 0 or 1"}};
+  for (const auto &[nome, campo, motivo] : bandiere)
+    for (std::uint32_t v : {0u, 1u, 2u})
+      casi.push_back({std::string(nome) + " flag " + std::to_string(v),
+                      [campo = campo, v] {
+                        SuperficieProva s = prova::decagono();
+                        s.*campo = v;
+                        if (campo == &SuperficieProva::colorata)
+                          s.facce[0].colorata = v == 0 ? 0 : 1;
+                        if (v == 0 && campo == &SuperficieProva::colorata)
+                          for (float &c : s.facce[0].rgb) c = 0;
+                        return s;
+                      },
+                      v < 2 ? "" : motivo});
+  for (std::uint32_t v : {0u, 1u, 2u})
+    casi.push_back({"face colour flag " + std::to_string(v),
+                    [v] {
+                      SuperficieProva s = prova::decagono();
+                      s.facce[0].colorata = v;
+                      if (v == 0) s.colorata = 0;
+                      if (v == 0)
+                        for (float &c : s.facce[0].rgb) c = 0;
+                      return s;
+                    },
+                    v < 2 ? "" : "face colour flag is 2, not 0 or 1"});
+  // The simplification's error, simplified or not.
+  const double denorm = std::numeric_limits<double>::denorm_min();
+  const struct {
+    std::uint32_t semplificata;
+    double errore;
+    const char *motivo;
+  } errori[] = {
+      {1, 0, ""},
+      {1, -0.0, ""},
+      {1, 1, ""},
+      {1, appena_oltre(1), "simplification error is outside 0 to 1"},
+      {1, -denorm, "simplification error is outside 0 to 1"},
+      {1, INF, "simplification error is not finite"},
+      {0, 0, ""},
+      {0, denorm, "simplification error given for a surface not simplified"},
+  };
+  for (const auto &e : errori)
+    casi.push_back({"error " + std::to_string(e.errore) + " simplified " +
+                        std::to_string(e.semplificata),
+                    [e] {
+                      SuperficieProva s = prova::tetraedro();
+                      s.semplificata = e.semplificata;
+                      s.errore = e.errore;
+                      return s;
+                    },
+                    e.motivo});
+}
+
+// Corner counts, the index in every corner's slot, the slots past the
+// corners, and the colour of a face, channel by channel.
+void limiti_delle_facce(std::vector<Limite> &casi) {
+  for (std::uint32_t n = 0; n <= flusso::MAX_VERTICI_FLUSSO + 1; ++n)
+    casi.push_back({"face of " + std::to_string(n) + " corners",
+                    [n] { return con_una_faccia(n); },
+                    flusso::vertici_ammessi(n)
+                        ? ""
+                        : "face 0 has " + std::to_string(n) + " corners"});
+  for (int k = 0; k < flusso::MAX_VERTICI_FLUSSO; ++k) {
+    const std::string angolo = "corner " + std::to_string(k);
+    auto indice = [k](std::uint32_t v) {
+      return [k, v] {
+        SuperficieProva s = con_una_faccia(flusso::MAX_VERTICI_FLUSSO);
+        s.facce[0].vertici[k] = v;
+        return s;
+      };
+    };
+    casi.push_back({angolo + " on the last point", indice(10), ""});
+    casi.push_back({angolo + " past the last point", indice(11),
+                    "face 0 names point 11 of 11"});
+    if (k > 0)
+      casi.push_back(
+          {angolo + " repeating the one before", indice(k - 1),
+           "face 0 names point " + std::to_string(k - 1) + " twice"});
+    if (k >= 3)
+      casi.push_back(
+          {"slot " + std::to_string(k) + " past a triangle's corners",
+           [k] {
+             SuperficieProva s = prova::tetraedro();
+             s.facce[1].vertici[k] = 3;
+             return s;
+           },
+           "face 1 has a corner beyond its 3"});
+  }
+  const float sopra_uno = std::nextafter(1.0f, 2.0f),
+              denorm = std::numeric_limits<float>::denorm_min();
+  for (int k = 0; k < 3; ++k) {
+    const std::string canale = std::string(1, "rgb"[k]);
+    auto colore = [k](float v, bool colorata) {
+      return [k, v, colorata] {
+        SuperficieProva s = prova::decagono();
+        if (!colorata) {
+          s.colorata = 0;
+          s.facce[0].colorata = 0;
+          for (float &c : s.facce[0].rgb) c = 0;
+        }
+        s.facce[0].rgb[k] = v;
+        return s;
+      };
+    };
+    casi.push_back({canale + " 0", colore(0, true), ""});
+    casi.push_back({canale + " 1", colore(1, true), ""});
+    casi.push_back({canale + " just over 1", colore(sopra_uno, true),
+                    "colour of face 0 is outside 0 to 1"});
+    casi.push_back({canale + " just under 0", colore(-denorm, true),
+                    "colour of face 0 is outside 0 to 1"});
+    casi.push_back({canale + " NaN",
+                    colore(std::numeric_limits<float>::quiet_NaN(), true),
+                    "colour of face 0 is not finite"});
+    casi.push_back({canale + " on a face without colour", colore(denorm, false),
+                    "colour given to face 0 flagged without one"});
+  }
+}
+
+std::vector<Limite> limiti() {
+  std::vector<Limite> casi;
+  limiti_dei_punti(casi);
+  limiti_della_testata(casi);
+  limiti_delle_facce(casi);
+  return casi;
+}
+
+TEST(Flusso, OgniLimiteTieneDaEntrambiILati) {
+  for (const Limite &caso : limiti()) {
+    SCOPED_TRACE(caso.nome);
+    const SuperficieProva s = caso.superficie();
+    const Decodifica d = decodifica(flusso_di(s));
+    if (caso.motivo.empty()) {
+      ASSERT_EQ(d.esito, ESITO_SUPERFICIE) << d.motivo;
+      atteso_uguale(s);
+    } else {
+      EXPECT_EQ(d.esito, ESITO_RIFIUTATO);
+      EXPECT_EQ(d.motivo, caso.motivo);
+    }
+  }
+}
+
+// The records around the surface: a progress record's length, stage and
+// percent, an error's text, and the stream's whole length, which the most
+// progress records before the fullest surface reach exactly.
+TEST(Flusso, ILimitiDeiRecordTengonoDaEntrambiILati) {
+  struct Caso {
+    const char *nome;
+    Byte dati;
+    flusso::Esito esito;
+    std::string motivo;
+  };
+  auto avanzamento = [](Byte payload) {
+    Byte b;
+    prova::metti_record(b, flusso::RECORD_AVANZAMENTO, payload);
+    prova::metti_superficie(b, prova::tetraedro());
+    return b;
+  };
+  auto errore = [](std::size_t n) {
+    Byte b;
+    prova::metti_errore(b, std::string(n, 'e'));
+    return b;
+  };
+  Byte pieno;
+  for (std::size_t i = 0; i < flusso::MAX_AVANZAMENTI; ++i)
+    prova::metti_avanzamento(pieno, flusso::FASE_INVIO, 100);
+  prova::metti_superficie(pieno, prova::piena());
+  ASSERT_EQ(pieno.size(), flusso::MAX_FLUSSO);
+  Byte oltre = pieno;
+  oltre.push_back(0);
+  const Caso casi[] = {
+      {"progress of 1 byte", avanzamento({0}), ESITO_RIFIUTATO,
+       "progress record of 1 bytes, not 2"},
+      {"progress of 3 bytes", avanzamento({0, 0, 0}), ESITO_RIFIUTATO,
+       "progress record of 3 bytes, not 2"},
+      {"last stage", avanzamento({flusso::NUMERO_FASI - 1, 0}),
+       ESITO_SUPERFICIE, ""},
+      {"past the last stage", avanzamento({flusso::NUMERO_FASI, 0}),
+       ESITO_RIFIUTATO, "progress record names stage 4 of 4"},
+      {"100 percent", avanzamento({0, 100}), ESITO_SUPERFICIE, ""},
+      {"101 percent", avanzamento({0, 101}), ESITO_RIFIUTATO,
+       "progress record of 101 percent"},
+      {"error of 1 byte", errore(1), ESITO_ERRORE, "e"},
+      {"error of no byte", errore(0), ESITO_RIFIUTATO,
+       "error record holds no text"},
+      {"error at the longest", errore(flusso::MAX_TESTO_ERRORE), ESITO_ERRORE,
+       std::string(flusso::MAX_TESTO_ERRORE, 'e')},
+      {"error past the longest", errore(flusso::MAX_TESTO_ERRORE + 1),
+       ESITO_RIFIUTATO, "error text of 401 bytes, more than 400"},
+      {"the longest stream", pieno, ESITO_SUPERFICIE, ""},
+      {"one byte past the longest stream", oltre, ESITO_RIFIUTATO,
+       "stream of 412726 bytes, more than a reader may send"},
+  };
+  for (const Caso &caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    const Decodifica d = decodifica(caso.dati);
+    EXPECT_EQ(d.esito, caso.esito);
+    EXPECT_EQ(d.motivo, caso.motivo);
+  }
+}
+
 // Cut after every byte, the stream is refused, and its progress so far is
 // the last progress record wholly inside the cut.
-TEST(Protocollo, RifiutaOgniTroncamentoEVedeIlSuoAvanzamento) {
+TEST(Flusso, RifiutaOgniTroncamentoEVedeIlSuoAvanzamento) {
   const Byte intero = flusso_di(prova::tetraedro());
   for (std::size_t n = 0; n < intero.size(); ++n) {
     SCOPED_TRACE(n);
@@ -430,7 +797,7 @@ TEST(Protocollo, RifiutaOgniTroncamentoEVedeIlSuoAvanzamento) {
 
 // A refused surface leaves the caller's record as it was, even when only
 // its last face is wrong.
-TEST(Protocollo, UnRifiutoNonToccaLaSuperficie) {
+TEST(Flusso, UnRifiutoNonToccaLaSuperficie) {
   SuperficieProva s = prova::piena();
   s.facce.back().vertici[0] = flusso::MAX_PUNTI_FLUSSO;
   std::memset(&letta, 0xab, sizeof letta);
@@ -442,7 +809,7 @@ TEST(Protocollo, UnRifiutoNonToccaLaSuperficie) {
 
 // ---- The reader's own error, and where it is written.
 
-TEST(Protocollo, LErroreDelLettoreArrivaComeRigaStampabile) {
+TEST(Flusso, LErroreDelLettoreArrivaComeRigaStampabile) {
   struct Caso {
     std::string testo, motivo;
   } casi[] = {
@@ -462,7 +829,7 @@ TEST(Protocollo, LErroreDelLettoreArrivaComeRigaStampabile) {
 
 // However small the room, what is written fits it and is terminated; with
 // no room nothing is written.
-TEST(Protocollo, IlMotivoStaNelloSpazioDato) {
+TEST(Flusso, IlMotivoStaNelloSpazioDato) {
   Byte errore;
   prova::metti_errore(errore, "unreadable");
   const Byte vuoto;

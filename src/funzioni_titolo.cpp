@@ -1,0 +1,51 @@
+// The window's title when files are given.
+#include "funzioni_titolo.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "curvalia.h"
+#include "finestra_x11.h"
+#include "vista.h"
+
+int file_in_caricamento = 0;
+
+namespace {
+
+bool con_file = false;
+// The last part of each slot's path; empty: the slot shows nothing from a
+// file.
+char nomi[MAX_POLIEDRI][MAX_TITOLO / 2];
+char titolo[MAX_TITOLO] = "Curvalia";
+
+}  // namespace
+
+void titolo_con_file(void) {
+  con_file = true;
+}
+
+void nomina_slot(int slot, const char *percorso) {
+  if (slot < 1 || slot >= MAX_POLIEDRI) return;
+  const char *barra = std::strrchr(percorso, '/');
+  const char *nome = barra ? barra + 1 : percorso;
+  std::snprintf(nomi[slot], sizeof nomi[slot], "%s", nome);
+}
+
+void aggiorna_titolo(void) {
+  if (!con_file) return;
+  const int s = p_target;
+  const char *cosa = s == 0 ? "built-in surface"
+                     : ElencoPoliedri[s].nfacce > 0 && nomi[s][0] ? nomi[s]
+                                                                  : "(empty)";
+  int n = std::snprintf(titolo, sizeof titolo, "%s - %d: %s", TITOLO_FINESTRA,
+                        s, cosa);
+  if (file_in_caricamento > 0 && n >= 0 && n < int(sizeof titolo))
+    std::snprintf(titolo + n, sizeof titolo - std::size_t(n),
+                  " - loading %d %s", file_in_caricamento,
+                  file_in_caricamento == 1 ? "file" : "files");
+  imposta_titolo(titolo);
+}
+
+const char *titolo_corrente(void) {
+  return titolo;
+}
