@@ -367,11 +367,11 @@ const Caso CASI[] = {
     // corners, the reader's own keeps it, and cuts and simplifies it to
     // fit, as it does OBJ's.
     {"milione di angoli.off", off_milione_di_angoli,
-     "[0-9]+ points, 1 face; simplified to [0-9]+ points, [0-9]+ faces, "
-     "error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
+     "points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     {"cono di base 12.off", cono_di_base_12,
-     "13 points, 13 faces; 22 faces once triangulated", PIENO},
+     "13 points, 13 faces; declared as 25 points, 22 faces", PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
      "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
      "points, [0-9]+ faces, "
