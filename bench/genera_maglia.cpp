@@ -1,8 +1,10 @@
 // Writes the files the benchmarks open: three tori of a million triangles
 // each (tubes of different thickness, so that no two files are the same)
 // and a cube of six quads, as indexed binary little-endian PLY, the form
-// in which big meshes usually travel. Run at bench time into the build
-// directory; the files are never kept with the sources.
+// in which big meshes usually travel; and the first torus again as ASCII
+// OFF and as ASCII PLY, the same points and triangles in text. Run at
+// bench time into the build directory; the files are never kept with the
+// sources.
 //
 //   genera_maglia DIRECTORY
 #include <cstdint>
@@ -74,6 +76,35 @@ bool scrivi_toro(const std::string &percorso, const Toro &t) {
   return chiudi(f);
 }
 
+// The torus t as text: OFF, or PLY's ASCII form. The points are written
+// as the floats of the binary file, to nine digits, so that the three
+// files hold the same numbers.
+bool scrivi_toro_testo(const std::string &percorso, const Toro &t, bool off) {
+  std::FILE *f = std::fopen(percorso.c_str(), "wb");
+  if (!f) return false;
+  if (off)
+    std::fprintf(f, "OFF\n%d %d 0\n", punti_toro(t), triangoli_toro(t));
+  else
+    std::fprintf(f,
+                 "ply\nformat ascii 1.0\nelement vertex %d\n"
+                 "property float x\nproperty float y\nproperty float z\n"
+                 "element face %d\nproperty list uchar int vertex_indices\n"
+                 "end_header\n",
+                 punti_toro(t), triangoli_toro(t));
+  for (int k = 0; k < punti_toro(t); k++) {
+    double p[3], n[3];
+    punto_toro(t, k, p, n);
+    std::fprintf(f, "%.9g %.9g %.9g\n", double(float(p[0])),
+                 double(float(p[1])), double(float(p[2])));
+  }
+  for (int k = 0; k < triangoli_toro(t); k++) {
+    int v[3];
+    triangolo_toro(t, k, v);
+    std::fprintf(f, "3 %d %d %d\n", v[0], v[1], v[2]);
+  }
+  return chiudi(f);
+}
+
 // The unit cube: the bits of k are point k's x, y and z; the quads are
 // wound counter-clockwise seen from outside.
 bool scrivi_cubo(const std::string &percorso) {
@@ -105,6 +136,12 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "genera_maglia: cannot write %s\n", nome.c_str());
       return 1;
     }
+  }
+  const Toro primo = {GIRI, SEZIONI, 1.0, TUBI[0]};
+  if (!scrivi_toro_testo(cartella + "/toro_1.off", primo, true) ||
+      !scrivi_toro_testo(cartella + "/toro_1_ascii.ply", primo, false)) {
+    std::fprintf(stderr, "genera_maglia: cannot write the text tori\n");
+    return 1;
   }
   if (!scrivi_cubo(cartella + "/cubo.ply")) {
     std::fprintf(stderr, "genera_maglia: cannot write the cube\n");

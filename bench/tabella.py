@@ -116,7 +116,20 @@ def con_file(a):
     riga("first frame: curvalia, 1M-triangle binary PLY", a["toro_1"])
     riga("f3d, 1M-triangle binary PLY, offscreen to its exit", a["f3d_toro"])
     riga("curvalia / f3d, 1M triangles", None, a["toro_1"], a["f3d_toro"],
-         "f3d", 0.5)
+         "f3d", 0.25)
+    riga("the reader's own parse of the 1M-triangle binary PLY",
+         a["lettura_propria"])
+    riga("  a plain read of the same file, from the page cache",
+         ms(a["lettura_propria/copia"]))
+    riga("parse / plain read", None, a["lettura_propria"],
+         ms(a["lettura_propria/copia"]), "plain read", 3)
+    riga("first frame: curvalia, the same torus as ASCII OFF", a["toro_off"])
+    riga("first frame: curvalia, the same torus as ASCII PLY",
+         a["toro_ply_ascii"])
+    riga("ASCII OFF / binary PLY", None, a["toro_off"], a["toro_1"],
+         "binary PLY")
+    riga("ASCII PLY / binary PLY", None, a["toro_ply_ascii"], a["toro_1"],
+         "binary PLY")
     riga("library steps alone, 1M triangles", a["librerie"])
     for passo, nome in (("lettura", "Assimp's read"),
                         ("saldatura", "weld (meshopt_generateVertexRemap)"),

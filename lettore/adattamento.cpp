@@ -63,7 +63,13 @@ Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   // Flat faces and sharp edges are in the points' normals now.
   s.smussato = 1;
   normalizza(m);
-  s.colorata = !m.colori.empty();
+  // Faces with a colour of their own may all be gone (no area, say): the
+  // rest keep the slot's colour, and the surface is not a coloured one.
+  bool colorata = false;
+  for (std::size_t f = 0; f < m.nfacce() && !m.colori.empty(); ++f)
+    colorata = colorata || !senza_colore(&m.colori[3 * f]);
+  if (!colorata) m.colori.clear();
+  s.colorata = colorata;
   s.maglia = std::move(m);
   return s;
 }

@@ -24,6 +24,7 @@
 
 #include "accesso.h"
 #include "geometria.h"
+#include "lettura_propria.h"
 #include "parametri.h"
 
 namespace lettore {
@@ -469,6 +470,15 @@ Maglia leggi_principale(const unsigned char *dati, std::size_t n,
                         const char *nome, int cartella,
                         flusso::Avanzamento &avanzamento) {
   avanzamento.segna(flusso::FASE_LETTURA, 0);
+  const Formato formato = formato_di(dati, n, estensione_di(nome));
+  if (formato != FORMATO_ALTRO)
+    return leggi_proprio(formato, dati, n, avanzamento);
+  return leggi_libreria(dati, n, nome, cartella, avanzamento);
+}
+
+Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
+                      const char *nome, int cartella,
+                      flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   Accesso accesso(dati, n, nome, cartella);
   return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {

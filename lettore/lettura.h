@@ -1,4 +1,5 @@
-// Mesh files through Assimp into one plain polygon mesh, every mesh of
+// Mesh files into one plain polygon mesh: OFF and PLY through readers of
+// the reader's own, every other format through Assimp, every mesh of
 // every node in it with the node's transform applied.
 #ifndef LETTORE_LETTURA_H
 #define LETTORE_LETTURA_H
@@ -24,10 +25,18 @@ Maglia leggi_aperto(int fd, int cartella, const char *nome,
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, flusso::Avanzamento &avanzamento);
 // What both come to: the main file's bytes, as every reader of a format
-// takes them.
+// takes them. A file that begins with ply or an OFF keyword, or else
+// whose name ends in .ply or .off, goes to the reader of its format.
 Maglia leggi_principale(const unsigned char *dati, std::size_t n,
                         const char *nome, int cartella,
                         flusso::Avanzamento &avanzamento);
+
+// The same through Assimp whatever the format, as leggi_principale reads
+// every format but OFF and PLY; the tests compare the readers of OFF and
+// PLY with it.
+Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
+                      const char *nome, int cartella,
+                      flusso::Avanzamento &avanzamento);
 
 // Waits until the library's memory of the last file read is freed, which
 // goes on beside the stages after the reading.

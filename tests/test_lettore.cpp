@@ -1327,7 +1327,7 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
        "property float y\nproperty float z\nelement face 1\n"
        "property list uchar int vertex_indices\nend_header\n"
        "0 0 0\n1 0 0\n0 1 0\n3 0 1 9\n",
-       "ply", "a face names a point that does not exist"},
+       "ply", "PLY, line 13: face 0 names point 9, and the file has 3 points"},
       {"v 2 2 2\nv 2 2 2\nv 2 2 2\nf 1 2 3\n", "obj", "all points coincide"},
       {"v 0 0 0\nv 1 1 1\nv 2 2 2\nf 1 2 3\n", "obj",
        "no faces: every face of the file has no area"},
@@ -1421,8 +1421,6 @@ TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
   if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
   for (const auto &e : fs::directory_iterator(MODELLI + "/invalid")) {
     std::string nome = e.path().filename().string();
-    // Unbounded allocation: only under a memory limit, in its own process.
-    if (nome == "OutOfMemory.off") continue;
     Letto r = leggi_percorso(e.path().string());
     if (nome == "malformed2.obj") {
       // Its fault is a material that does not exist and an empty face
@@ -1433,6 +1431,13 @@ TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
     }
     EXPECT_EQ(r.esito, flusso::ESITO_ERRORE) << nome;
     EXPECT_FALSE(r.motivo.empty()) << nome;
+    // Its header claims 3.5e11 points: refused before anything is
+    // allocated for them, where the library ran out of memory.
+    if (nome == "OutOfMemory.off") {
+      EXPECT_EQ(r.motivo,
+                "OFF, line 2: 353535235358 points and 6 faces, more than the "
+                "rest of the file holds");
+    }
   }
 }
 
@@ -1441,14 +1446,22 @@ Figlio esegui_limitato(const std::string &file, rlim_t memoria, int secondi) {
   return esegui_su_file(LETTORE_PROGRAMMA, file, memoria, secondi);
 }
 
+// A DirectX file whose mesh claims 10^9 points: the library allocates for
+// them before it reads one.
+const char X_MILIARDO[] =
+    "xof 0302txt 0032\nMesh m {\n 1000000000;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,"
+    "\n0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n}\n";
+
 TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
-  if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
 #ifdef LETTORE_SANITIZZATO
   GTEST_SKIP()
       << "the sanitizers' shadow memory does not fit an address-space limit";
 #endif
-  Figlio f =
-      esegui_limitato(MODELLI + "/invalid/OutOfMemory.off", 1ull << 30, 60);
+  const fs::path x = fs::temp_directory_path() /
+                     ("curvalia_miliardo_" + std::to_string(getpid()) + ".x");
+  std::ofstream(x) << X_MILIARDO;
+  Figlio f = esegui_limitato(x.string(), 1ull << 30, 60);
+  fs::remove(x);
   ASSERT_FALSE(f.scaduto);
   EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
   auto s = std::make_unique<SuperficieLetta>();
@@ -1530,6 +1543,16 @@ TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
                                    *s, motivo, sizeof motivo),
         flusso::ESITO_SUPERFICIE)
         << nome;
+    // The OFF and PLY files, which crashed or hung the library's readers,
+    // now meet the reader's own: an error record naming the line.
+    const std::string estensione = e.path().extension().string();
+    if (estensione == ".off" || estensione == ".ply") {
+      EXPECT_EQ(f.stato, flusso::USCITA_ERRORE) << nome;
+      EXPECT_EQ(std::string(motivo).rfind(
+                    estensione == ".off" ? "OFF, line " : "PLY, line ", 0),
+                0u)
+          << nome << ": " << motivo;
+    }
   }
 }
 

@@ -375,16 +375,21 @@ TEST_F(Lettori, UnCuboDaUnFileVeroArrivaNelloSlotComeSeiQuadrilateri) {
   EXPECT_TRUE(nessun_figlio());
 }
 
-// Read unguarded, this file allocates without bound; here it ends as its
-// reader's error, and the viewer goes on.
+// Read unguarded, this file allocates without bound (the library's reader
+// of DirectX files reserves room for the 10^9 points its mesh claims);
+// here it ends as its reader's error, and the viewer goes on.
 TEST_F(Lettori, UnFileCheEsaurisceLaMemoriaNonFermaIlViewer) {
-  if (*MODELLI_ASSIMP == '\0')
-    GTEST_SKIP() << "assimp-testmodels is not installed";
   if (!LIMITA_MEMORIA)
     GTEST_SKIP() << "no address-space limit in a sanitizer build";
   const std::string oom =
-      std::string(MODELLI_ASSIMP) + "/invalid/OutOfMemory.off";
+      (std::filesystem::temp_directory_path() /
+       ("curvalia_miliardo_" + std::to_string(getpid()) + ".x"))
+          .string();
+  std::ofstream(oom) << "xof 0302txt 0032\nMesh m {\n 1000000000;\n"
+                        "0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n"
+                        "3;0,1,2;;\n}\n";
   const std::string err = apri({oom, MODELLI_PROVA "/cubo.off"}, LETTORE_VERO);
+  std::filesystem::remove(oom);
   EXPECT_EQ(righe_con(err, {"slot 1: " + oom + ": " + senza_memoria(2)}), 1)
       << err;
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 0);

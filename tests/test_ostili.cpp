@@ -235,6 +235,11 @@ void milione_di_angoli(const std::string &p, bool off) {
 void off_milione_di_angoli(const std::string &p) {
   milione_di_angoli(p, true);
 }
+void x_miliardo_punti(const std::string &p) {
+  scrivi(p,
+         "xof 0302txt 0032\nMesh m {\n 1000000000;\n0.0;0.0;0.0;,\n"
+         "1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n}\n");
+}
 void obj_milione_di_angoli(const std::string &p) {
   milione_di_angoli(p, false);
 }
@@ -288,33 +293,45 @@ const char FILE_VUOTO[] =
 const char MEMORIA[] = "ran out of memory \\(limit [0-9.]+ GiB\\)";
 const char STL_ILLEGGIBILE[] =
     "unreadable: Failed to determine STL storage representation for .*";
-const char INDICE_FUORI[] = "a face names a point that does not exist";
+// The reader's own readers of OFF and PLY say the line, or the byte.
+const char TROPPI_OFF[] =
+    "OFF, line 2: [0-9]+ points and [0-9]+ faces, more than the rest of the "
+    "file holds";
+const char TROPPI_PLY[] =
+    "PLY, line 3: the element (vertex|face) has [0-9]+ items, more than the "
+    "rest of the file holds";
 const char OBJ_INDICE_FUORI[] = "unreadable: OBJ: vertex index out of range";
 const char NON_FINITE[] =
-    "coordinates are not finite \\(NaN, infinite, or beyond 3\\.4e38\\)";
+    "OFF, line 3: point 0: coordinates are not finite \\(NaN, infinite, or "
+    "beyond 1\\.8e308\\)";
 const char SENZA_FACCE[] = "no faces: the file holds only points or lines";
 const char SENZA_MESH[] = "no faces: the file holds no mesh";
-const char FACCIA_SCARTATA[] =
-    "a face has no corners or more than 9, which the library's OFF reader "
-    "drops";
 
 const Caso CASI[] = {
-    {"miliardo di punti.off", off_miliardo_punti, MEMORIA, VUOTO, true},
-    {"miliardo di facce.off", off_miliardo_facce, MEMORIA, VUOTO, true},
-    {"miliardo di punti ascii.ply", ply_ascii_miliardo_punti, MEMORIA, VUOTO,
-     true},
-    {"miliardo di punti binario.ply", ply_binario_miliardo_punti, MEMORIA,
-     VUOTO, true},
-    {"miliardo di facce binario.ply", ply_binario_miliardo_facce, MEMORIA,
-     VUOTO, true},
+    // The reader's own OFF and PLY readers weigh every count against the
+    // file's size before they allocate; the library's DirectX reader does
+    // not, and runs out of memory.
+    {"miliardo di punti.off", off_miliardo_punti, TROPPI_OFF, VUOTO},
+    {"miliardo di facce.off", off_miliardo_facce, TROPPI_OFF, VUOTO},
+    {"miliardo di punti ascii.ply", ply_ascii_miliardo_punti, TROPPI_PLY,
+     VUOTO},
+    {"miliardo di punti binario.ply", ply_binario_miliardo_punti, TROPPI_PLY,
+     VUOTO},
+    {"miliardo di facce binario.ply", ply_binario_miliardo_facce,
+     "PLY, line 7: the element face has [0-9]+ items, more than the rest of "
+     "the file holds",
+     VUOTO},
+    {"miliardo di punti.x", x_miliardo_punti, MEMORIA, VUOTO, true},
     // The count does not match the file's size, so it is no binary STL,
     // and it does not start as an ASCII one does.
     {"miliardo di triangoli.stl", stl_miliardo_triangoli, STL_ILLEGGIBILE,
      VUOTO},
-    // The library takes what it finds for the missing faces, which names
-    // points that do not exist.
-    {"troncato nelle facce.ply", ply_troncato_facce, INDICE_FUORI, VUOTO},
-    {"troncato nei punti.ply", ply_troncato_punti, INDICE_FUORI, VUOTO},
+    {"troncato nelle facce.ply", ply_troncato_facce,
+     "PLY, byte [0-9]+: face [0-9]+ is cut short: the file ends in it", VUOTO},
+    {"troncato nei punti.ply", ply_troncato_punti,
+     "PLY, line 3: the element vertex has 8 items, more than the rest of the "
+     "file holds",
+     VUOTO},
     {"troncato.stl", stl_troncato, STL_ILLEGGIBILE, VUOTO},
     {"vuoto.off", vuoto, FILE_VUOTO, VUOTO},
     {"vuoto.obj", vuoto, FILE_VUOTO, VUOTO},
@@ -328,32 +345,45 @@ const Caso CASI[] = {
     {"manca.off", nessuno, "cannot be opened: No such file or directory",
      VUOTO},
     {"un cubo è già qui, ü ø ж.off", cubo, "8 points, 6 faces", CUBO},
-    {"casuale.off", casuale, "unreadable: OFF: Header is invalid", VUOTO},
+    {"casuale.off", casuale,
+     "OFF, line [0-9]+: the file begins with .*, which is neither an OFF "
+     "keyword nor a count",
+     VUOTO},
     {"casuale.obj", casuale, SENZA_MESH, VUOTO},
     {"casuale.ply", casuale,
-     "unreadable: Invalid \\.ply file: Incorrect magic number .*", VUOTO},
+     "PLY, line 1: the file does not begin with a line \"ply\"", VUOTO},
     {"casuale.stl", casuale, STL_ILLEGGIBILE, VUOTO},
     {"nan.off", off_nan, NON_FINITE, VUOTO},
     {"infinito.off", off_infinito, NON_FINITE, VUOTO},
-    // The library holds floats: 1e308 is infinite once read.
-    {"1e308.off", off_1e308, NON_FINITE, VUOTO},
-    {"indice fuori.off", off_indice_fuori, INDICE_FUORI, VUOTO},
-    // The library reads "-1" as 0 in an OFF file: the face 0 1 0 is left,
-    // which has no area.
+    // Read as doubles, 1e308 is finite, and the weld's scaling by a power
+    // of two brings it within range.
+    {"1e308.off", off_1e308, "4 points, 4 faces", PIENO},
+    {"indice fuori.off", off_indice_fuori,
+     "OFF, line 7: face 0 names point 9, and the file has 4 points", VUOTO},
+    // Where the library read "-1" as 0, the reader's own says so.
     {"indice negativo.off", off_indice_negativo,
-     "no faces: every face of the file has no area", VUOTO},
-    {"indice fuori.ply", ply_indice_fuori, INDICE_FUORI, VUOTO},
-    {"indice negativo.ply", ply_indice_negativo, INDICE_FUORI, VUOTO},
+     "OFF, line 6: face 0 names point -1, and points are numbered from 0",
+     VUOTO},
+    {"indice fuori.ply", ply_indice_fuori,
+     "PLY, line 13: face 0 names point 3, and the file has 3 points", VUOTO},
+    {"indice negativo.ply", ply_indice_negativo,
+     "PLY, line 13: face 0 names point -1, and points are numbered from 0",
+     VUOTO},
     {"indice fuori.obj", obj_indice_fuori, OBJ_INDICE_FUORI, VUOTO},
     {"indice negativo.obj", obj_indice_negativo, OBJ_INDICE_FUORI, VUOTO},
-    {"faccia di 0 angoli.off", off_0_angoli, FACCIA_SCARTATA, VUOTO},
+    {"faccia di 0 angoli.off", off_0_angoli,
+     "OFF, line 6: face 0 has 0 corners", VUOTO},
     {"faccia di 1 angolo.off", off_1_angolo, SENZA_FACCE, VUOTO},
     {"faccia di 2 angoli.off", off_2_angoli, SENZA_FACCE, VUOTO},
-    // The library's OFF loader drops a face of more than 9 corners: the
-    // file would open without it.
-    {"milione di angoli.off", off_milione_di_angoli, FACCIA_SCARTATA, VUOTO},
-    {"cono di base 12.off", cono_di_base_12, FACCIA_SCARTATA, VUOTO},
-    // OBJ's keeps it, and the reader cuts and simplifies it to fit.
+    // Where the library's OFF loader dropped a face of more than 9
+    // corners, the reader's own keeps it, and cuts and simplifies it to
+    // fit, as it does OBJ's.
+    {"milione di angoli.off", off_milione_di_angoli,
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
+     "points, [0-9]+ faces, error [0-9.]+ %",
+     PIENO},
+    {"cono di base 12.off", cono_di_base_12,
+     "13 points, 13 faces; declared as 25 points, 22 faces", PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
      "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
      "points, [0-9]+ faces, "
@@ -716,9 +746,9 @@ TEST_F(Attacchi, TreFileAvidiDiMemoriaDividonoUnSoloLimite) {
   if (!LIMITA_MEMORIA)
     GTEST_SKIP() << "no address-space limit in a sanitizer build";
   std::vector<std::string> avidi;
-  for (const char *n : {"a.off", "b.off", "c.off"}) {
+  for (const char *n : {"a.x", "b.x", "c.x"}) {
     avidi.push_back(cartella + "/" + n);
-    off_miliardo_punti(avidi.back());
+    x_miliardo_punti(avidi.back());
   }
   double secondi;
   const std::vector<std::string> r = apri_e_misura(avidi, secondi);

@@ -84,7 +84,8 @@ int main(int argc, char **argv) {
   verifica(trova_finestra(), "a window titled \"Curvalia\" appears");
   const std::string aperto = leggi(errori);
   verifica(quante(aperto, "curvalia: slot 1: " + nan +
-                              ": coordinates are not finite") == 1,
+                              ": OFF, line 3: point 0: coordinates are not "
+                              "finite") == 1,
            "one line says the NaN file's coordinates are not finite", aperto);
   verifica(quante(aperto, "curvalia: slot 2: " + tubo +
                               ": not a regular file: it is a FIFO\n") == 1,
