@@ -4,6 +4,7 @@
 // wrong is refused with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,25 +103,63 @@ TEST(Flusso, PrendeLeSuperficiValideTaliEQuali) {
 // surface with a face of every corner count, coloured faces beside faces
 // without colour, and every count of the head set apart from the others.
 TEST(Flusso, CiòCheLoScrittoreScriveIlDecodificatoreLoRendeUguale) {
-  std::vector<double> posizioni, normali;
+  // What is meant to come through, field for field.
+  SuperficieProva attesa;
   for (int i = 0; i < 10; ++i) {
     const double a = 2 * std::acos(-1.0) * i / 10;
-    for (double c : {std::cos(a), std::sin(a), 0.125 * i})
-      posizioni.push_back(c);
-    for (double c : {0.0, 0.5 * i - 2, 1.0}) normali.push_back(c);
+    attesa.punti.push_back(
+        {{std::cos(a), std::sin(a), 0.125 * i}, {0.0, 0.5 * i - 2, 1.0}});
+  }
+  for (int n : flusso::VERTICI_AMMESSI) {
+    prova::FacciaProva f{};
+    f.nvertici = std::uint32_t(n);
+    for (int k = 0; k < n; ++k) f.vertici[k] = std::uint32_t((k + n) % 10);
+    f.colorata = std::uint32_t(n % 2);
+    if (f.colorata) {
+      f.rgb[0] = 0.1f * n;
+      f.rgb[1] = 0.25f;
+      f.rgb[2] = 1.0f - 0.05f * n;
+    }
+    attesa.facce.push_back(f);
+  }
+  attesa.colorata = 1;
+  attesa.punti_grezzi = 47;
+  attesa.punti_file = 10;
+  attesa.facce_file = 11;
+  attesa.facce_mappa = 3;
+  attesa.facce_scartate = 5;
+  attesa.semplificata = 1;
+  attesa.errore = 0.0078125;
+
+  // The same as the reader hands it to the writer: flat arrays, colours
+  // left in place where a face is flagged without one.
+  std::vector<double> posizioni, normali;
+  for (const prova::PuntoProva &p : attesa.punti) {
+    posizioni.insert(posizioni.end(), p.coord, p.coord + 3);
+    normali.insert(normali.end(), p.normale, p.normale + 3);
   }
   std::vector<std::uint32_t> inizi{0}, angoli;
   std::vector<unsigned char> colorate;
   std::vector<float> colori;
-  for (int n : flusso::VERTICI_AMMESSI) {
-    for (int k = 0; k < n; ++k) angoli.push_back(std::uint32_t((k + n) % 10));
+  for (const prova::FacciaProva &f : attesa.facce) {
+    angoli.insert(angoli.end(), f.vertici, f.vertici + f.nvertici);
     inizi.push_back(std::uint32_t(angoli.size()));
-    colorate.push_back(n % 2);
-    for (float c : {0.1f * n, 0.25f, 1.0f - 0.05f * n}) colori.push_back(c);
+    colorate.push_back(static_cast<unsigned char>(f.colorata));
+    for (float c : {0.5f, 0.5f, 0.5f}) colori.push_back(c);
+    if (f.colorata) std::copy(f.rgb, f.rgb + 3, colori.end() - 3);
   }
   flusso::SuperficieDaInviare d;
-  const std::uint32_t nfacce = std::uint32_t(inizi.size() - 1);
-  d.testata = {10, nfacce, 1, 1, 47, 10, 11, 3, 5, 1, 0.0078125};
+  d.testata = {std::uint32_t(attesa.punti.size()),
+               std::uint32_t(attesa.facce.size()),
+               attesa.smussato,
+               attesa.colorata,
+               attesa.punti_grezzi,
+               attesa.punti_file,
+               attesa.facce_file,
+               attesa.facce_mappa,
+               attesa.facce_scartate,
+               attesa.semplificata,
+               attesa.errore};
   d.posizioni = posizioni.data();
   d.normali = normali.data();
   d.inizi = inizi.data();
@@ -139,33 +178,7 @@ TEST(Flusso, CiòCheLoScrittoreScriveIlDecodificatoreLoRendeUguale) {
 
   const Decodifica esito = decodifica(b);
   ASSERT_EQ(esito.esito, ESITO_SUPERFICIE) << esito.motivo;
-  const flusso::Testata &t = d.testata;
-  EXPECT_EQ(letta.npunti, 10);
-  ASSERT_EQ(letta.nfacce, int(nfacce));
-  EXPECT_EQ(letta.smussato, int(t.smussato));
-  EXPECT_EQ(letta.colorata, int(t.colorata));
-  EXPECT_EQ(letta.punti_grezzi, int(t.punti_grezzi));
-  EXPECT_EQ(letta.punti_file, int(t.punti_file));
-  EXPECT_EQ(letta.facce_file, int(t.facce_file));
-  EXPECT_EQ(letta.facce_mappa, int(t.facce_mappa));
-  EXPECT_EQ(letta.facce_scartate, int(t.facce_scartate));
-  EXPECT_EQ(letta.semplificata, int(t.semplificata));
-  EXPECT_EQ(letta.errore, t.errore);
-  for (int i = 0; i < 10; ++i)
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(letta.punti[i].coord[k], posizioni[3 * i + k]);
-      EXPECT_EQ(letta.punti[i].normale[k], normali[3 * i + k]);
-    }
-  for (std::uint32_t f = 0; f < nfacce; ++f) {
-    const flusso::FacciaLetta &faccia = letta.facce[f];
-    ASSERT_EQ(faccia.nvertici, int(inizi[f + 1] - inizi[f]));
-    for (int k = 0; k < flusso::MAX_VERTICI_FLUSSO; ++k)
-      EXPECT_EQ(faccia.vertici[k],
-                k < faccia.nvertici ? int(angoli[inizi[f] + k]) : 0);
-    EXPECT_EQ(faccia.colorata, int(colorate[f]));
-    for (int k = 0; k < 3; ++k)
-      EXPECT_EQ(faccia.rgb[k], colorate[f] ? colori[3 * f + k] : 0.0f);
-  }
+  atteso_uguale(attesa);
   int fase = -1, percento = -1;
   ASSERT_TRUE(flusso::ultimo_avanzamento(b.data(), b.size(), fase, percento));
   EXPECT_EQ(fase, flusso::FASE_SEMPLIFICAZIONE);
