@@ -676,6 +676,11 @@ void avvia(Lettore &l, int slot, const char *eseguibile, int file, int cartella,
            rlim_t memoria) {
   int flusso_[2], errori[2], avvio[2];
   if (!tubo(flusso_, slot, l)) return;
+  // Room for a whole stream, where the kernel grants it: the reader then
+  // writes its surface at once and exits, instead of waiting for the
+  // watch's next look at each 64 KiB of it. Refused, the pipe stays as it
+  // is and only the wait remains.
+  fcntl(flusso_[0], F_SETPIPE_SZ, int(flusso::MAX_FLUSSO));
   if (!tubo(errori, slot, l)) {
     close(flusso_[0]), close(flusso_[1]);
     return;
