@@ -436,7 +436,243 @@ Esito record_finale(const Record &record, SuperficieLetta &superficie,
   return ESITO_SUPERFICIE;
 }
 
+// ---- The surface as drawn.
+
+bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
+                              std::size_t n, Motivo motivo) {
+  const char *nome =
+      tipo == RECORD_GROSSOLANA ? "coarser level" : "whole surface";
+  if (!controlla_bandiera(t.colorata, "colour", motivo)) return false;
+  if (t.npunti == 0 || t.ntriangoli == 0) {
+    scrivi(motivo, "%s has no %s", nome,
+           t.npunti == 0 ? "points" : "triangles");
+    return false;
+  }
+  if (tipo == RECORD_GROSSOLANA && t.ntriangoli > MAX_TRIANGOLI_GROSSOLANA) {
+    scrivi(motivo, "coarser level of %u triangles, more than %u",
+           unsigned(t.ntriangoli), unsigned(MAX_TRIANGOLI_GROSSOLANA));
+    return false;
+  }
+  if (t.triangoli_senza_colore > t.ntriangoli ||
+      t.spigoli_senza_colore > t.nspigoli ||
+      (!t.colorata && (t.triangoli_senza_colore != t.ntriangoli ||
+                       t.spigoli_senza_colore != t.nspigoli))) {
+    scrivi(motivo, "%s: its uncoloured triangles or edges are out of range",
+           nome);
+    return false;
+  }
+  const std::uint64_t attesa = byte_intera(t);
+  if (n != attesa) {
+    scrivi(motivo, "%s of %zu bytes, not the %llu its counts need", nome, n,
+           static_cast<unsigned long long>(attesa));
+    return false;
+  }
+  return true;
+}
+
+float float_a(const unsigned char *p, std::size_t i) {
+  float v;
+  std::memcpy(&v, p + 4 * i, sizeof v);
+  return v;
+}
+
+std::uint32_t u32_a(const unsigned char *p, std::size_t i) {
+  std::uint32_t v;
+  std::memcpy(&v, p + 4 * i, sizeof v);
+  return v;
+}
+
+bool controlla_punti_interi(const unsigned char *posizioni,
+                            const unsigned char *normali, std::uint32_t npunti,
+                            Motivo motivo) {
+  for (std::size_t i = 0; i < npunti; ++i) {
+    PuntoLetto punto;
+    for (int k = 0; k < 3; ++k) {
+      punto.coord[k] = float_a(posizioni, 3 * i + k);
+      punto.normale[k] = float_a(normali, 3 * i + k);
+    }
+    if (!controlla_punto(punto, int(i), motivo)) return false;
+  }
+  return true;
+}
+
+bool controlla_colori_interi(const unsigned char *colori, std::uint32_t npunti,
+                             Motivo motivo) {
+  for (std::size_t i = 0; i < 3 * std::size_t(npunti); ++i) {
+    const float c = float_a(colori, i);
+    if (!(c >= 0 && c <= 1)) {
+      scrivi(motivo, "colour of point %zu is %s", i / 3,
+             std::isfinite(c) ? "outside 0 to 1" : "not finite");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool controlla_indici(const unsigned char *indici, std::size_t n,
+                      std::uint32_t npunti, const char *nome, int per,
+                      Motivo motivo) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t v = u32_a(indici, i);
+    if (v >= npunti) {
+      scrivi(motivo, "%s %zu names point %u of %u", nome, i / per, unsigned(v),
+             unsigned(npunti));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Where its arrays begin: the layout of TESTATA_INTERA.
+InteraLetta disponi_intera(const TestataIntera &t, unsigned char *dati) {
+  InteraLetta d;
+  d.testata = t;
+  unsigned char *p = dati + TESTATA_INTERA;
+  const std::size_t punti = std::size_t(t.npunti);
+  d.posizioni = reinterpret_cast<const float *>(p);
+  d.normali = reinterpret_cast<const float *>(p + 12 * punti);
+  p += DIMENSIONE_PUNTO_INTERO * punti;
+  d.colori = t.colorata ? reinterpret_cast<const float *>(p) : nullptr;
+  if (t.colorata) p += DIMENSIONE_COLORE_INTERO * punti;
+  d.triangoli = reinterpret_cast<const std::uint32_t *>(p);
+  d.spigoli = reinterpret_cast<const std::uint32_t *>(
+      p + DIMENSIONE_TRIANGOLO * std::size_t(t.ntriangoli));
+  return d;
+}
+
+// Every number of the payload is a 4-byte one.
+void in_ordine_macchina(unsigned char *dati, std::size_t n) {
+  if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
+    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+      const std::uint32_t v = leggi_u32(dati + i);
+      std::memcpy(dati + i, &v, sizeof v);
+    }
+  } else {
+    (void)dati, (void)n;
+  }
+}
+
+TestataIntera leggi_testata_intera(const unsigned char *p) {
+  TestataIntera t;
+  std::uint32_t *campi[CAMPI_TESTATA_INTERA] = {&t.npunti,
+                                                &t.ntriangoli,
+                                                &t.nspigoli,
+                                                &t.colorata,
+                                                &t.triangoli_senza_colore,
+                                                &t.spigoli_senza_colore};
+  for (std::uint32_t *campo : campi) {
+    *campo = leggi_u32(p);
+    p += 4;
+  }
+  return t;
+}
+
 }  // namespace
+
+bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
+                       InteraLetta &intera, char *testo,
+                       std::size_t dimensione) {
+  const Motivo motivo = {testo, dimensione};
+  if (n < TESTATA_INTERA) {
+    scrivi(motivo, "surface as drawn of %zu bytes, shorter than its head", n);
+    return false;
+  }
+  const TestataIntera t = leggi_testata_intera(dati);
+  if (!controlla_testata_intera(tipo, t, n, motivo)) return false;
+  in_ordine_macchina(dati, n);
+  const InteraLetta d = disponi_intera(t, dati);
+  const auto byte = [](const void *p) {
+    return static_cast<const unsigned char *>(p);
+  };
+  if (!controlla_punti_interi(byte(d.posizioni), byte(d.normali), t.npunti,
+                              motivo) ||
+      (d.colori &&
+       !controlla_colori_interi(byte(d.colori), t.npunti, motivo)) ||
+      !controlla_indici(byte(d.triangoli), 3 * std::size_t(t.ntriangoli),
+                        t.npunti, "triangle", 3, motivo) ||
+      !controlla_indici(byte(d.spigoli), 2 * std::size_t(t.nspigoli), t.npunti,
+                        "edge", 2, motivo))
+    return false;
+  intera = d;
+  scrivi(motivo, "%s", "");
+  return true;
+}
+
+namespace {
+
+bool grande(unsigned char tipo) {
+  return tipo == RECORD_GROSSOLANA || tipo == RECORD_INTERA;
+}
+
+// The coarser level may come first, once; the whole surface once, last.
+bool al_suo_posto(const Smistamento &s, unsigned char tipo) {
+  if (!s.superficie) return false;
+  if (s.grandi == 0) return true;
+  return s.grandi == 1 && s.tipo == RECORD_GROSSOLANA && tipo == RECORD_INTERA;
+}
+
+}  // namespace
+
+PassoSmistamento smista(const unsigned char *buf, std::size_t n, Smistamento &s,
+                        char *testo, std::size_t dimensione) {
+  const Motivo motivo = {testo, dimensione};
+  while (n - s.visti >= TESTATA_RECORD) {
+    const unsigned char tipo = buf[s.visti];
+    const std::uint32_t lunghezza = leggi_u32(buf + s.visti + 1);
+    if (grande(tipo)) {
+      if (!al_suo_posto(s, tipo)) {
+        scrivi(motivo, "%s where the stream allows none",
+               tipo == RECORD_INTERA ? "a whole surface" : "a coarser level");
+        return SMISTA_RIFIUTA;
+      }
+      s.tipo = tipo;
+      s.lunghezza = lunghezza;
+      ++s.grandi;
+      return SMISTA_GRANDE;
+    }
+    // What follows the final record, but the surface as drawn, stays for
+    // the decoder to refuse.
+    if (s.finale) return SMISTA_ATTENDI;
+    if (lunghezza > n - s.visti - TESTATA_RECORD) return SMISTA_ATTENDI;
+    if (tipo == RECORD_SUPERFICIE || tipo == RECORD_ERRORE) {
+      s.finale = true;
+      s.superficie = tipo == RECORD_SUPERFICIE;
+    }
+    s.visti += TESTATA_RECORD + lunghezza;
+  }
+  return SMISTA_ATTENDI;
+}
+
+bool smista_tutto(const unsigned char *dati, std::size_t n, FlussoSmistato &f,
+                  char *testo, std::size_t dimensione) {
+  f = FlussoSmistato();
+  f.buffer.assign(dati, dati + n);
+  Smistamento s;
+  std::size_t tolti = 0;  // bytes of dati no longer in the buffer
+  for (;;) {
+    const PassoSmistamento passo =
+        smista(f.buffer.data(), f.buffer.size(), s, testo, dimensione);
+    if (passo == SMISTA_ATTENDI) return true;
+    if (passo == SMISTA_RIFIUTA) return false;
+    const std::size_t inizio = s.visti + TESTATA_RECORD;
+    if (f.buffer.size() - inizio < s.lunghezza) {
+      scrivi({testo, dimensione}, "stream ends inside the surface as drawn");
+      return false;
+    }
+    const unsigned char *payload = dati + tolti + inizio;
+    if (s.tipo == RECORD_GROSSOLANA) {
+      f.grossolana = payload;
+      f.n_grossolana = s.lunghezza;
+    } else {
+      f.intera = payload;
+      f.n_intera = s.lunghezza;
+    }
+    const std::size_t fine = inizio + s.lunghezza;
+    f.buffer.erase(f.buffer.begin() + std::ptrdiff_t(s.visti),
+                   f.buffer.begin() + std::ptrdiff_t(fine));
+    tolti += fine - s.visti;
+  }
+}
 
 Esito decodifica_lettore(const unsigned char *dati, std::size_t n,
                          SuperficieLetta &superficie, char *testo,

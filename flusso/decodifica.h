@@ -4,6 +4,8 @@
 #define FLUSSO_DECODIFICA_H
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "flusso.h"
 
@@ -51,6 +53,67 @@ enum Esito {
 Esito decodifica_lettore(const unsigned char *dati, std::size_t n,
                          SuperficieLetta &superficie, char *motivo,
                          std::size_t dimensione);
+
+// The surface as it is drawn, checked, where its payload lies.
+struct InteraLetta {
+  TestataIntera testata;
+  const float *posizioni;          // x, y, z of every point
+  const float *normali;            // x, y, z of every point
+  const float *colori;             // r, g, b of every point; null: none
+  const std::uint32_t *triangoli;  // 3 a triangle
+  const std::uint32_t *spigoli;    // 2 an edge
+};
+
+// Checks the payload of a RECORD_GROSSOLANA or RECORD_INTERA record (tipo),
+// n bytes at dati, which must be 4-byte aligned, and brings its numbers to
+// the machine's byte order in place. On true, intera points into dati;
+// otherwise one line into motivo as decodifica_lettore writes it.
+bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
+                       InteraLetta &intera, char *motivo,
+                       std::size_t dimensione);
+
+// How a stream's bytes are sorted while they arrive: the records up to
+// and including the surface or error stay in the stream's buffer, the
+// payloads of the surface as drawn go to memory of their own.
+struct Smistamento {
+  std::size_t visti = 0;        // bytes of the buffer walked, whole records
+  bool finale = false;          // the surface or error record was walked
+  bool superficie = false;      // ... and it was the surface
+  int grandi = 0;               // records of the surface as drawn begun
+  unsigned char tipo = 0;       // the one begun last
+  std::uint32_t lunghezza = 0;  // its payload's length
+};
+
+enum PassoSmistamento {
+  SMISTA_ATTENDI,  // nothing more to do until more bytes arrive
+  SMISTA_GRANDE,   // the head of a record of the surface as drawn is whole
+                   // at visti: its payload, lunghezza bytes, starts after it
+  SMISTA_RIFIUTA   // such a head stands where the stream allows none
+};
+
+// Walks the whole records of buf[0, n) from s.visti on. On SMISTA_GRANDE,
+// s.tipo and s.lunghezza name the record, whose head is at s.visti; the
+// caller takes the payload elsewhere, drops head and payload from the
+// buffer, and calls again for what follows. On SMISTA_RIFIUTA, motivo
+// says why.
+PassoSmistamento smista(const unsigned char *buf, std::size_t n, Smistamento &s,
+                        char *motivo, std::size_t dimensione);
+
+// A whole stream in memory, as the tests and the fuzz targets hold it,
+// sorted as the viewer sorts it while it arrives: the stream's buffer
+// (copied into buffer) and the payloads of the coarser level and of the
+// whole surface (pointers into dati, or null with length 0). False with
+// motivo when the stream puts such a record where none may stand, or
+// ends inside one.
+struct FlussoSmistato {
+  std::vector<unsigned char> buffer;
+  const unsigned char *grossolana = nullptr;
+  std::size_t n_grossolana = 0;
+  const unsigned char *intera = nullptr;
+  std::size_t n_intera = 0;
+};
+bool smista_tutto(const unsigned char *dati, std::size_t n, FlussoSmistato &f,
+                  char *motivo, std::size_t dimensione);
 
 // The last complete progress record of a stream that may still be
 // growing. Returns false when there is none yet.

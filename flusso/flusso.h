@@ -4,7 +4,9 @@
 // A mesh file is read by curvalia-lettore, a program of its own that runs
 // in a process of its own, one per file. It writes a stream of records on
 // its standard output: any number of progress records, then exactly one
-// surface or one error, and nothing after it. A record is one byte of
+// error, or one surface followed by the surface as it is drawn (its
+// coarser level, when it has one, and then the whole of it), and nothing
+// after that. A record is one byte of
 // kind, the length of its payload as a 32-bit count, and the payload.
 // Every number is little-endian: counts are unsigned 32-bit, coordinates
 // IEEE doubles, colours IEEE floats.
@@ -46,6 +48,12 @@ constexpr bool vertici_ammessi(long long n) {
 constexpr unsigned char RECORD_AVANZAMENTO = 'P';  // fase, percent: 2 bytes
 constexpr unsigned char RECORD_SUPERFICIE = 'S';   // the layout below
 constexpr unsigned char RECORD_ERRORE = 'E';       // one line of text
+// The surface drawn, after the surface record: the coarser level first,
+// when there is one, then the whole surface. Both have the layout of
+// TESTATA_INTERA below; the viewer takes their payloads into memory of
+// their own, not into the stream's buffer.
+constexpr unsigned char RECORD_GROSSOLANA = 'C';
+constexpr unsigned char RECORD_INTERA = 'W';
 
 // Kind byte and payload length.
 constexpr std::size_t TESTATA_RECORD = 1 + 4;
@@ -85,9 +93,42 @@ constexpr std::size_t DIMENSIONE_FACCIA =
 constexpr std::size_t MAX_SUPERFICIE = TESTATA_SUPERFICIE +
                                        MAX_PUNTI_FLUSSO * DIMENSIONE_PUNTO +
                                        MAX_FACCE_FLUSSO * DIMENSIONE_FACCIA;
+// A surface as it is drawn, in the same frame as the surface record's
+// points (the reader maps both with one centre and one scale): the file's
+// welded points, split where the surface creases or its colour changes,
+// and its faces cut into triangles, with every face's own outline kept
+// for its edge lines. The payload, in this order:
+//   head, TESTATA_INTERA bytes: uint32 npunti, ntriangoli, nspigoli,
+//     colorata (0 or 1: the points carry colours), triangoli_senza_colore
+//     and spigoli_senza_colore (the first this many triangles and edges
+//     take the slot's colour, the rest their points' colours; all of them
+//     when colorata is 0);
+//   npunti positions, floats x, y, z;
+//   npunti unit normals, floats x, y, z, facing into the solid as the
+//     surface record's do;
+//   when colorata, npunti colours, floats r, g, b from 0 to 1;
+//   ntriangoli triangles, 3 uint32 point indices each, wound as the
+//     surface record's faces;
+//   nspigoli edges, 2 uint32 point indices each: every side of every face
+//     of the file, once for each face it bounds.
+// Its arrays are 4-byte numbers only, so that the viewer can draw them
+// where they lie once it has checked them.
+constexpr int CAMPI_TESTATA_INTERA = 6;
+constexpr std::size_t TESTATA_INTERA = CAMPI_TESTATA_INTERA * 4;
+constexpr std::size_t DIMENSIONE_PUNTO_INTERO = 3 * 4 + 3 * 4;
+constexpr std::size_t DIMENSIONE_COLORE_INTERO = 3 * 4;
+constexpr std::size_t DIMENSIONE_TRIANGOLO = 3 * 4;
+constexpr std::size_t DIMENSIONE_SPIGOLO = 2 * 4;
+// The coarser level, drawn while the surface moves when the whole one is
+// slow to draw, holds at most this many triangles; a surface with no more
+// than that has none.
+constexpr std::uint32_t MAX_TRIANGOLI_GROSSOLANA = 100000;
+
 // The most progress records a stream may hold before its end.
 constexpr std::size_t MAX_AVANZAMENTI = 4096;
-// The most a viewer takes from one reader; a longer stream is refused.
+// The most a viewer takes from one reader besides the payloads of the
+// surface as drawn, which go to memory of their own; a longer stream is
+// refused.
 constexpr std::size_t MAX_FLUSSO =
     MAX_AVANZAMENTI * (TESTATA_RECORD + DIMENSIONE_AVANZAMENTO) +
     TESTATA_RECORD + MAX_SUPERFICIE;
@@ -110,6 +151,21 @@ constexpr double MAX_NORMALE = 1e3;
 // The reason given for a surface without extent, by the reader that finds
 // its file so and by the viewer that finds a stream so.
 constexpr char TUTTI_COINCIDENTI[] = "all points coincide";
+
+// The head of a whole surface or coarser level, as the wire holds it.
+struct TestataIntera {
+  std::uint32_t npunti, ntriangoli, nspigoli, colorata, triangoli_senza_colore,
+      spigoli_senza_colore;
+};
+
+// The payload's bytes for a head, in 64 bits: its counts come from the
+// wire and cannot overflow here.
+constexpr std::uint64_t byte_intera(const TestataIntera &t) {
+  return TESTATA_INTERA + std::uint64_t(t.npunti) * DIMENSIONE_PUNTO_INTERO +
+         (t.colorata ? std::uint64_t(t.npunti) * DIMENSIONE_COLORE_INTERO : 0) +
+         std::uint64_t(t.ntriangoli) * DIMENSIONE_TRIANGOLO +
+         std::uint64_t(t.nspigoli) * DIMENSIONE_SPIGOLO;
+}
 
 // The head of a surface record, field for field as the wire holds it.
 struct Testata {

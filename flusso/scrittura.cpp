@@ -103,6 +103,52 @@ void scrivi_superficie(const Uscita &uscita, const SuperficieDaInviare &s) {
   invia(uscita, record_superficie(s));
 }
 
+namespace {
+
+// Arrays of 4-byte numbers go out as they lie on a little-endian machine,
+// and through a bounded buffer elsewhere.
+template <typename T>
+void invia_array(const Uscita &uscita, const T *v, std::size_t n) {
+  static_assert(sizeof(T) == 4, "the stream's arrays hold 4-byte numbers");
+  if (n == 0) return;
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    uscita(reinterpret_cast<const unsigned char *>(v), n * sizeof(T));
+  } else {
+    constexpr std::size_t BLOCCO = 16384;
+    std::vector<unsigned char> b;
+    b.reserve(4 * BLOCCO);
+    for (std::size_t i = 0; i < n; i += BLOCCO) {
+      b.clear();
+      for (std::size_t k = i; k < n && k < i + BLOCCO; ++k) {
+        std::uint32_t bit;
+        std::memcpy(&bit, &v[k], sizeof bit);
+        metti_u32(b, bit);
+      }
+      invia(uscita, b);
+    }
+  }
+}
+
+}  // namespace
+
+bool scrivi_intera(const Uscita &uscita, unsigned char tipo,
+                   const InteraDaInviare &s) {
+  const TestataIntera &t = s.testata;
+  const std::uint64_t n = byte_intera(t);
+  if (n > UINT32_MAX) return false;
+  std::vector<unsigned char> b = apri_record(tipo, std::size_t(n));
+  for (std::uint32_t v : {t.npunti, t.ntriangoli, t.nspigoli, t.colorata,
+                          t.triangoli_senza_colore, t.spigoli_senza_colore})
+    metti_u32(b, v);
+  invia(uscita, b);
+  invia_array(uscita, s.posizioni, 3 * std::size_t(t.npunti));
+  invia_array(uscita, s.normali, 3 * std::size_t(t.npunti));
+  if (t.colorata) invia_array(uscita, s.colori, 3 * std::size_t(t.npunti));
+  invia_array(uscita, s.triangoli, 3 * std::size_t(t.ntriangoli));
+  invia_array(uscita, s.spigoli, 2 * std::size_t(t.nspigoli));
+  return true;
+}
+
 void Avanzamento::segna(Fase fase, int percento) {
   if (percento < 0) percento = 0;
   if (percento > 100) percento = 100;

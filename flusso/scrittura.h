@@ -28,6 +28,18 @@ struct SuperficieDaInviare {
   const float *colori;            // r, g, b of every face; read where colorata
 };
 
+// The surface as it is drawn, as the writer takes it: the head's counts
+// give the arrays' lengths; colori is read only when the head's colorata
+// is 1.
+struct InteraDaInviare {
+  TestataIntera testata;
+  const float *posizioni;          // x, y, z of every point
+  const float *normali;            // x, y, z of every point
+  const float *colori;             // r, g, b of every point
+  const std::uint32_t *triangoli;  // 3 a triangle
+  const std::uint32_t *spigoli;    // 2 an edge
+};
+
 // Text cut to what an error record takes: printable ASCII, one line.
 std::string testo_pulito(const std::string &grezzo);
 
@@ -35,6 +47,11 @@ std::vector<unsigned char> record_errore(const std::string &testo);
 std::vector<unsigned char> record_superficie(const SuperficieDaInviare &s);
 void scrivi_errore(const Uscita &uscita, const std::string &testo);
 void scrivi_superficie(const Uscita &uscita, const SuperficieDaInviare &s);
+// A coarser level (RECORD_GROSSOLANA) or the whole surface (RECORD_INTERA),
+// written piece by piece, never copied whole. False, with nothing
+// written, when its payload is more than a record's length can count.
+bool scrivi_intera(const Uscita &uscita, unsigned char tipo,
+                   const InteraDaInviare &s);
 
 // Progress records, one when a stage starts and one whenever its percent
 // changes, within the stream's budget.
