@@ -647,7 +647,7 @@ bool smista_tutto(const unsigned char *dati, std::size_t n, FlussoSmistato &f,
                   char *testo, std::size_t dimensione) {
   f = FlussoSmistato();
   f.buffer.assign(dati, dati + n);
-  Smistamento s;
+  Smistamento s{};
   std::size_t tolti = 0;  // bytes of dati no longer in the buffer
   for (;;) {
     const PassoSmistamento passo =

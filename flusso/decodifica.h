@@ -74,14 +74,15 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
 
 // How a stream's bytes are sorted while they arrive: the records up to
 // and including the surface or error stay in the stream's buffer, the
-// payloads of the surface as drawn go to memory of their own.
+// payloads of the surface as drawn go to memory of their own. All zero
+// at the stream's start.
 struct Smistamento {
-  std::size_t visti = 0;        // bytes of the buffer walked, whole records
-  bool finale = false;          // the surface or error record was walked
-  bool superficie = false;      // ... and it was the surface
-  int grandi = 0;               // records of the surface as drawn begun
-  unsigned char tipo = 0;       // the one begun last
-  std::uint32_t lunghezza = 0;  // its payload's length
+  std::size_t visti;        // bytes of the buffer walked, whole records
+  bool finale;              // the surface or error record was walked
+  bool superficie;          // ... and it was the surface
+  int grandi;               // records of the surface as drawn begun
+  unsigned char tipo;       // the one begun last
+  std::uint32_t lunghezza;  // its payload's length
 };
 
 enum PassoSmistamento {

@@ -5,9 +5,12 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <ctime>
 #include <initializer_list>
 
+#include "funzioni_intere.h"
 #include "funzioni_mouse.h"
+#include "orologio.h"
 #include "vista.h"
 
 Poliedro ElencoPoliedri[MAX_POLIEDRI];
@@ -141,9 +144,16 @@ void fine_frame(void) {
 }
 
 void display(void) {
+  const double inizio = adesso();
   inizio_frame();
+  scegli_livelli();
   for (m = 0; m < MAX_POLIEDRI; m++) {
     const Poliedro &p = ElencoPoliedri[m];
+    // A file's own surface, in place of the store's proxy of it.
+    if (disegnata_da_livelli(m)) {
+      disegna_da_livelli(m);
+      continue;
+    }
     for (int f = 0; f < p.nfacce; f++) {
       const Faccia &faccia = p.facce[f];
       disegna_faccia(p, faccia);
@@ -153,6 +163,7 @@ void display(void) {
   }
 
   fine_frame();
+  misura_frame(1000.0 * (adesso() - inizio));
   // A new button state takes effect from the frame after it.
   if (GestoreTrascinamento gestore = scegli_trascinamento())
     glutMotionFunc(gestore);

@@ -9,6 +9,7 @@
 
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
+#include "funzioni_intere.h"
 #include "vista.h"
 
 // The store holds the most that the stream lets through.
@@ -156,6 +157,8 @@ void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie) {
     dichiara_faccia(slot, f, faccia, c);
   }
   creapoliedro(slot, superficie.npunti, superficie.nfacce, superficie.smussato);
+  // The surface drawn comes in the proxy's frame, and goes where it goes.
+  colloca_livelli(slot, centro, fattore, media);
 }
 
 void riga_slot(int slot, const char *nome, const char *formato, ...) {
@@ -192,10 +195,41 @@ const char *facce_o_faccia(int n) {
   return n == 1 ? "face" : "faces";
 }
 
+// What the store holds of a surface drawn whole, when it is not the file.
+void riferisci_proxy(char *testo, std::size_t d, int &usato,
+                     const flusso::SuperficieLetta &s) {
+  if (s.semplificata != 0)
+    aggiungi(testo, d, usato,
+             "; drawn whole, the store holds %d points, %d %s, error %.1f %%",
+             s.npunti, s.nfacce, facce_o_faccia(s.nfacce), 100.0 * s.errore);
+  else if (s.nfacce != s.facce_file)
+    aggiungi(testo, d, usato, "; drawn whole, the store holds %d points, %d %s",
+             s.npunti, s.nfacce, facce_o_faccia(s.nfacce));
+}
+
+// What is drawn of a surface drawn from the store, and why, when the
+// reader sent its whole surface and that was given up.
+void riferisci_dichiarata(char *testo, std::size_t d, int &usato,
+                          const flusso::SuperficieLetta &s,
+                          const char *non_intera) {
+  if (non_intera[0] != '\0')
+    aggiungi(testo, d, usato, "; not drawn whole: %s", non_intera);
+  if (s.semplificata != 0)
+    aggiungi(testo, d, usato,
+             "; simplified to %d points, %d faces, error %.1f %%", s.npunti,
+             s.nfacce, 100.0 * s.errore);
+  else if (s.nfacce != s.facce_file)
+    // Faces no builder takes were triangulated. The points a split at the
+    // creases adds alone are no news to the user: the file's are given.
+    aggiungi(testo, d, usato, "; declared as %d points, %d %s", s.npunti,
+             s.nfacce, facce_o_faccia(s.nfacce));
+}
+
 }  // namespace
 
 void riferisci_superficie(int slot, const char *nome,
-                          const flusso::SuperficieLetta &superficie) {
+                          const flusso::SuperficieLetta &superficie,
+                          bool intera, const char *non_intera) {
   const flusso::SuperficieLetta &s = superficie;
   char testo[512];
   const std::size_t d = sizeof testo;
@@ -208,15 +242,10 @@ void riferisci_superficie(int slot, const char *nome,
     aggiungi(testo, d, usato, "%d points", s.punti_file);
   aggiungi(testo, d, usato, ", %d %s", s.facce_file,
            facce_o_faccia(s.facce_file));
-  if (s.semplificata != 0)
-    aggiungi(testo, d, usato,
-             "; simplified to %d points, %d faces, error %.1f %%", s.npunti,
-             s.nfacce, 100.0 * s.errore);
-  else if (s.nfacce != s.facce_file)
-    // Faces no builder takes were triangulated. The points a split at the
-    // creases adds alone are no news to the user: the file's are given.
-    aggiungi(testo, d, usato, "; declared as %d points, %d %s", s.npunti,
-             s.nfacce, facce_o_faccia(s.nfacce));
+  if (intera)
+    riferisci_proxy(testo, d, usato, s);
+  else
+    riferisci_dichiarata(testo, d, usato, s, non_intera);
   if (s.facce_mappa > 0)
     aggiungi(testo, d, usato, "; %d %s named a colour map the file lacks",
              s.facce_mappa, facce_o_faccia(s.facce_mappa));

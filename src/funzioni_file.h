@@ -35,10 +35,13 @@ void riga_slot(int slot, const char *nome, const char *formato, ...)
 
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held (its points as written and once merged, its
-// faces), what the slot was declared with when it was simplified or
-// triangulated, and the faces that named a colour
-// map the file lacks or had 1 or 2 corners.
+// faces), whether it is drawn whole (intera) and what the store holds of
+// it when that is not the file, or why it is not drawn whole (non_intera,
+// "" when its reader sent no whole surface) and what the slot was
+// declared with when it was simplified or triangulated, and the faces
+// that named a colour map the file lacks or had 1 or 2 corners.
 void riferisci_superficie(int slot, const char *nome,
-                          const flusso::SuperficieLetta &superficie);
+                          const flusso::SuperficieLetta &superficie,
+                          bool intera, const char *non_intera);
 
 #endif

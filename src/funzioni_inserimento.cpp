@@ -39,10 +39,6 @@ constexpr bool nella_palette(char c) {
 static_assert(!nella_palette(LETTERA_PROPRIA),
               "a face's own colour needs a letter outside the palette");
 
-// Edges are drawn in the face colour divided by this, 80 % of it, so they
-// stand out from the faces they bound.
-constexpr float ATTENUAZIONE_BORDO = 1.25f;
-
 const VocePalette *cerca_colore(char c) {
   const char lettera = minuscola(c);
   for (const VocePalette &voce : PALETTE)
@@ -152,17 +148,20 @@ void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato) {
   Azzera_oggetto(slot);
 }
 
-void colorafaccia(int slot, int f, char c) {
-  Faccia &faccia = ElencoPoliedri[slot].facce[f];
-  // An unknown letter keeps the colour the face already had.
+void colori_lettera(char c, float colore[4], float colore_bordo[4]) {
+  // An unknown letter keeps the colour already there.
   if (const VocePalette *voce = cerca_colore(c)) {
     const float *rgb = trasparenza == 0 ? voce->rgb : voce->rgb_tr;
-    for (int k = 0; k < 3; k++) faccia.colore[k] = rgb[k];
+    for (int k = 0; k < 3; k++) colore[k] = rgb[k];
   }
-  for (int k = 0; k < 3; k++)
-    faccia.colore_bordo[k] = faccia.colore[k] / ATTENUAZIONE_BORDO;
-  faccia.colore[3] = float(alpha);
-  faccia.colore_bordo[3] = 1.0f;
+  for (int k = 0; k < 3; k++) colore_bordo[k] = colore[k] / ATTENUAZIONE_BORDO;
+  colore[3] = float(alpha);
+  colore_bordo[3] = 1.0f;
+}
+
+void colorafaccia(int slot, int f, char c) {
+  Faccia &faccia = ElencoPoliedri[slot].facce[f];
+  colori_lettera(c, faccia.colore, faccia.colore_bordo);
 }
 
 void ricolora_tutto(void) {

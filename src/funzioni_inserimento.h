@@ -52,6 +52,14 @@ void centro_e_raggio(const Punti &punti, int n, double centro[3],
 // radius and scale.
 void creapoliedro(int slot, int numero_punti, int numero_facce, int smussato);
 
+// Edges are drawn in the face colour divided by this, 80 % of it, so they
+// stand out from the faces they bound.
+constexpr float ATTENUAZIONE_BORDO = 1.25f;
+
+// A face's fill and edge colours from palette letter c, trasparenza and
+// alpha; a letter outside the palette keeps the RGB colore holds.
+void colori_lettera(char c, float colore[4], float colore_bordo[4]);
+
 // Colours face f from palette letter c, trasparenza and alpha.
 void colorafaccia(int slot, int f, char c);
 

@@ -24,9 +24,11 @@
 
 #include "decodifica.h"
 #include "funzioni_file.h"
+#include "funzioni_intere.h"
 #include "funzioni_testo.h"
 #include "funzioni_titolo.h"
 #include "funzioni_verdetto.h"
+#include "orologio.h"
 
 namespace {
 
@@ -60,6 +62,10 @@ constexpr int MAX_RIGA = 512;
 constexpr std::size_t MAX_DETTO = 4096;
 // The most taken from one pipe in one look at it.
 constexpr std::size_t MAX_PRESI_PER_PASSO = std::size_t(1) << 20;
+// How long one look may wait on a payload of a surface as drawn, in s: a
+// big surface comes through the pipe at the pace the reader writes it,
+// while the window still answers between looks.
+constexpr double RICEZIONE_PER_PASSO = 0.02;
 
 // Names of the stages of a reader's work, as flusso::Fase numbers them.
 const char *const NOMI_FASI[flusso::NUMERO_FASI] = {"reading", "welding",
@@ -81,9 +87,19 @@ struct Lettore {
   char detto[MAX_DETTO];  // the last of what it said on stderr
   std::size_t ndetto;
   bool troppo_lungo;  // sent more than flusso::MAX_FLUSSO
-  bool scaduto;       // its time ran out
-  bool congedato;     // ended once its stream was whole
-  bool raccolto;      // reaped, with its status in stato
+  // The surface as drawn: how the stream's bytes are sorted, and the
+  // payload arriving now, if any: its level, where its next bytes go and
+  // how many are still to come.
+  flusso::Smistamento smistamento;
+  int livello_in_arrivo;
+  unsigned char *dove;
+  std::size_t mancanti;
+  bool intero;                // its stream holds all it will: error or whole
+  char rifiuto[MAX_RIGA];     // why its stream was refused as it came; or ""
+  char non_intera[MAX_RIGA];  // why its whole surface is not drawn; or ""
+  bool scaduto;               // its time ran out
+  bool congedato;             // ended once its stream was whole
+  bool raccolto;              // reaped, with its status in stato
   int stato;
   double secondi;           // its wall-clock time, as counted
   double dopo_intero;       // time since its stream was whole; < 0: not yet
@@ -113,12 +129,6 @@ int larghezza_riga = 0;
 double ultimo_aggiornamento = -1.0;
 bool terminale = false;
 bool ciclo_attivo = false;
-
-double adesso(void) {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 void chiudi(int &fd) {
   if (fd >= 0) close(fd);
@@ -200,6 +210,137 @@ void proteggi_fine(void) {
   sigaction(SIGCONT, &azione, nullptr);
 }
 
+// The stream is refused as it arrives: its reader is ended, and the
+// stream's verdict says why.
+void rifiuta_flusso(Lettore &l, const char *motivo) {
+  std::snprintf(l.rifiuto, sizeof l.rifiuto, "%s", motivo);
+  l.intero = true;
+  l.congedato = true;
+  uccidi(l);
+}
+
+// A payload of the surface as drawn has all arrived.
+void payload_arrivato(Lettore &l) {
+  if (l.livello_in_arrivo == LIVELLO_INTERO) l.intero = true;
+  l.livello_in_arrivo = -1;
+  l.dove = nullptr;
+}
+
+// The whole surface will not be drawn: the stream is all the viewer takes
+// of it, and its reader is ended.
+void senza_intera(Lettore &l, const char *perche) {
+  std::snprintf(l.non_intera, sizeof l.non_intera, "%s", perche);
+  l.intero = true;
+  l.congedato = true;
+  uccidi(l);
+}
+
+// The head of a payload of the surface as drawn stands whole at visti in
+// the stream's buffer: the payload gets memory of its own, within the
+// file's share, and what of it is already in the buffer moves there.
+void prendi_payload(Lettore &l, int i) {
+  const flusso::Smistamento &s = l.smistamento;
+  const Livello livello = livello_del_record(s.tipo);
+  const unsigned long long quota =
+      memoria_superfici() / (unsigned long long)(nlettori > 0 ? nlettori : 1);
+  char perche[MAX_RIGA];
+  unsigned char *dove = prepara_livello(i + 1, livello, s.lunghezza, quota,
+                                        perche, sizeof perche);
+  if (dove == nullptr) {
+    if (livello == LIVELLO_INTERO) {
+      senza_intera(l, perche);
+      l.n = s.visti;
+      return;
+    }
+    // A coarser level that does not fit is only left out: its bytes are
+    // read past.
+  }
+  unsigned char *buffer = flussi[i];
+  const std::size_t inizio = s.visti + flusso::TESTATA_RECORD;
+  const std::size_t presenti = l.n - inizio;
+  const std::size_t presi = presenti < s.lunghezza ? presenti : s.lunghezza;
+  if (dove != nullptr) std::memcpy(dove, buffer + inizio, presi);
+  std::memmove(buffer + s.visti, buffer + inizio + presi, presenti - presi);
+  l.n -= flusso::TESTATA_RECORD + presi;
+  l.livello_in_arrivo = livello;
+  l.dove = dove == nullptr ? nullptr : dove + presi;
+  l.mancanti = s.lunghezza - presi;
+  if (l.mancanti == 0) payload_arrivato(l);
+}
+
+// Sorts what the stream's buffer has received since the last look.
+void smista_arrivati(Lettore &l, int i) {
+  for (;;) {
+    char motivo[MAX_RIGA];
+    const flusso::PassoSmistamento passo =
+        flusso::smista(flussi[i], l.n, l.smistamento, motivo, sizeof motivo);
+    if (passo == flusso::SMISTA_ATTENDI) return;
+    if (passo == flusso::SMISTA_RIFIUTA) {
+      rifiuta_flusso(l, motivo);
+      return;
+    }
+    prendi_payload(l, i);
+    if (l.mancanti > 0 || l.congedato) return;
+  }
+}
+
+// Reads the payload arriving into its memory (or past it, for a level left
+// out) until it is whole, the pipe has nothing more before the step's end,
+// or the pipe is closed (false).
+bool ricevi_payload(Lettore &l, double fine) {
+  while (l.mancanti > 0) {
+    unsigned char scarto[65536];
+    unsigned char *dove = l.dove != nullptr ? l.dove : scarto;
+    const std::size_t quanto = l.dove != nullptr || l.mancanti < sizeof scarto
+                                   ? l.mancanti
+                                   : sizeof scarto;
+    const ssize_t letti = read(l.fd_flusso, dove, quanto);
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti < 0 && errno == EAGAIN) {
+      const double resto = fine - adesso();
+      if (resto <= 0) return true;
+      pollfd attesa = {l.fd_flusso, POLLIN, 0};
+      poll(&attesa, 1, int(1000.0 * resto) + 1);
+      continue;
+    }
+    if (letti <= 0) return false;
+    if (l.dove != nullptr) l.dove += letti;
+    l.mancanti -= std::size_t(letti);
+  }
+  payload_arrivato(l);
+  return true;
+}
+
+// Takes what the stream's pipe holds now: the records into the stream's
+// buffer, the payloads of the surface as drawn into their own memory,
+// which may take up to RICEZIONE_PER_PASSO of this look. False once the
+// pipe is closed or in error; eccesso when the buffer is full.
+bool ricevi_flusso(Lettore &l, int i, bool &eccesso) {
+  const double fine = adesso() + RICEZIONE_PER_PASSO;
+  for (std::size_t presi = 0; presi < MAX_PRESI_PER_PASSO || l.mancanti > 0;) {
+    if (l.congedato) return true;
+    if (l.mancanti > 0) {
+      if (!ricevi_payload(l, fine)) return false;
+      if (l.mancanti > 0) return true;
+      smista_arrivati(l, i);
+      continue;
+    }
+    if (l.n == flusso::MAX_FLUSSO) {
+      eccesso = true;
+      return true;
+    }
+    const ssize_t letti =
+        read(l.fd_flusso, flussi[i] + l.n, flusso::MAX_FLUSSO - l.n);
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti < 0 && errno == EAGAIN) return true;
+    if (letti <= 0) return false;
+    l.n += std::size_t(letti);
+    presi += std::size_t(letti);
+    smista_arrivati(l, i);
+  }
+  return true;
+}
+
 // Takes what a pipe holds now, into dati (n of capienza bytes used). When
 // full, either keeps its last bytes (tieni_coda) or reports the excess.
 // Returns false once the pipe is closed at its other end or is in error.
@@ -231,20 +372,6 @@ bool svuota(int fd, unsigned char *dati, std::size_t &n, std::size_t capienza,
   return true;
 }
 
-// The stream is whole once it holds its one surface or error record.
-bool flusso_intero(const unsigned char *dati, std::size_t n) {
-  std::size_t pos = 0;
-  while (n - pos >= flusso::TESTATA_RECORD) {
-    const std::uint32_t lunghezza =
-        std::uint32_t(dati[pos + 1]) | std::uint32_t(dati[pos + 2]) << 8 |
-        std::uint32_t(dati[pos + 3]) << 16 | std::uint32_t(dati[pos + 4]) << 24;
-    if (n - pos - flusso::TESTATA_RECORD < lunghezza) return false;
-    if (dati[pos] != flusso::RECORD_AVANZAMENTO) return true;
-    pos += flusso::TESTATA_RECORD + lunghezza;
-  }
-  return false;
-}
-
 void leggi_pipe(Lettore &l, int i) {
   if (l.fd_avvio >= 0) {
     int errore = 0;
@@ -257,9 +384,7 @@ void leggi_pipe(Lettore &l, int i) {
       !svuota(l.fd_errori, reinterpret_cast<unsigned char *>(l.detto), l.ndetto,
               sizeof l.detto, true, eccesso))
     chiudi(l.fd_errori);
-  if (l.fd_flusso >= 0 &&
-      !svuota(l.fd_flusso, flussi[i], l.n, flusso::MAX_FLUSSO, false, eccesso))
-    chiudi(l.fd_flusso);
+  if (l.fd_flusso >= 0 && !ricevi_flusso(l, i, eccesso)) chiudi(l.fd_flusso);
   if (eccesso) {
     // A stream longer than the longest valid one: refused at once.
     l.troppo_lungo = true;
@@ -372,6 +497,32 @@ void rifiuta(Lettore &l, const char *motivo) {
   l.concluso = true;
 }
 
+// What the surface as drawn adds to a stream whose surface is valid: a
+// stream refused as it came, one that ends inside a payload, or a payload
+// that is malformed is refused whole, as a malformed surface is.
+flusso::Esito controlla_livelli(Lettore &l, int i, char *motivo,
+                                std::size_t dimensione) {
+  if (l.rifiuto[0] != '\0') {
+    std::snprintf(motivo, dimensione, "%s", l.rifiuto);
+    return flusso::ESITO_RIFIUTATO;
+  }
+  if (l.mancanti > 0) {
+    std::snprintf(motivo, dimensione, "stream ends inside the %s",
+                  l.livello_in_arrivo == LIVELLO_INTERO ? "whole surface"
+                                                        : "coarser level");
+    return flusso::ESITO_RIFIUTATO;
+  }
+  for (Livello livello : {LIVELLO_GROSSOLANO, LIVELLO_INTERO}) {
+    char perche[MAX_RIGA / 2];
+    if (accetta_livello(i + 1, livello, perche, sizeof perche)) continue;
+    std::snprintf(motivo, dimensione, "%s: %s",
+                  livello == LIVELLO_INTERO ? "whole surface" : "coarser level",
+                  perche);
+    return flusso::ESITO_RIFIUTATO;
+  }
+  return flusso::ESITO_SUPERFICIE;
+}
+
 // Reaps what is left of the reader and gives its verdict: its surface goes
 // into its slot, or its line says why not.
 void concludi(Lettore &l, int i, double limite) {
@@ -384,8 +535,10 @@ void concludi(Lettore &l, int i, double limite) {
   chiudi(l.fd_errori);
   chiudi(l.fd_avvio);
   char motivo[MAX_RIGA];
-  const flusso::Esito esito = flusso::decodifica_lettore(
-      flussi[i], l.n, superficie, motivo, sizeof motivo);
+  flusso::Esito esito = flusso::decodifica_lettore(flussi[i], l.n, superficie,
+                                                   motivo, sizeof motivo);
+  if (esito == flusso::ESITO_SUPERFICIE)
+    esito = controlla_livelli(l, i, motivo, sizeof motivo);
   char detto[MAX_DETTO_MOSTRATO + 1];
   ultima_riga(l, detto, sizeof detto);
   FineLettore fine;
@@ -401,6 +554,8 @@ void concludi(Lettore &l, int i, double limite) {
   fine.limite_cpu = LIMITE_CPU;
   fine.limite_memoria_gib = l.limite_gib;
   const Verdetto v = giudica(fine);
+  if (v.azione != DICHIARA || !livello_letto(i + 1, LIVELLO_INTERO))
+    scarta_livelli(i + 1);
   if (v.azione == DICHIARA) {
     dichiara_superficie(i + 1, superficie);
     nomina_slot(i + 1, l.percorso);
@@ -424,7 +579,8 @@ void riferisci_in_ordine(void) {
     pulisci_avanzamento();
     if (verboso) mostra_detto(l, i + 1);
     if (l.dichiarato)
-      riferisci_superficie(i + 1, l.nome, riassunti[i]);
+      riferisci_superficie(i + 1, l.nome, riassunti[i],
+                           disegnata_da_livelli(i + 1), l.non_intera);
     else
       riga_slot(i + 1, l.nome, "%s", l.riga);
     l.riferito = true;
@@ -461,10 +617,14 @@ double passo_orologio(void) {
 // The reader's clock: it runs until its stream is whole, and a reader
 // whose time has run out is ended; one whose stream is whole and that
 // does not exit is ended too, once its grace is over.
-void conta_tempo(Lettore &l, const unsigned char *dati, double passo,
-                 double limite) {
+void conta_tempo(Lettore &l, double passo, double limite) {
   if (l.raccolto) return;
-  if (l.dopo_intero < 0.0 && flusso_intero(dati, l.n)) l.dopo_intero = 0.0;
+  // Once its surface has come, a reader that sends nothing more is taken
+  // to be done; while a payload of its surface as drawn arrives, its clock
+  // runs again.
+  const bool fermo = l.smistamento.finale && l.mancanti == 0;
+  if (!l.intero && !fermo) l.dopo_intero = -1.0;
+  if (l.dopo_intero < 0.0 && (l.intero || fermo)) l.dopo_intero = 0.0;
   if (l.dopo_intero >= 0.0) {
     l.dopo_intero += passo;
     if (l.dopo_intero > GRAZIA) {
@@ -721,6 +881,7 @@ void prepara(Lettore &l, const char *percorso) {
   l.fd_flusso = l.fd_errori = l.fd_avvio = -1;
   l.dopo_intero = -1.0;
   l.fase_mostrata = -1;
+  l.livello_in_arrivo = -1;
 }
 
 void al_passo(int) {
@@ -829,7 +990,7 @@ bool sorveglia_lettori(double limite) {
     if (!avviato(l) || l.concluso) continue;
     leggi_pipe(l, i);
     if (!l.raccolto) raccogli_se_uscito(l);
-    conta_tempo(l, flussi[i], passo, limite);
+    conta_tempo(l, passo, limite);
     if (l.raccolto || l.troppo_lungo || l.scaduto || l.congedato) {
       concludi(l, i, limite);
       cambiato = true;

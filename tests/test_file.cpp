@@ -296,6 +296,8 @@ TEST_F(File, UnColoreDelFileRestaQuelloAttraversoJEU) {
 struct CasoRiga {
   prova::SuperficieProva superficie;
   const char *riga;
+  bool intera = false;           // drawn whole
+  const char *non_intera = "";  // why a whole surface sent is not drawn
 };
 
 prova::SuperficieProva con_conti(prova::SuperficieProva s, std::uint32_t grezzi,
@@ -329,11 +331,27 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
       {con_conti(prova::cubo(), 8, 8, 6, 1, 2),
        "curvalia: slot 1: cubo.off: 8 points, 6 faces; 1 face named a colour "
        "map the file lacks; 2 faces of 1 or 2 corners skipped\n"},
+      // Drawn whole, the store's proxy is named only where it is not the
+      // file.
+      {prova::cubo(), "curvalia: slot 1: cubo.off: 8 points, 6 faces\n", true},
+      {prova::piena(),
+       "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; drawn whole, "
+       "the store holds 3000 points, 4000 faces, error 0.2 %\n",
+       true},
+      {ettagono,
+       "curvalia: slot 1: cubo.off: 7 points, 1 face; drawn whole, the store "
+       "holds 7 points, 5 faces\n",
+       true},
+      {prova::piena(),
+       "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; not drawn "
+       "whole: its 900 MiB are more than its share of 682 MiB; simplified to "
+       "3000 points, 4000 faces, error 0.2 %\n",
+       false, "its 900 MiB are more than its share of 682 MiB"},
   };
   for (const CasoRiga &c : casi) {
     decodifica(c.superficie);
     ::testing::internal::CaptureStderr();
-    riferisci_superficie(1, "cubo.off", letta);
+    riferisci_superficie(1, "cubo.off", letta, c.intera, c.non_intera);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.riga);
   }
 }

@@ -1,0 +1,345 @@
+// The file slots' surfaces as they are drawn, from vertex arrays.
+#include "funzioni_intere.h"
+
+#include <GL/glut.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "curvalia.h"
+#include "funzioni_file.h"
+#include "funzioni_inserimento.h"
+#include "orologio.h"
+#include "vista.h"
+
+namespace {
+
+struct Disegnata {
+  unsigned char *dati[NUMERO_LIVELLI];  // each level's payload, or null
+  std::size_t byte[NUMERO_LIVELLI];
+  bool accettato[NUMERO_LIVELLI];
+  flusso::InteraLetta letto[NUMERO_LIVELLI];
+  double dichiarazione[16];          // column-major, as GL takes it
+  double ultima_matrice[16];         // the slot's matrice at the last frame
+  double ultimo_moto;                // s, when that matrice last changed
+  Livello livello = LIVELLO_INTERO;  // of the frame being drawn
+};
+
+Disegnata disegnate[MAX_POLIEDRI];
+// The last frame drawn with every slot whole, ms; 0 until there is one.
+double ultimo_frame_intero = 0.0;
+bool frame_grossolano = false;
+bool ritorno_armato = false;
+
+// The floor's projection: every point dropped straight down onto it, as
+// the store's shadows are. Column-major.
+constexpr double SCHIACCIA[16] = {1, 0, 0, 0, 0, 0,         0, 0,
+                                  0, 0, 1, 0, 0, PAVIMENTO, 0, 1};
+
+[[maybe_unused]] bool slot_valido(int slot) {
+  return slot >= 0 && slot < MAX_POLIEDRI;
+}
+
+// The store's matrices are row-major for column vectors; GL's column-major
+// arrays are the same numbers transposed.
+void moltiplica_riga(const double riga[16]) {
+  double colonne[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) colonne[4 * c + r] = riga[4 * r + c];
+  glMultMatrixd(colonne);
+}
+
+// The slot's own motion, then its declaration.
+void moltiplica_slot(int slot) {
+  moltiplica_riga(ElencoPoliedri[slot].matrice);
+  glMultMatrixd(disegnate[slot].dichiarazione);
+}
+
+const flusso::InteraLetta &di_frame(int slot) {
+  const Disegnata &d = disegnate[slot];
+  return d.letto[d.livello];
+}
+
+void disegna_indici(GLenum modo, std::uint32_t inizio, std::uint32_t quanti,
+                    int per, const std::uint32_t *indici) {
+  if (quanti == 0) return;
+  glDrawElements(modo, GLsizei(per * quanti), GL_UNSIGNED_INT,
+                 indici + std::size_t(per) * inizio);
+}
+
+// The points' own colours as the material, for the draw that fai makes.
+template <typename Fai>
+void con_colori_dei_punti(const flusso::InteraLetta &l, Fai fai) {
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(3, GL_FLOAT, 0, l.colori);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  fai();
+  glDisable(GL_COLOR_MATERIAL);
+  glDisableClientState(GL_COLOR_ARRAY);
+}
+
+// A file's colour keeps its RGB and takes the faces' alpha, as a face of
+// the store does: blended by that alpha, the same sum.
+template <typename Fai>
+void con_alpha_delle_facce(Fai fai) {
+  if (trasparenza == 0) {
+    fai();
+    return;
+  }
+  glBlendColor(0.0f, 0.0f, 0.0f, float(alpha));
+  glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
+  fai();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
+void disegna_facce(int slot, const float colore[4]) {
+  const flusso::InteraLetta &l = di_frame(slot);
+  const flusso::TestataIntera &t = l.testata;
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore);
+  disegna_indici(GL_TRIANGLES, 0, t.triangoli_senza_colore, 3, l.triangoli);
+  if (t.ntriangoli == t.triangoli_senza_colore) return;
+  con_colori_dei_punti(l, [&] {
+    con_alpha_delle_facce([&] {
+      disegna_indici(GL_TRIANGLES, t.triangoli_senza_colore,
+                     t.ntriangoli - t.triangoli_senza_colore, 3, l.triangoli);
+    });
+  });
+}
+
+// Lit as the store's shadows are: away from the light, they show the
+// ambient term of their colour alone, which is what is drawn here, unlit,
+// since no normal survives the projection onto the floor.
+void disegna_ombra(int slot) {
+  const flusso::InteraLetta &l = di_frame(slot);
+  GLfloat ambiente[4];
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+  glPushMatrix();
+  glMultMatrixd(SCHIACCIA);
+  moltiplica_slot(slot);
+  glDisable(GL_LIGHTING);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glColor4f(ambiente[0] * COLORE_OMBRA[0], ambiente[1] * COLORE_OMBRA[1],
+            ambiente[2] * COLORE_OMBRA[2], COLORE_OMBRA[3]);
+  disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnable(GL_LIGHTING);
+  glPopMatrix();
+}
+
+// The light scaled by fattore, for lines whose colour is their points'
+// scaled so: lighting is linear in the material's colour.
+void scala_luce(float fattore, GLfloat ambiente[4], GLfloat diffusa[4]) {
+  GLfloat a[4], d[4];
+  for (int k = 0; k < 3; k++) {
+    a[k] = ambiente[k] * fattore;
+    d[k] = diffusa[k] * fattore;
+  }
+  a[3] = ambiente[3];
+  d[3] = diffusa[3];
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, d);
+}
+
+// The edge lines sit towards the eye, as the store's do, lit with the
+// shadow's normal while shadows are drawn, else with their points' own.
+void disegna_bordi(int slot, const float colore_bordo[4]) {
+  const flusso::InteraLetta &l = di_frame(slot);
+  const flusso::TestataIntera &t = l.testata;
+  glPushMatrix();
+  glTranslated(0.0, 0.0, SOLLEVA_BORDI);
+  moltiplica_slot(slot);
+  if (ombra == 1) {
+    // The eye's up, brought back through the slot's turns: what reaches
+    // the eye is up again, as the shadow left it.
+    const double *r = ElencoPoliedri[slot].matrice_rot;
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glNormal3d(r[4], r[5], r[6]);
+  }
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore_bordo);
+  disegna_indici(GL_LINES, 0, t.spigoli_senza_colore, 2, l.spigoli);
+  if (t.nspigoli > t.spigoli_senza_colore) {
+    GLfloat ambiente[4], diffusa[4];
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffusa);
+    scala_luce(1.0f / ATTENUAZIONE_BORDO, ambiente, diffusa);
+    con_colori_dei_punti(l, [&] {
+      disegna_indici(GL_LINES, t.spigoli_senza_colore,
+                     t.nspigoli - t.spigoli_senza_colore, 2, l.spigoli);
+    });
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffusa);
+  }
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glPopMatrix();
+}
+
+void al_ritorno(int) {
+  ritorno_armato = false;
+  glutPostRedisplay();
+}
+
+// The slot's matrice moved since the last frame.
+bool in_moto(Disegnata &d, const Poliedro &p, double ora) {
+  if (std::memcmp(d.ultima_matrice, p.matrice, sizeof d.ultima_matrice) != 0) {
+    std::memcpy(d.ultima_matrice, p.matrice, sizeof d.ultima_matrice);
+    d.ultimo_moto = ora;
+  }
+  return ora - d.ultimo_moto < RITORNO_INTERO_MS / 1000.0;
+}
+
+}  // namespace
+
+unsigned long long memoria_superfici(void) {
+  const long pagine = sysconf(_SC_PHYS_PAGES);
+  const long pagina = sysconf(_SC_PAGE_SIZE);
+  if (pagine <= 0 || pagina <= 0) return MAX_MEMORIA_SUPERFICI;
+  const unsigned long long quarto =
+      (unsigned long long)pagine * (unsigned long long)pagina / 4;
+  return quarto < MAX_MEMORIA_SUPERFICI ? quarto : MAX_MEMORIA_SUPERFICI;
+}
+
+Livello livello_del_record(unsigned char tipo) {
+  return tipo == flusso::RECORD_GROSSOLANA ? LIVELLO_GROSSOLANO
+                                           : LIVELLO_INTERO;
+}
+
+unsigned char *prepara_livello(int slot, Livello livello, std::size_t n,
+                               unsigned long long quota, char *motivo,
+                               std::size_t dimensione) {
+  assert(slot_valido(slot));
+  Disegnata &d = disegnate[slot];
+  assert(d.dati[livello] == nullptr);
+  unsigned long long usati = 0;
+  for (std::size_t b : d.byte) usati += b;
+  const double mib = 1024.0 * 1024.0;
+  if (n > quota || usati > quota - n) {
+    std::snprintf(motivo, dimensione,
+                  "its %.0f MiB are more than its share of %.0f MiB",
+                  double(usati + n) / mib, double(quota) / mib);
+    return nullptr;
+  }
+  // Whole numbers of 4 bytes, aligned for them; malloc's blocks are.
+  d.dati[livello] = static_cast<unsigned char *>(std::malloc(n > 0 ? n : 1));
+  if (d.dati[livello] == nullptr) {
+    std::snprintf(motivo, dimensione, "%.0f MiB cannot be had",
+                  double(n) / mib);
+    return nullptr;
+  }
+  d.byte[livello] = n;
+  return d.dati[livello];
+}
+
+bool accetta_livello(int slot, Livello livello, char *motivo,
+                     std::size_t dimensione) {
+  Disegnata &d = disegnate[slot];
+  if (d.dati[livello] == nullptr) return true;
+  const unsigned char tipo = livello == LIVELLO_GROSSOLANO
+                                 ? flusso::RECORD_GROSSOLANA
+                                 : flusso::RECORD_INTERA;
+  d.accettato[livello] =
+      flusso::decodifica_intera(tipo, d.dati[livello], d.byte[livello],
+                                d.letto[livello], motivo, dimensione);
+  if (!d.accettato[livello]) {
+    std::free(d.dati[livello]);
+    d.dati[livello] = nullptr;
+    d.byte[livello] = 0;
+  }
+  return d.accettato[livello];
+}
+
+void scarta_livelli(int slot) {
+  Disegnata &d = disegnate[slot];
+  for (int k = 0; k < NUMERO_LIVELLI; k++) std::free(d.dati[k]);
+  d = Disegnata();
+}
+
+const flusso::InteraLetta *livello_letto(int slot, Livello livello) {
+  const Disegnata &d = disegnate[slot];
+  return d.accettato[livello] ? &d.letto[livello] : nullptr;
+}
+
+void colloca_livelli(int slot, const double centro[3], double fattore,
+                     const double media[3]) {
+  Disegnata &d = disegnate[slot];
+  const double s = distanza * fattore;
+  const double dichiarazione[16] = {s,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    s,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    s,
+                                    0,
+                                    distanza * (centro[0] - fattore * media[0]),
+                                    distanza * (centro[1] - fattore * media[1]),
+                                    distanza * (centro[2] - fattore * media[2]),
+                                    1};
+  std::memcpy(d.dichiarazione, dichiarazione, sizeof dichiarazione);
+  std::memcpy(d.ultima_matrice, ElencoPoliedri[slot].matrice,
+              sizeof d.ultima_matrice);
+  d.ultimo_moto = -1e9;
+}
+
+bool disegnata_da_livelli(int slot) {
+  return disegnate[slot].accettato[LIVELLO_INTERO];
+}
+
+void scegli_livelli(void) {
+  const double ora = adesso();
+  frame_grossolano = false;
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++) {
+    Disegnata &d = disegnate[slot];
+    if (!d.accettato[LIVELLO_INTERO]) continue;
+    const bool lento = ultimo_frame_intero > BUDGET_FRAME_MS;
+    const bool grossolano = in_moto(d, ElencoPoliedri[slot], ora) && lento &&
+                            d.accettato[LIVELLO_GROSSOLANO];
+    d.livello = grossolano ? LIVELLO_GROSSOLANO : LIVELLO_INTERO;
+    frame_grossolano = frame_grossolano || grossolano;
+  }
+  // Only while a coarser frame is on screen: the frame after the moving
+  // stops is drawn whole.
+  if (frame_grossolano && !ritorno_armato) {
+    ritorno_armato = true;
+    glutTimerFunc(RITORNO_INTERO_MS, al_ritorno, 0);
+  }
+}
+
+void disegna_da_livelli(int slot) {
+  assert(disegnata_da_livelli(slot));
+  const flusso::InteraLetta &l = di_frame(slot);
+  float colore[4] = {0, 0, 0, 0}, colore_bordo[4];
+  colori_lettera(lettera_slot(slot), colore, colore_bordo);
+  glPushMatrix();
+  moltiplica_slot(slot);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, l.posizioni);
+  glNormalPointer(GL_FLOAT, 0, l.normali);
+  disegna_facce(slot, colore);
+  glPopMatrix();
+  if (ombra == 1) disegna_ombra(slot);
+  if (ElencoPoliedri[slot].smussato == 0 || bordi == 1)
+    disegna_bordi(slot, colore_bordo);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void misura_frame(double ms) {
+  bool da_livelli = false;
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++)
+    da_livelli = da_livelli || disegnata_da_livelli(slot);
+  if (da_livelli && !frame_grossolano) ultimo_frame_intero = ms;
+}
+
+Livello livello_disegnato(int slot) {
+  return disegnate[slot].livello;
+}
