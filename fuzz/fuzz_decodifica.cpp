@@ -86,6 +86,61 @@ void pretendi_motivo(const char *motivo, std::size_t dimensione) {
     pretendi(*c >= 0x20 && *c < 0x7f);
 }
 
+// A surface as drawn that was taken keeps every promise drawing relies on:
+// its arrays lie inside the payload, and every index names a point.
+void pretendi_intera(const InteraLetta &l, const unsigned char *payload,
+                     std::size_t n) {
+  const TestataIntera &t = l.testata;
+  pretendi(byte_intera(t) == n && t.npunti > 0 && t.ntriangoli > 0);
+  pretendi(t.triangoli_senza_colore <= t.ntriangoli &&
+           t.spigoli_senza_colore <= t.nspigoli);
+  pretendi((l.colori != nullptr) == (t.colorata == 1));
+  const auto dentro = [&](const void *p, std::size_t byte) {
+    const auto *q = static_cast<const unsigned char *>(p);
+    return q >= payload && q + byte <= payload + n;
+  };
+  pretendi(dentro(l.posizioni, 12 * std::size_t(t.npunti)) &&
+           dentro(l.normali, 12 * std::size_t(t.npunti)) &&
+           dentro(l.triangoli, 12 * std::size_t(t.ntriangoli)) &&
+           dentro(l.spigoli, 8 * std::size_t(t.nspigoli)));
+  for (std::size_t i = 0; i < 3 * std::size_t(t.ntriangoli); ++i)
+    pretendi(l.triangoli[i] < t.npunti);
+  for (std::size_t i = 0; i < 2 * std::size_t(t.nspigoli); ++i)
+    pretendi(l.spigoli[i] < t.npunti);
+  for (std::size_t i = 0; i < 3 * std::size_t(t.npunti); ++i) {
+    pretendi(std::isfinite(l.posizioni[i]) && std::isfinite(l.normali[i]));
+    if (l.colori) pretendi(l.colori[i] >= 0 && l.colori[i] <= 1);
+  }
+}
+
+// The stream sorted as the viewer sorts it, and each payload of the
+// surface as drawn checked in memory of its own, as the viewer keeps it.
+void esamina_intere(const std::uint8_t *dati, std::size_t n) {
+  FlussoSmistato f;
+  char motivo[128];
+  if (!smista_tutto(dati, n, f, motivo, sizeof motivo)) {
+    pretendi_motivo(motivo, sizeof motivo);
+    return;
+  }
+  const struct {
+    unsigned char tipo;
+    const unsigned char *dati;
+    std::size_t n;
+  } parti[] = {{RECORD_GROSSOLANA, f.grossolana, f.n_grossolana},
+               {RECORD_INTERA, f.intera, f.n_intera}};
+  for (const auto &parte : parti) {
+    if (parte.dati == nullptr) continue;
+    std::vector<std::uint32_t> proprio((parte.n + 3) / 4);
+    auto *payload = reinterpret_cast<unsigned char *>(proprio.data());
+    if (parte.n > 0) std::memcpy(payload, parte.dati, parte.n);
+    InteraLetta l;
+    if (decodifica_intera(parte.tipo, payload, parte.n, l, motivo,
+                          sizeof motivo))
+      pretendi_intera(l, payload, parte.n);
+    pretendi_motivo(motivo, sizeof motivo);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n) {
@@ -102,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n) {
   pretendi(decodifica_lettore(dati, n, superficie, stretto.data(),
                               dimensione) == esito);
   pretendi_motivo(stretto.data(), dimensione);
+
+  esamina_intere(dati, n);
 
   int fase = -1, percento = -1;
   if (ultimo_avanzamento(dati, n, fase, percento))

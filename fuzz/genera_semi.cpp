@@ -40,6 +40,12 @@ int semi_flussi(const fs::path &cartella) {
     prova::metti_avanzamento(b, flusso::FASE_INVIO, 100);
     prova::metti_superficie(b, seme.superficie);
     if (!scrivi_seme(cartella / seme.nome, b)) return 1;
+    // With the surface as drawn, both levels.
+    const prova::InteraProva intera = prova::intera_di(seme.superficie);
+    prova::metti_intera(b, intera, flusso::RECORD_GROSSOLANA);
+    prova::metti_intera(b, intera);
+    if (!scrivi_seme(cartella / (std::string(seme.nome) + "_intera"), b))
+      return 1;
   }
   prova::Byte errore;
   prova::metti_avanzamento(errore, flusso::FASE_LETTURA, 40);

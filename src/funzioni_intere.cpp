@@ -340,6 +340,12 @@ void misura_frame(double ms) {
   if (da_livelli && !frame_grossolano) ultimo_frame_intero = ms;
 }
 
+void azzera_livelli(void) {
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++) scarta_livelli(slot);
+  ultimo_frame_intero = 0.0;
+  frame_grossolano = false;
+}
+
 Livello livello_disegnato(int slot) {
   return disegnate[slot].livello;
 }

@@ -72,6 +72,10 @@ void disegna_da_livelli(int slot);
 // The frame just shown took ms milliseconds, from its clear to its swap.
 void misura_frame(double ms);
 
+// Every slot's levels given up and the frames' record cleared, as at
+// start.
+void azzera_livelli(void);
+
 // The level slot was drawn at in the last frame.
 Livello livello_disegnato(int slot);
 

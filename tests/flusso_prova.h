@@ -184,6 +184,73 @@ inline SuperficieProva piena() {
   return s;
 }
 
+// A surface as drawn, field by field as a record carries it; the counts
+// sent, when they are not the arrays' sizes.
+struct InteraProva {
+  std::vector<float> posizioni, normali, colori;
+  std::vector<std::uint32_t> triangoli, spigoli;
+  std::uint32_t colorata = 0;
+  std::optional<std::uint32_t> npunti, ntriangoli, nspigoli,
+      triangoli_senza_colore, spigoli_senza_colore;
+};
+
+inline Byte payload_intera(const InteraProva &s) {
+  Byte b;
+  const std::uint32_t nt = std::uint32_t(s.triangoli.size() / 3),
+                      ns = std::uint32_t(s.spigoli.size() / 2);
+  metti_u32(b, s.npunti.value_or(std::uint32_t(s.posizioni.size() / 3)));
+  metti_u32(b, s.ntriangoli.value_or(nt));
+  metti_u32(b, s.nspigoli.value_or(ns));
+  metti_u32(b, s.colorata);
+  metti_u32(b, s.triangoli_senza_colore.value_or(s.colorata ? 0 : nt));
+  metti_u32(b, s.spigoli_senza_colore.value_or(s.colorata ? 0 : ns));
+  for (const std::vector<float> *v : {&s.posizioni, &s.normali, &s.colori})
+    for (float c : *v) metti_float(b, c);
+  for (const std::vector<std::uint32_t> *v : {&s.triangoli, &s.spigoli})
+    for (std::uint32_t i : *v) metti_u32(b, i);
+  return b;
+}
+
+inline void metti_intera(Byte &dati_flusso, const InteraProva &s,
+                         unsigned char tipo = flusso::RECORD_INTERA) {
+  metti_record(dati_flusso, tipo, payload_intera(s));
+}
+
+// The surface as drawn that a reader sends beside s: its points, its
+// faces cut into fans and every side of every face, those without colour
+// first. A coloured face gives its colour to its points, which no face of
+// another colour may share.
+inline InteraProva intera_di(const SuperficieProva &s) {
+  InteraProva d;
+  for (const PuntoProva &p : s.punti)
+    for (int k = 0; k < 3; ++k) {
+      d.posizioni.push_back(float(p.coord[k]));
+      d.normali.push_back(float(p.normale[k]));
+    }
+  d.colorata = s.colorata;
+  if (s.colorata) d.colori.assign(d.posizioni.size(), 0.0f);
+  std::uint32_t senza_t = 0, senza_s = 0;
+  for (std::uint32_t colorate : {0u, 1u})
+    for (const FacciaProva &f : s.facce) {
+      if (f.colorata != colorate) continue;
+      for (std::uint32_t k = 1; k + 1 < f.nvertici; ++k)
+        d.triangoli.insert(d.triangoli.end(),
+                           {f.vertici[0], f.vertici[k], f.vertici[k + 1]});
+      for (std::uint32_t k = 0; k < f.nvertici; ++k)
+        d.spigoli.insert(d.spigoli.end(),
+                         {f.vertici[k], f.vertici[(k + 1) % f.nvertici]});
+      for (std::uint32_t k = 0; k < f.nvertici && colorate; ++k)
+        for (int j = 0; j < 3; ++j) d.colori[3 * f.vertici[k] + j] = f.rgb[j];
+      if (!colorate) {
+        senza_t = std::uint32_t(d.triangoli.size() / 3);
+        senza_s = std::uint32_t(d.spigoli.size() / 2);
+      }
+    }
+  d.triangoli_senza_colore = senza_t;
+  d.spigoli_senza_colore = senza_s;
+  return d;
+}
+
 }  // namespace prova
 
 #endif

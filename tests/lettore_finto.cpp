@@ -6,6 +6,12 @@
 //   curvalia-lettore [--verbose] [--] NAME
 //
 //   superficie  sends a cube after a progress record, exit 0
+//   intera      sends a cube, its coarser level and its whole surface
+//   intera_grande  sends a cube and the head of a whole surface of 4 GiB,
+//               then sleeps for good
+//   intera_indice, intera_nan  sends a cube and a whole surface with a
+//               triangle past its points, or a coordinate that is NaN
+//   intera_tronca  sends a cube and half of its whole surface, exit 0
 //   superficie5 sends a cube, then exit 5
 //   cubo_lento  sleeps 1.5 s, then sends a cube
 //   intero      sends a cube, then sleeps for good
@@ -44,6 +50,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +167,23 @@ int main(int argc, char **argv) {
     prova::metti_superficie(b, prova::cubo());
     scrivi(b);
     return caso == "superficie5" ? 5 : flusso::USCITA_SUPERFICIE;
+  }
+  if (caso.rfind("intera", 0) == 0) {
+    prova::Byte b;
+    prova::metti_superficie(b, prova::cubo());
+    prova::InteraProva w = prova::intera_di(prova::cubo());
+    if (caso == "intera") prova::metti_intera(b, w, flusso::RECORD_GROSSOLANA);
+    if (caso == "intera_indice") w.triangoli[0] = 8;
+    if (caso == "intera_nan") w.posizioni[0] = std::nanf("");
+    prova::metti_intera(b, w);
+    if (caso == "intera_tronca") b.resize(b.size() - 100);
+    if (caso == "intera_grande") {
+      b.resize(b.size() - prova::payload_intera(w).size() - 4);
+      prova::metti_u32(b, 0xfffffff0u);
+    }
+    scrivi(b);
+    if (caso == "intera_grande") dormi_per_sempre();
+    return flusso::USCITA_SUPERFICIE;
   }
   if (caso == "intero") {
     prova::Byte b;

@@ -7,6 +7,7 @@
 
 #include "curvalia.h"
 #include "funzioni_inserimento.h"
+#include "funzioni_intere.h"
 #include "stato_iniziale.h"
 #include "vista.h"
 
@@ -47,6 +48,7 @@ void __wrap_glutPostRedisplay(void) {
 
 void riporta_stato_iniziale(void) {
   ripristina_valori_iniziali();
+  azzera_livelli();
 
   // init gives the light's position under the model-view matrix current
   // at the call, which in a fresh context is the identity.

@@ -872,4 +872,205 @@ TEST(Flusso, IlMotivoStaNelloSpazioDato) {
   EXPECT_EQ(intatto, '#');
 }
 
+// ---- The surface as drawn.
+
+// A stream with the surface, its coarser level and its whole surface,
+// taken apart as the viewer takes it, and each payload checked.
+struct Intere {
+  bool smistato;
+  std::string motivo;
+  prova::Byte grossolana, intera;  // copies, 4-byte aligned as in the viewer
+};
+
+Intere smista(const Byte &dati_flusso) {
+  flusso::FlussoSmistato f;
+  char motivo[512] = "";
+  Intere r;
+  r.smistato = flusso::smista_tutto(dati_flusso.data(), dati_flusso.size(), f,
+                                    motivo, sizeof motivo);
+  r.motivo = motivo;
+  if (f.grossolana)
+    r.grossolana.assign(f.grossolana, f.grossolana + f.n_grossolana);
+  if (f.intera) r.intera.assign(f.intera, f.intera + f.n_intera);
+  if (r.smistato) {
+    EXPECT_EQ(decodifica(f.buffer).esito, ESITO_SUPERFICIE);
+  }
+  return r;
+}
+
+Decodifica decodifica_intera(Byte payload,
+                             unsigned char tipo = flusso::RECORD_INTERA) {
+  flusso::InteraLetta l;
+  char motivo[512];
+  std::vector<std::uint32_t> allineati((payload.size() + 3) / 4);
+  std::memcpy(allineati.data(), payload.data(), payload.size());
+  const bool preso = flusso::decodifica_intera(
+      tipo, reinterpret_cast<unsigned char *>(allineati.data()), payload.size(),
+      l, motivo, sizeof motivo);
+  return {preso ? ESITO_SUPERFICIE : ESITO_RIFIUTATO, motivo};
+}
+
+TEST(Flusso, LaSuperficieDisegnataArrivaComeScritta) {
+  // Through the writer the reader uses, colours and both levels.
+  const prova::InteraProva d = prova::intera_di(prova::decagono());
+  flusso::InteraDaInviare w;
+  w.testata = {std::uint32_t(d.posizioni.size() / 3),
+               std::uint32_t(d.triangoli.size() / 3),
+               std::uint32_t(d.spigoli.size() / 2),
+               1,
+               0,
+               0};
+  w.posizioni = d.posizioni.data();
+  w.normali = d.normali.data();
+  w.colori = d.colori.data();
+  w.triangoli = d.triangoli.data();
+  w.spigoli = d.spigoli.data();
+  Byte b = flusso_di(prova::decagono());
+  const flusso::Uscita uscita = [&](const unsigned char *p, std::size_t n) {
+    b.insert(b.end(), p, p + n);
+  };
+  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, w));
+  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, w));
+  const Intere r = smista(b);
+  ASSERT_TRUE(r.smistato) << r.motivo;
+  EXPECT_EQ(r.intera, prova::payload_intera(d));
+  EXPECT_EQ(r.grossolana, prova::payload_intera(d));
+
+  flusso::InteraLetta l;
+  char motivo[256];
+  std::vector<std::uint32_t> allineati(r.intera.size() / 4);
+  std::memcpy(allineati.data(), r.intera.data(), r.intera.size());
+  ASSERT_TRUE(flusso::decodifica_intera(
+      flusso::RECORD_INTERA,
+      reinterpret_cast<unsigned char *>(allineati.data()), r.intera.size(), l,
+      motivo, sizeof motivo))
+      << motivo;
+  EXPECT_EQ(l.testata.ntriangoli, 8u);
+  EXPECT_EQ(l.testata.nspigoli, 10u);
+  EXPECT_EQ(std::vector<float>(l.posizioni, l.posizioni + 30), d.posizioni);
+  EXPECT_EQ(std::vector<float>(l.colori, l.colori + 30), d.colori);
+  EXPECT_EQ(std::vector<std::uint32_t>(l.spigoli, l.spigoli + 20), d.spigoli);
+}
+
+// Where records of the surface as drawn may stand, and where not.
+TEST(Flusso, LaSuperficieDisegnataStaSoloDopoLaSuperficie) {
+  const prova::InteraProva d = prova::intera_di(prova::tetraedro());
+  const auto con = [&](std::initializer_list<unsigned char> tipi) {
+    Byte b = flusso_di(prova::tetraedro());
+    for (unsigned char t : tipi) prova::metti_intera(b, d, t);
+    return b;
+  };
+  const unsigned char C = flusso::RECORD_GROSSOLANA, W = flusso::RECORD_INTERA;
+  EXPECT_TRUE(smista(con({})).smistato);
+  EXPECT_TRUE(smista(con({W})).smistato);
+  EXPECT_TRUE(smista(con({C, W})).smistato);
+  const struct {
+    Byte dati_flusso;
+    const char *motivo;
+  } casi[] = {
+      {con({W, C}), "a coarser level where the stream allows none"},
+      {con({W, W}), "a whole surface where the stream allows none"},
+      {con({C, C}), "a coarser level where the stream allows none"},
+      {[&] {
+         Byte b;
+         prova::metti_intera(b, d);
+         prova::metti_superficie(b, prova::tetraedro());
+         return b;
+       }(),
+       "a whole surface where the stream allows none"},
+      {[&] {
+         Byte b;
+         prova::metti_errore(b, "no");
+         prova::metti_intera(b, d);
+         return b;
+       }(),
+       "a whole surface where the stream allows none"},
+      {[&] {
+         Byte b = con({W});
+         b.pop_back();
+         return b;
+       }(),
+       "stream ends inside the surface as drawn"},
+  };
+  for (const auto &c : casi) {
+    const Intere r = smista(c.dati_flusso);
+    EXPECT_FALSE(r.smistato) << c.motivo;
+    EXPECT_EQ(r.motivo, c.motivo);
+  }
+}
+
+TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
+  const float NANF = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char *motivo;
+    std::function<void(prova::InteraProva &)> guasto;
+    unsigned char tipo;
+  } casi[] = {
+      {"", [](prova::InteraProva &) {}, flusso::RECORD_INTERA},
+      {"whole surface of 264 bytes, not the 272 its counts need",
+       [](prova::InteraProva &d) { d.nspigoli = d.spigoli_senza_colore = 13; },
+       flusso::RECORD_INTERA},
+      {"whole surface of 264 bytes, not the 51539607756 its counts need",
+       [](prova::InteraProva &d) {
+         d.ntriangoli = d.triangoli_senza_colore = 0xffffffffu;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface has no triangles",
+       [](prova::InteraProva &d) {
+         d.triangoli.clear();
+         d.triangoli_senza_colore = 0;
+       },
+       flusso::RECORD_INTERA},
+      {"triangle 2 names point 4 of 4",
+       [](prova::InteraProva &d) { d.triangoli[7] = 4; },
+       flusso::RECORD_INTERA},
+      {"edge 11 names point 9 of 4",
+       [](prova::InteraProva &d) { d.spigoli[23] = 9; }, flusso::RECORD_INTERA},
+      {"coordinate of point 1 is not finite",
+       [=](prova::InteraProva &d) { d.posizioni[4] = NANF; },
+       flusso::RECORD_INTERA},
+      {"coordinate of point 0 is beyond 1000",
+       [](prova::InteraProva &d) { d.posizioni[0] = 1001; },
+       flusso::RECORD_INTERA},
+      {"normal of point 3 has next to no length",
+       [](prova::InteraProva &d) {
+         for (int k = 9; k < 12; ++k) d.normali[k] = 0;
+       },
+       flusso::RECORD_INTERA},
+      {"colour flag is 2, not 0 or 1",
+       [](prova::InteraProva &d) { d.colorata = 2; }, flusso::RECORD_INTERA},
+      {"colour of point 2 is outside 0 to 1",
+       [](prova::InteraProva &d) {
+         d.colorata = 1;
+         d.colori.assign(12, 0.5f);
+         d.colori[7] = 1.5f;
+       },
+       flusso::RECORD_INTERA},
+      {"colour of point 0 is not finite",
+       [=](prova::InteraProva &d) {
+         d.colorata = 1;
+         d.colori.assign(12, 0.5f);
+         d.colori[0] = NANF;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface: its uncoloured triangles or edges are out of range",
+       [](prova::InteraProva &d) { d.triangoli_senza_colore = 3; },
+       flusso::RECORD_INTERA},
+      {"coarser level of 100001 triangles, more than 100000",
+       [](prova::InteraProva &d) {
+         d.triangoli.assign(3 * 100001, 0);
+         d.spigoli.clear();
+       },
+       flusso::RECORD_GROSSOLANA},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.motivo);
+    prova::InteraProva d = prova::intera_di(prova::tetraedro());
+    c.guasto(d);
+    const Decodifica r = decodifica_intera(prova::payload_intera(d), c.tipo);
+    EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
+    EXPECT_EQ(r.motivo, c.motivo);
+  }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "finestra_x11.h"
+#include "funzioni_intere.h"
 #include "funzioni_lettori.h"
 #include "supporto_lettori.h"
 
@@ -106,6 +107,17 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
       // reader's own confinement stops these.
       {"presa", "socket: "},
       {"altro", "read /etc/passwd: "},
+      // A whole surface that is not sound loses the slot, as a surface
+      // does.
+      {"intera_indice",
+       "the reader sent a malformed surface: whole surface: triangle 0 names "
+       "point 8 of 8"},
+      {"intera_nan",
+       "the reader sent a malformed surface: whole surface: coordinate of "
+       "point 0 is not finite"},
+      {"intera_tronca",
+       "the reader sent a malformed surface: stream ends inside the whole "
+       "surface"},
   };
   const std::string cubo = file("cubo.off", "superficie");
   for (const CasoLettore &c : casi) {
@@ -126,6 +138,36 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
     EXPECT_EQ(ElencoPoliedri[2].nfacce, 6) << c.caso;
     EXPECT_TRUE(nessun_figlio()) << c.caso;
   }
+}
+
+// A whole surface is drawn in its slot, and one past the file's share of
+// the viewer's memory is not even received: its reader is ended, and the
+// store's proxy is drawn, with a line that says why.
+TEST_F(Lettori, LaSuperficieInteraSiDisegnaEntroLaSuaQuota) {
+  const std::string intera = file("intera.off", "intera");
+  const std::string grande = file("grande.off", "intera_grande");
+  const auto inizio = Orologio::now();
+  const std::string err = apri({intera, grande});
+  EXPECT_LT(std::chrono::duration<double>(Orologio::now() - inizio).count(),
+            LIMITE_PROVA);
+  EXPECT_EQ(righe_con(err, {"slot 1: " + intera + ": 8 points, 6 faces"}), 1)
+      << err;
+  char quota[64];
+  std::snprintf(quota, sizeof quota, "%.0f MiB",
+                double(memoria_superfici() / 2) / (1024.0 * 1024.0));
+  EXPECT_EQ(righe_con(err, {"slot 2: " + grande +
+                            ": 8 points, 6 faces; not drawn whole: its 4096 "
+                            "MiB are more than its share of " +
+                            quota}),
+            1)
+      << err;
+  EXPECT_TRUE(disegnata_da_livelli(1));
+  ASSERT_NE(livello_letto(1, LIVELLO_GROSSOLANO), nullptr);
+  EXPECT_EQ(livello_letto(1, LIVELLO_INTERO)->testata.ntriangoli, 12u);
+  EXPECT_FALSE(disegnata_da_livelli(2));
+  EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
+  EXPECT_TRUE(nessun_figlio());
+  azzera_livelli();
 }
 
 // A reader's malloc backs its blocks with huge pages, unless the user has

@@ -1,0 +1,326 @@
+// A file slot drawn from its whole surface: the same pixels as the store's
+// proxy of the same surface through every key, colours that vary inside a
+// face, and the coarser level while the surface moves.
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "curvalia.h"
+#include "dichiarazione_poliedro.h"
+#include "flusso_prova.h"
+#include "funzioni_file.h"
+#include "funzioni_inserimento.h"
+#include "funzioni_intere.h"
+#include "funzioni_movimento.h"
+#include "funzioni_tastiera.h"
+#include "gl_finestra.h"
+#include "supporto_viewer.h"
+#include "vista.h"
+
+namespace {
+
+flusso::SuperficieLetta letta;  // too big for a test's stack
+
+class Intere : public StatoIniziale {
+ protected:
+  void SetUp() override {
+    StatoIniziale::SetUp();
+    inizializza_poliedro();
+  }
+};
+
+void dichiara(int slot, const prova::SuperficieProva &s) {
+  prova::Byte b;
+  prova::metti_superficie(b, s);
+  char motivo[256];
+  ASSERT_EQ(flusso::decodifica_lettore(b.data(), b.size(), letta, motivo,
+                                       sizeof motivo),
+            flusso::ESITO_SUPERFICIE)
+      << motivo;
+  dichiara_superficie(slot, letta);
+}
+
+// The level goes into the slot as its payload would arrive from a reader.
+void installa(int slot, const prova::InteraProva &d, Livello livello) {
+  const prova::Byte payload = prova::payload_intera(d);
+  char motivo[256];
+  unsigned char *dove = prepara_livello(slot, livello, payload.size(),
+                                        1ull << 32, motivo, sizeof motivo);
+  ASSERT_NE(dove, nullptr) << motivo;
+  std::memcpy(dove, payload.data(), payload.size());
+  ASSERT_TRUE(accetta_livello(slot, livello, motivo, sizeof motivo)) << motivo;
+}
+
+// Placed where dichiara_superficie placed the store's proxy of letta.
+void colloca_come_il_proxy(int slot) {
+  double centro[3], media[3], raggio;
+  posizione_slot(slot, centro);
+  centro_e_raggio(letta.punti, letta.npunti, media, raggio);
+  colloca_livelli(slot, centro, ElencoPoliedri[0].raggio / raggio, media);
+}
+
+// A sphere of quads with triangle fans at its poles, smooth.
+prova::SuperficieProva sfera(int paralleli, int meridiani) {
+  prova::SuperficieProva s;
+  s.punti.push_back(prova::punto(0, 0, 1));
+  for (int i = 1; i < paralleli; i++)
+    for (int j = 0; j < meridiani; j++) {
+      const double t = M_PI * i / paralleli, f = 2 * M_PI * j / meridiani;
+      s.punti.push_back(prova::punto(std::sin(t) * std::cos(f),
+                                     std::sin(t) * std::sin(f), std::cos(t)));
+    }
+  s.punti.push_back(prova::punto(0, 0, -1));
+  const auto p = [&](int i, int j) {
+    return std::uint32_t(1 + (i - 1) * meridiani + (j % meridiani));
+  };
+  const std::uint32_t sud = std::uint32_t(s.punti.size() - 1);
+  for (int j = 0; j < meridiani; j++) {
+    s.facce.push_back(prova::faccia({0, p(1, j + 1), p(1, j)}));
+    for (int i = 1; i + 1 < paralleli; i++)
+      s.facce.push_back(
+          prova::faccia({p(i, j), p(i, j + 1), p(i + 1, j + 1), p(i + 1, j)}));
+    s.facce.push_back(
+        prova::faccia({sud, p(paralleli - 1, j), p(paralleli - 1, j + 1)}));
+  }
+  return prova::come_nel_file(s);
+}
+
+// A cube whose faces each have their points and a colour of their own.
+prova::SuperficieProva cubo_colorato() {
+  const prova::SuperficieProva c = prova::cubo();
+  prova::SuperficieProva s;
+  const float colori[6][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f},
+                              {0.1f, 0.1f, 0.9f}, {0.9f, 0.9f, 0.1f},
+                              {0.1f, 0.9f, 0.9f}, {0.9f, 0.1f, 0.9f}};
+  for (int f = 0; f < 6; f++) {
+    prova::FacciaProva faccia = c.facce[f];
+    for (std::uint32_t k = 0; k < 4; k++) {
+      prova::PuntoProva q = c.punti[faccia.vertici[k]];
+      faccia.vertici[k] = std::uint32_t(s.punti.size());
+      s.punti.push_back(q);
+    }
+    // Faces 4 and 5 keep the slot's colour.
+    // Each corner takes the face's own direction, as the reader splits a
+    // cube's corners at its creases.
+    const double *a = s.punti[faccia.vertici[0]].coord,
+                 *b = s.punti[faccia.vertici[1]].coord,
+                 *e = s.punti[faccia.vertici[2]].coord;
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                 v[3] = {e[0] - a[0], e[1] - a[1], e[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    for (std::uint32_t k = 0; k < 4; k++)
+      std::memcpy(s.punti[faccia.vertici[k]].normale, n, sizeof n);
+    faccia.colorata = f < 4;
+    for (int j = 0; j < 3; j++) faccia.rgb[j] = f < 4 ? colori[f][j] : 0.0f;
+    s.facce.push_back(faccia);
+  }
+  s.colorata = 1;
+  s.smussato = 1;
+  return prova::come_nel_file(s);
+}
+
+std::vector<unsigned char> leggi_finestra(void) {
+  std::vector<unsigned char> p(3 * LARGHEZZA_FINESTRA * ALTEZZA_FINESTRA);
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA, GL_RGB,
+               GL_UNSIGNED_BYTE, p.data());
+  return p;
+}
+
+std::vector<unsigned char> frame(void) {
+  display();
+  glFinish();
+  return leggi_finestra();
+}
+
+// Pixels whose colour differs by more than soglia in some channel.
+int diversi(const std::vector<unsigned char> &a,
+            const std::vector<unsigned char> &b, int soglia) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.size(); i += 3)
+    for (int k = 0; k < 3; k++)
+      if (std::abs(int(a[i + k]) - int(b[i + k])) > soglia) {
+        n++;
+        break;
+      }
+  return n;
+}
+
+struct Passo {
+  const char *nome;
+  void (*fai)(void);
+};
+
+// Every key of the slot's own motion and of the frame's switches, in turn
+// on the state the steps before left.
+const Passo PASSI[] = {
+    {"at start", [] {}},
+    {"turned",
+     [] { keyboard_s(GLUT_KEY_UP, 0, 0), keyboard_s(GLUT_KEY_LEFT, 0, 0); }},
+    {"scaled", [] { keyboard('q', 0, 0), keyboard('q', 0, 0); }},
+    {"moved",
+     [] {
+       const double t[3] = {-2.0, 1.0, 3.0};
+       Trasla_oggetto(t, 1, 1);
+       ApplicaTrasformazioni(1);
+     }},
+    {"edge lines", [] { keyboard('b', 0, 0); }},
+    {"no shadow", [] { keyboard('o', 0, 0); }},
+    {"reset", [] { keyboard('r', 0, 0), keyboard('o', 0, 0); }},
+    {"transparent", [] { keyboard('j', 0, 0), keyboard('j', 0, 0); }},
+    {"transparent, edge lines off", [] { keyboard('b', 0, 0); }},
+    {"opaque again", [] { keyboard('u', 0, 0), keyboard('u', 0, 0); }},
+};
+
+// The same surface drawn from the store and drawn whole, after every
+// step: the two differ only where a triangle's edge rounds to another
+// pixel.
+void confronta_col_proxy(const prova::SuperficieProva &s) {
+  dichiara(1, s);
+  keyboard('1', 0, 0);
+  const prova::InteraProva d = prova::intera_di(s);
+  for (const Passo &passo : PASSI) {
+    SCOPED_TRACE(passo.nome);
+    passo.fai();
+    scarta_livelli(1);
+    const std::vector<unsigned char> proxy = frame();
+    const int nfacce = ElencoPoliedri[1].nfacce;
+    ElencoPoliedri[1].nfacce = 0;
+    const int oggetto = diversi(proxy, frame(), 0);
+    ElencoPoliedri[1].nfacce = nfacce;
+    installa(1, d, LIVELLO_INTERO);
+    colloca_come_il_proxy(1);
+    ASSERT_TRUE(disegnata_da_livelli(1));
+    const std::vector<unsigned char> intera = frame();
+    EXPECT_GT(oggetto, 2000);
+    if (bordi == 0) {
+      // One pixel in a hundred of the object's, at most, and none by much
+      // but along a triangle's edge.
+      EXPECT_LE(diversi(proxy, intera, 2), oggetto / 100);
+      EXPECT_LE(diversi(proxy, intera, 40), oggetto / 200);
+      continue;
+    }
+    // The edge lines are where the store's are, but each is lit with the
+    // normals of its own ends, not with its face's last corner's when no
+    // shadow is drawn, and where two faces of different colour meet, the
+    // line may take the colour of either. Without them the store's frame
+    // would be much further from the whole one.
+    keyboard('b', 0, 0);
+    const std::vector<unsigned char> senza_linee = frame();
+    keyboard('b', 0, 0);
+    EXPECT_LE(2 * diversi(proxy, intera, 40), diversi(proxy, senza_linee, 40));
+    EXPECT_LE(diversi(proxy, intera, 2), oggetto / 20);
+  }
+}
+
+TEST_F(Intere, UnaSuperficieDisegnataInteraÈIlSuoProxy) {
+  confronta_col_proxy(sfera(12, 24));
+}
+
+TEST_F(Intere, IColoriDelFileSonoQuelliDelProxy) {
+  confronta_col_proxy(cubo_colorato());
+}
+
+// A square whose corners are red, green, blue and white: drawn whole, its
+// colour runs smoothly across both triangles, with no step at the
+// diagonal between them, as no colour per face could.
+TEST_F(Intere, IColoriDeiPuntiSiFondonoDentroOgniFaccia) {
+  prova::SuperficieProva quadrato;
+  quadrato.punti = {{{-1, -1, 0}, {0, 0, -1}},
+                    {{1, -1, 0}, {0, 0, -1}},
+                    {{1, 1, 0}, {0, 0, -1}},
+                    {{-1, 1, 0}, {0, 0, -1}}};
+  quadrato.facce = {prova::faccia({0, 1, 2, 3})};
+  quadrato = prova::come_nel_file(quadrato);
+  dichiara(1, quadrato);
+  prova::InteraProva d = prova::intera_di(quadrato);
+  d.colorata = 1;
+  d.triangoli_senza_colore = 0;
+  d.spigoli_senza_colore = 0;
+  d.colori = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1};
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 1;
+  installa(1, d, LIVELLO_INTERO);
+  colloca_come_il_proxy(1);
+  const std::vector<unsigned char> f = frame();
+  // The square's pixels, and the largest step between two of them side by
+  // side.
+  std::vector<bool> suo(f.size() / 3);
+  for (std::size_t i = 0; i < suo.size(); i++)
+    suo[i] = std::memcmp(&f[3 * i], &vuoto[3 * i], 3) != 0;
+  int colori = 0, salto = 0;
+  std::vector<bool> visto(1 << 24);
+  for (std::size_t i = 0; i + 1 < suo.size(); i++) {
+    if (!suo[i]) continue;
+    const int c = f[3 * i] << 16 | f[3 * i + 1] << 8 | f[3 * i + 2];
+    if (!visto[c]) colori++, visto[c] = true;
+    if (!suo[i + 1] || (i + 1) % LARGHEZZA_FINESTRA == 0) continue;
+    for (int k = 0; k < 3; k++)
+      salto =
+          std::max(salto, std::abs(int(f[3 * i + k]) - int(f[3 * i + 3 + k])));
+  }
+  EXPECT_GT(colori, 1000);
+  EXPECT_LE(salto, 6);
+}
+
+// While it moves, a surface whose frames are slow is drawn from its
+// coarser level; once it stops, the frame is the still one again.
+TEST_F(Intere, MentreSiMuoveUnaSuperficieLentaÈPiùGrossolana) {
+  const prova::SuperficieProva fine = sfera(30, 80), grossa = sfera(6, 12);
+  dichiara(1, fine);
+  installa(1, prova::intera_di(fine), LIVELLO_INTERO);
+  installa(1, prova::intera_di(grossa), LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  keyboard('1', 0, 0);
+  const std::vector<unsigned char> fermo = frame();
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_INTERO);
+  // A quick frame never gives way to the coarser level.
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  misura_frame(BUDGET_FRAME_MS / 2);
+  frame();
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_INTERO);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  misura_frame(BUDGET_FRAME_MS + 1);
+  const std::vector<unsigned char> in_moto = frame();
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_GROSSOLANO);
+  EXPECT_GT(diversi(in_moto, fermo, 2), 100);
+  // Still slow, but no longer moving: the timer asks for the frame again,
+  // and it is drawn whole, as before the move.
+  const int prima = ridisegni();
+  for (int i = 0; i < 40 && ridisegni() == prima; i++) {
+    usleep(10000);
+    pompa_eventi(1);
+  }
+  EXPECT_GT(ridisegni(), prima);
+  misura_frame(BUDGET_FRAME_MS + 1);
+  EXPECT_EQ(frame(), fermo);
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_INTERO);
+}
+
+TEST_F(Intere, UnLivelloOltreLaQuotaNonÈPreso) {
+  char motivo[256];
+  EXPECT_EQ(prepara_livello(1, LIVELLO_INTERO, 3u << 20, 2u << 20, motivo,
+                            sizeof motivo),
+            nullptr);
+  EXPECT_STREQ(motivo, "its 3 MiB are more than its share of 2 MiB");
+  ASSERT_NE(prepara_livello(1, LIVELLO_GROSSOLANO, 1u << 20, 2u << 20, motivo,
+                            sizeof motivo),
+            nullptr);
+  // The two levels share the slot's quota.
+  EXPECT_EQ(prepara_livello(1, LIVELLO_INTERO, (1u << 20) + 1, 2u << 20, motivo,
+                            sizeof motivo),
+            nullptr);
+  EXPECT_STREQ(motivo, "its 2 MiB are more than its share of 2 MiB");
+  scarta_livelli(1);
+}
+
+}  // namespace
