@@ -6,13 +6,15 @@
 //   fine_a_fine breve -- valgrind ... PROGRAM [ARGS...]
 //   fine_a_fine file FILE1 FILE2 -- PROGRAM [ARGS...]
 //   fine_a_fine colori FILE -- PROGRAM [ARGS...]
+//   fine_a_fine fori FILE -- PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
 // that runs slowly (under memcheck), whose report giudice_memcheck reads
 // afterwards; "file" starts the program with two mesh files after it,
 // and once before that without them, to know where slot 0 stands alone;
 // "colori" the same with one file of a cube whose faces have colours of
-// their own.
+// their own; "fori" with the plate of 64 round holes that tools/
+// genera_piastra writes.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
@@ -498,6 +500,17 @@ void controlla_primo_quadro_colori(void) {
            std::to_string(arancio) + " orange pixels");
 }
 
+// The plate is in view once its reader is done.
+void controlla_primo_quadro_fori(void) {
+  quadro_stabile(
+      primo,
+      [](const Quadro &q) { return conta_a_sinistra(q, e_arancio) > 500; }, 30);
+  verifica(
+      conta_a_sinistra(primo, e_arancio) > 500,
+      "slot 1 shows the plate in its orange",
+      std::to_string(conta_a_sinistra(primo, e_arancio)) + " orange pixels");
+}
+
 // Transparency keeps a file's colour: only its alpha changes.
 void controlla_trasparenza_colori(void) {
   tasto("j");
@@ -507,6 +520,87 @@ void controlla_trasparenza_colori(void) {
            std::to_string(oliva) + " olive pixels");
   tasto("u");
   torna_a(primo, "\"u\" then gives back the first frame");
+}
+
+// The holes of the plate in slot 1: the regions of other colours that its
+// orange wholly surrounds, as pixel counts.
+std::vector<long> fori(const Quadro &q) {
+  int x0 = q.w, x1 = -1, y0 = q.h, y1 = -1;
+  for (int y = 0; y < q.h; y++)
+    for (int x = 0; x < q.w; x++)
+      if (e_arancio(q.at(x, y)))
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+        y1 = std::max(y1, y);
+  std::vector<long> aree;
+  if (x1 < x0) return aree;
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  // 0: not yet seen; 1: orange or reached from the box's border.
+  std::vector<char> visto(std::size_t(w) * h, 0);
+  const auto indice = [&](int x, int y) { return std::size_t(y) * w + x; };
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      visto[indice(x, y)] = e_arancio(q.at(x0 + x, y0 + y));
+  const auto riempi = [&](int x, int y) {
+    long n = 0;
+    std::vector<std::pair<int, int>> pila = {{x, y}};
+    visto[indice(x, y)] = 1;
+    while (!pila.empty()) {
+      auto [a, b] = pila.back();
+      pila.pop_back();
+      n++;
+      const int vicini[4][2] = {{a + 1, b}, {a - 1, b}, {a, b + 1}, {a, b - 1}};
+      for (const auto &v : vicini)
+        if (v[0] >= 0 && v[0] < w && v[1] >= 0 && v[1] < h &&
+            !visto[indice(v[0], v[1])]) {
+          visto[indice(v[0], v[1])] = 1;
+          pila.push_back({v[0], v[1]});
+        }
+    }
+    return n;
+  };
+  for (int x = 0; x < w; x++)
+    for (int y : {0, h - 1})
+      if (!visto[indice(x, y)]) riempi(x, y);
+  for (int y = 0; y < h; y++)
+    for (int x : {0, w - 1})
+      if (!visto[indice(x, y)]) riempi(x, y);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (!visto[indice(x, y)]) aree.push_back(riempi(x, y));
+  return aree;
+}
+
+// The plate drawn whole shows every hole round: 64 of them, each of the
+// area its radius gives, in cells of an eighth of the plate's side.
+void controlla_fori(void) {
+  tasto("1");
+  tasto("q");
+  tasto("q");
+  // Once every file is read: the title says so.
+  Quadro q;
+  quadro_stabile(
+      q,
+      [](const Quadro &visto) {
+        return fori(visto).size() >= 64 &&
+               titolo().find("loading") == std::string::npos;
+      },
+      30);
+  const std::vector<long> aree = fori(q);
+  long x0 = q.w, x1 = -1;
+  for (int y = 0; y < q.h; y++)
+    for (int x = 0; x < q.w; x++)
+      if (e_arancio(q.at(x, y)))
+        x0 = std::min<long>(x0, x), x1 = std::max<long>(x1, x);
+  const double cella = double(x1 - x0 + 1) / 8.0;
+  const double attesa = M_PI * (0.3 * cella) * (0.3 * cella);
+  long tonde = 0;
+  for (long a : aree) tonde += a > 0.8 * attesa && a < 1.25 * attesa;
+  if (!verifica(aree.size() == 64 && tonde == 64,
+                "the plate drawn whole shows its 64 holes, each round",
+                std::to_string(aree.size()) + " holes, " +
+                    std::to_string(tonde) + " of about " +
+                    std::to_string(long(attesa)) + " px"))
+    salva_ppm(q, "fori.ppm");
 }
 
 // A window manager's close, and a clean exit.
@@ -572,6 +666,7 @@ const Sessione SESSIONI[] = {
      1,
      controlla_primo_quadro_colori,
      {controlla_trasparenza_colori}},
+    {"fori", false, 1, controlla_primo_quadro_fori, {controlla_fori}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -590,7 +685,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr,
                  "usage: fine_a_fine completa|breve -- COMMAND...\n"
                  "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n"
-                 "       fine_a_fine colori FILE -- COMMAND...\n");
+                 "       fine_a_fine colori|fori FILE -- COMMAND...\n");
     return 2;
   }
   const std::vector<std::string> comando(argv + meno + 1, argv + argc);
