@@ -24,14 +24,15 @@ struct Disegnata {
   bool accettato[NUMERO_LIVELLI];
   flusso::InteraLetta letto[NUMERO_LIVELLI];
   double dichiarazione[16];          // column-major, as GL takes it
-  double ultima_matrice[16];         // the slot's matrice at the last frame
-  double ultimo_moto;                // s, when that matrice last changed
   Livello livello = LIVELLO_INTERO;  // of the frame being drawn
 };
 
 Disegnata disegnate[MAX_POLIEDRI];
 // The last frame drawn with every slot whole, ms; 0 until there is one.
 double ultimo_frame_intero = 0.0;
+// Every slot's matrice at the last frame, and when one last changed, s.
+double ultime_matrici[MAX_POLIEDRI][16];
+double ultimo_moto = -1e9;
 bool frame_grossolano = false;
 bool ritorno_armato = false;
 
@@ -183,13 +184,18 @@ void al_ritorno(int) {
   glutPostRedisplay();
 }
 
-// The slot's matrice moved since the last frame.
-bool in_moto(Disegnata &d, const Poliedro &p, double ora) {
-  if (std::memcmp(d.ultima_matrice, p.matrice, sizeof d.ultima_matrice) != 0) {
-    std::memcpy(d.ultima_matrice, p.matrice, sizeof d.ultima_matrice);
-    d.ultimo_moto = ora;
+// Some object has moved, by a drag or a key, in the last
+// RITORNO_INTERO_MS: whichever it is, the frame is slow for all.
+bool in_moto(double ora) {
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++) {
+    const double *matrice = ElencoPoliedri[slot].matrice;
+    if (std::memcmp(ultime_matrici[slot], matrice,
+                    sizeof ultime_matrici[slot]) == 0)
+      continue;
+    std::memcpy(ultime_matrici[slot], matrice, sizeof ultime_matrici[slot]);
+    ultimo_moto = ora;
   }
-  return ora - d.ultimo_moto < RITORNO_INTERO_MS / 1000.0;
+  return ora - ultimo_moto < RITORNO_INTERO_MS / 1000.0;
 }
 
 }  // namespace
@@ -284,9 +290,9 @@ void colloca_livelli(int slot, const double centro[3], double fattore,
                                     distanza * (centro[2] - fattore * media[2]),
                                     1};
   std::memcpy(d.dichiarazione, dichiarazione, sizeof dichiarazione);
-  std::memcpy(d.ultima_matrice, ElencoPoliedri[slot].matrice,
-              sizeof d.ultima_matrice);
-  d.ultimo_moto = -1e9;
+  // A slot newly filled has not moved.
+  std::memcpy(ultime_matrici[slot], ElencoPoliedri[slot].matrice,
+              sizeof ultime_matrici[slot]);
 }
 
 bool disegnata_da_livelli(int slot) {
@@ -294,14 +300,12 @@ bool disegnata_da_livelli(int slot) {
 }
 
 void scegli_livelli(void) {
-  const double ora = adesso();
+  const bool lento = in_moto(adesso()) && ultimo_frame_intero > BUDGET_FRAME_MS;
   frame_grossolano = false;
   for (int slot = 0; slot < MAX_POLIEDRI; slot++) {
     Disegnata &d = disegnate[slot];
     if (!d.accettato[LIVELLO_INTERO]) continue;
-    const bool lento = ultimo_frame_intero > BUDGET_FRAME_MS;
-    const bool grossolano = in_moto(d, ElencoPoliedri[slot], ora) && lento &&
-                            d.accettato[LIVELLO_GROSSOLANO];
+    const bool grossolano = lento && d.accettato[LIVELLO_GROSSOLANO];
     d.livello = grossolano ? LIVELLO_GROSSOLANO : LIVELLO_INTERO;
     frame_grossolano = frame_grossolano || grossolano;
   }
@@ -344,6 +348,10 @@ void azzera_livelli(void) {
   for (int slot = 0; slot < MAX_POLIEDRI; slot++) scarta_livelli(slot);
   ultimo_frame_intero = 0.0;
   frame_grossolano = false;
+  ultimo_moto = -1e9;
+  for (int slot = 0; slot < MAX_POLIEDRI; slot++)
+    std::memcpy(ultime_matrici[slot], ElencoPoliedri[slot].matrice,
+                sizeof ultime_matrici[slot]);
 }
 
 Livello livello_disegnato(int slot) {

@@ -60,7 +60,7 @@ void colloca_livelli(int slot, const double centro[3], double fattore,
 bool disegnata_da_livelli(int slot);
 
 // The level each slot is drawn at in the frame about to be drawn: the
-// coarser one while the surfaces move and the last frame drawn whole was
+// coarser one while any object moves and the last frame drawn whole was
 // slow, else the whole one. Arms the timer that draws the frame whole
 // again once the moving stops.
 void scegli_livelli(void);
