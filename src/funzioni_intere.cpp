@@ -273,22 +273,14 @@ void colloca_livelli(int slot, const double centro[3], double fattore,
                      const double media[3]) {
   Disegnata &d = disegnate[slot];
   const double s = distanza * fattore;
-  const double dichiarazione[16] = {s,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    s,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    s,
-                                    0,
-                                    distanza * (centro[0] - fattore * media[0]),
-                                    distanza * (centro[1] - fattore * media[1]),
-                                    distanza * (centro[2] - fattore * media[2]),
-                                    1};
+  // A uniform scale, then a move: column-major, the move in the last
+  // column.
+  double dichiarazione[16] = {0};
+  for (int k = 0; k < 3; k++) {
+    dichiarazione[5 * k] = s;
+    dichiarazione[12 + k] = distanza * (centro[k] - fattore * media[k]);
+  }
+  dichiarazione[15] = 1;
   std::memcpy(d.dichiarazione, dichiarazione, sizeof dichiarazione);
   // A slot newly filled has not moved.
   std::memcpy(ultime_matrici[slot], ElencoPoliedri[slot].matrice,
