@@ -1,9 +1,8 @@
 #include "accesso.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +19,6 @@ namespace {
 // A name from a file is cut to this, keeping its end, in the lines that
 // tell it.
 constexpr std::size_t MAX_NOME_DETTO = 200;
-
-constexpr int MAX_TENTATIVI_OPENAT2 = 64;
 
 // The library reads every file from memory: the main file from the bytes
 // already read, the others read whole once opened.
@@ -83,15 +80,14 @@ const char *tipo(mode_t modo) {
 }
 
 std::string perche(int errore) {
-  if (errore == EXDEV) return "outside the file's folder";
+  if (errore == ELOOP) return "a symbolic link";
   return std::strerror(errore);
 }
 
-// Component by component, for a kernel without openat2: no "..", and no
-// symbolic link on the way, so nothing leads out of the folder.
-int apri_passo_passo(int cartella, const char *relativo, int modo,
-                     std::string &motivo) {
-  std::vector<std::string> parti;
+// The parts of relativo a walk takes: no "..", which could lead out of
+// the folder; no empty part nor ".".
+bool parti_di(const char *relativo, std::vector<std::string> &parti,
+              std::string &motivo) {
   const char *p = relativo;
   while (*p) {
     const char *fine = std::strchr(p, '/');
@@ -99,52 +95,121 @@ int apri_passo_passo(int cartella, const char *relativo, int modo,
     std::string parte(p, fine);
     if (parte == "..") {
       motivo = "outside the file's folder";
-      return -1;
+      return false;
     }
     if (!parte.empty() && parte != ".") parti.push_back(parte);
     p = *fine ? fine + 1 : fine;
   }
-  if (parti.empty()) {
-    motivo = "not a regular file: a directory";
-    return -1;
-  }
-  int dentro = cartella;
-  for (std::size_t i = 0; i + 1 < parti.size(); ++i) {
-    const int d = openat(dentro, parti[i].c_str(),
-                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int errore = errno;
-    if (dentro != cartella) close(dentro);
-    if (d < 0) {
-      motivo = perche(errore);
-      return -1;
-    }
-    dentro = d;
-  }
-  const int fd = openat(dentro, parti.back().c_str(), modo);
-  const int errore = errno;
-  if (dentro != cartella) close(dentro);
-  if (fd < 0) motivo = perche(errore);
-  return fd;
+  if (parti.empty()) motivo = "not a regular file: a directory";
+  return !parti.empty();
 }
 
-// relativo beneath cartella, never through a "magic" link of /proc.
-int apri_sotto(int cartella, const char *relativo, int modo,
-               std::string &motivo) {
-  open_how come{};
-  come.flags = static_cast<unsigned>(modo);
-  come.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  // A ".." met while anything on the machine is renamed makes the kernel
-  // give up the walk, to be tried again.
-  long fd;
-  int tentativi = 0;
-  do fd = syscall(SYS_openat2, cartella, relativo, &come, sizeof come);
-  while (fd < 0 && errno == EAGAIN && ++tentativi < MAX_TENTATIVI_OPENAT2);
-  if (fd >= 0) return static_cast<int>(fd);
-  if (errno != ENOSYS) {
+// An entry as its folder lists it: what it is, known without opening it.
+struct Voce {
+  bool trovata = false;
+  unsigned char tipo = DT_UNKNOWN;  // DT_UNKNOWN where the file system
+                                    // does not say
+};
+
+// The entry nome of the folder elenco lists; false with why in motivo
+// when the folder cannot be listed.
+bool cerca(DIR *elenco, const std::string &nome, Voce &voce,
+           std::string &motivo) {
+  rewinddir(elenco);
+  errno = 0;
+  while (const dirent *d = readdir(elenco)) {
+    if (nome != d->d_name) continue;
+    voce.trovata = true;
+    voce.tipo = d->d_type;
+    return true;
+  }
+  if (errno != 0) motivo = std::strerror(errno);
+  return errno == 0;
+}
+
+// Why the folder dentro has no folder parte to walk into, once opening it
+// failed with errore: O_NOFOLLOW gives ENOTDIR for a symbolic link as for
+// a file, so the folder's listing tells which.
+std::string perche_non_cartella(int dentro, const std::string &parte,
+                                int errore) {
+  if (errore != ENOTDIR) return perche(errore);
+  const int copia = openat(dentro, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR *elenco = copia >= 0 ? fdopendir(copia) : nullptr;
+  if (!elenco) {
+    if (copia >= 0) close(copia);
+    return perche(errore);
+  }
+  Voce voce;
+  std::string motivo;
+  const bool letta = cerca(elenco, parte, voce, motivo);
+  closedir(elenco);
+  if (letta && voce.trovata && voce.tipo == DT_LNK) return "a symbolic link";
+  return perche(errore);
+}
+
+// The folder that holds the last of parti, open for listing: component
+// by component from cartella, with no symbolic link on the way, so that
+// nothing leads out of it. Folders are opened read-only, never O_PATH,
+// which the filter refuses: O_DIRECTORY opens nothing that is not one.
+DIR *cartella_sotto(int cartella, const std::vector<std::string> &parti,
+                    std::string &motivo) {
+  int dentro = openat(cartella, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dentro < 0) {
     motivo = perche(errno);
+    return nullptr;
+  }
+  for (std::size_t i = 0; i + 1 < parti.size(); ++i) {
+    const int d = openat(dentro, parti[i].c_str(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d < 0) motivo = perche_non_cartella(dentro, parti[i], errno);
+    close(dentro);
+    if (d < 0) return nullptr;
+    dentro = d;
+  }
+  DIR *elenco = fdopendir(dentro);
+  if (!elenco) {
+    motivo = std::strerror(errno);
+    close(dentro);
+  }
+  return elenco;
+}
+
+// The entry nome of elenco, opened once its folder lists it as a regular
+// file: a FIFO or a device is refused before anything opens it. Opened
+// without following a link and without blocking; what was opened must be
+// a regular file still.
+int apri_elencato(DIR *elenco, const std::string &nome, std::string &motivo) {
+  Voce voce;
+  if (!cerca(elenco, nome, voce, motivo)) return -1;
+  if (!voce.trovata) {
+    motivo = std::strerror(ENOENT);
     return -1;
   }
-  return apri_passo_passo(cartella, relativo, modo, motivo);
+  // A file system that does not tell the kind leaves it to the check
+  // after opening, which refuses it just the same.
+  if (voce.tipo != DT_REG && voce.tipo != DT_UNKNOWN) {
+    motivo = tipo(DTTOIF(voce.tipo));
+    return -1;
+  }
+  const int fd =
+      openat(dirfd(elenco), nome.c_str(),
+             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    motivo = voce.tipo == DT_REG && errno == ELOOP
+                 ? "changed while it was opened"
+                 : perche(errno);
+    return -1;
+  }
+  struct stat aperto;
+  const bool esaminato = fstat(fd, &aperto) == 0;
+  if (!esaminato || !S_ISREG(aperto.st_mode)) {
+    motivo = !esaminato            ? std::strerror(errno)
+             : voce.tipo == DT_REG ? "changed while it was opened"
+                                   : tipo(aperto.st_mode);
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::string detto(const std::string &nome) {
@@ -189,32 +254,12 @@ int apri_accanto(int cartella, const char *relativo, std::string &motivo) {
     motivo = "an absolute path";
     return -1;
   }
-  // Looked at before it is opened, since opening a FIFO or a device can
-  // already do something; then what was opened must be what was seen.
-  const int visto =
-      apri_sotto(cartella, relativo, O_PATH | O_NOFOLLOW | O_CLOEXEC, motivo);
-  if (visto < 0) return -1;
-  struct stat prima, dopo;
-  const bool esaminato = fstat(visto, &prima) == 0;
-  close(visto);
-  if (!esaminato) {
-    motivo = std::strerror(errno);
-    return -1;
-  }
-  if (!S_ISREG(prima.st_mode)) {
-    motivo = tipo(prima.st_mode);
-    return -1;
-  }
-  const int fd = apri_sotto(
-      cartella, relativo,
-      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, motivo);
-  if (fd < 0) return -1;
-  if (fstat(fd, &dopo) != 0 || !S_ISREG(dopo.st_mode) ||
-      dopo.st_dev != prima.st_dev || dopo.st_ino != prima.st_ino) {
-    close(fd);
-    motivo = "changed while it was opened";
-    return -1;
-  }
+  std::vector<std::string> parti;
+  if (!parti_di(relativo, parti, motivo)) return -1;
+  DIR *elenco = cartella_sotto(cartella, parti, motivo);
+  if (!elenco) return -1;
+  const int fd = apri_elencato(elenco, parti.back(), motivo);
+  closedir(elenco);
   return fd;
 }
 

@@ -19,9 +19,13 @@ namespace lettore {
 std::vector<unsigned char> contenuto(int fd);
 
 // The file beside the main one at relativo (a path relative to the folder
-// open on cartella), open for reading; -1 with the reason in motivo when
-// it is not a regular file there or below: an absolute path, a way out
-// through "..", a symbolic link, a FIFO or a device.
+// open on cartella, which may be an O_PATH descriptor), open for reading;
+// -1 with the reason in motivo when it is not a regular file there or
+// below: an absolute path, a way out through "..", a symbolic link
+// anywhere on the way, a FIFO or a device. Its kind is taken from its
+// folder's listing before it is opened, so that a FIFO's blocked writer is
+// not released; only where the file system lists no kinds is it opened
+// first (without blocking) and refused after.
 int apri_accanto(int cartella, const char *relativo, std::string &motivo);
 
 // The library's file access for one read: the main file, named nome, from

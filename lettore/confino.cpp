@@ -1,6 +1,7 @@
 #include "confino.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -70,7 +71,6 @@ const char *const SEMPRE[] = {
     "fstat",
     "close",
     "getdents64",
-    "fcntl",
     "munmap",
     "mremap",
     "madvise",
@@ -121,7 +121,40 @@ int regola(scmp_filter_ctx ctx, std::uint32_t azione, const char *nome,
   return seccomp_rule_add_array(ctx, azione, numero, n, confronti);
 }
 
-int regole(scmp_filter_ctx ctx, bool con_openat2) {
+// fcntl with the commands that handle descriptors and their flags only.
+// An owner (F_SETOWN, F_SETOWN_EX), a signal (F_SETSIG) or O_ASYNC would
+// have the kernel signal whatever process the reader names each time its
+// pipe is read; a lease or a lock would hold back whoever opens its file.
+int regole_fcntl(scmp_filter_ctx ctx) {
+  int e = 0;
+  for (int comando : {F_GETFD, F_SETFD, F_GETFL, F_DUPFD_CLOEXEC}) {
+    const scmp_arg_cmp c = confronto(1, SCMP_CMP_EQ, scmp_datum_t(comando));
+    e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "fcntl", 1, &c);
+  }
+  const scmp_arg_cmp senza_segnali[] = {
+      confronto(1, SCMP_CMP_EQ, F_SETFL),
+      confronto(2, SCMP_CMP_MASKED_EQ, O_ASYNC, 0)};
+  return e ? e : regola(ctx, SCMP_ACT_ALLOW, "fcntl", 2, senza_segnali);
+}
+
+// Opening read-only; where the file is, Landlock decides. Never O_PATH: a
+// path descriptor is looked at by no Landlock rule, and its fstat would
+// tell the size and owner of any file. O_TMPFILE carries O_DIRECTORY,
+// which reading a folder needs too. openat2 hides its flags from a
+// filter: told it does not exist, the reader opens step by step.
+int regole_apertura(scmp_filter_ctx ctx) {
+  const scmp_datum_t vietati = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND |
+                               (O_TMPFILE & ~O_DIRECTORY) | O_PATH;
+  const scmp_arg_cmp sola_lettura_at =
+      confronto(2, SCMP_CMP_MASKED_EQ, vietati, 0);
+  const scmp_arg_cmp sola_lettura =
+      confronto(1, SCMP_CMP_MASKED_EQ, vietati, 0);
+  int e = regola(ctx, SCMP_ACT_ALLOW, "openat", 1, &sola_lettura_at);
+  e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "open", 1, &sola_lettura);
+  return e ? e : regola(ctx, SCMP_ACT_ERRNO(ENOSYS), "openat2");
+}
+
+int regole(scmp_filter_ctx ctx) {
   int e = 0;
   for (const char *nome : SEMPRE) e = e ? e : regola(ctx, SCMP_ACT_ALLOW, nome);
   // Writing only to the stream and to stderr.
@@ -130,19 +163,8 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
       const scmp_arg_cmp a = confronto(0, SCMP_CMP_EQ, scmp_datum_t(fd));
       e = e ? e : regola(ctx, SCMP_ACT_ALLOW, nome, 1, &a);
     }
-  // Opening read-only; where the file is, Landlock decides.
-  // O_TMPFILE carries O_DIRECTORY, which reading a folder needs too.
-  const scmp_datum_t scrittura =
-      O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
-  const scmp_arg_cmp sola_lettura_at =
-      confronto(2, SCMP_CMP_MASKED_EQ, scrittura, 0);
-  const scmp_arg_cmp sola_lettura =
-      confronto(1, SCMP_CMP_MASKED_EQ, scrittura, 0);
-  e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "openat", 1, &sola_lettura_at);
-  e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "open", 1, &sola_lettura);
-  e = e ? e
-        : regola(ctx, con_openat2 ? SCMP_ACT_ALLOW : SCMP_ACT_ERRNO(ENOSYS),
-                 "openat2");
+  e = e ? e : regole_fcntl(ctx);
+  e = e ? e : regole_apertura(ctx);
   // Looking at what is open, not at paths.
   const scmp_arg_cmp vuoto_at =
       confronto(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH);
@@ -171,6 +193,38 @@ int regole(scmp_filter_ctx ctx, bool con_openat2) {
   const scmp_arg_cmp terminale = confronto(1, SCMP_CMP_EQ, TCGETS);
   e = e ? e : regola(ctx, SCMP_ACT_ALLOW, "ioctl", 1, &terminale);
   return e;
+}
+
+// The capability sets as capget and capset take them, version 3: two
+// words of each set.
+struct Capacita {
+  __user_cap_header_struct testa{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct dati[_LINUX_CAPABILITY_U32S_3]{};
+};
+
+bool leggi_capacita(Capacita &c) {
+  return syscall(SYS_capget, &c.testa, c.dati) == 0;
+}
+
+bool nessuna(const Capacita &c) {
+  for (const __user_cap_data_struct &d : c.dati)
+    if (d.effective | d.permitted | d.inheritable) return false;
+  return true;
+}
+
+// The bounding set emptied, every capability the running kernel knows
+// (it answers EINVAL past its last), which takes CAP_SETPCAP in effect.
+void svuota_limite(Capacita &c, std::string &motivo) {
+  const int parola = CAP_SETPCAP / 32;
+  const std::uint32_t bit = 1u << (CAP_SETPCAP % 32);
+  if (c.dati[parola].permitted & bit) {
+    c.dati[parola].effective |= bit;
+    syscall(SYS_capset, &c.testa, c.dati);
+  }
+  for (int cap = 0; cap < 64 && prctl(PR_CAPBSET_READ, cap, 0, 0, 0) >= 0;
+       ++cap)
+    if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && motivo.empty())
+      motivo = std::string("bounding set kept: ") + std::strerror(errno);
 }
 
 bool leggibile_sotto(int insieme, int cartella) {
@@ -226,14 +280,36 @@ int confina_cartella(int cartella, std::string &motivo) {
   return fatto ? v : 0;
 }
 
-bool installa_filtro(bool con_openat2, std::string &motivo) {
+int lascia_capacita(std::string &motivo) {
+  Capacita c;
+  if (!leggi_capacita(c)) {
+    motivo = std::string("capget: ") + std::strerror(errno);
+    return -1;
+  }
+  const bool aveva = !nessuna(c);
+  // A process that holds none can gain none: no_new_privs is set and the
+  // filter refuses exec. It keeps its bounding set, which it could not
+  // drop anyway.
+  if (aveva) svuota_limite(c, motivo);
+  // Kernels before 4.3 have no ambient set (EINVAL): nothing to clear.
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  Capacita vuote;
+  if (syscall(SYS_capset, &vuote.testa, vuote.dati) != 0 && motivo.empty())
+    motivo = std::string("capset: ") + std::strerror(errno);
+  if (leggi_capacita(c) && !nessuna(c) && motivo.empty())
+    motivo = "some are still held";
+  if (!motivo.empty()) return -1;
+  return aveva ? 1 : 0;
+}
+
+bool installa_filtro(std::string &motivo) {
   Filtro f;
   f.ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (!f.ctx) {
     motivo = "libseccomp cannot start";
     return false;
   }
-  int e = regole(f.ctx, con_openat2);
+  int e = regole(f.ctx);
   if (e == 0) e = seccomp_load(f.ctx);
   if (e != 0) {
     motivo = std::strerror(-e);
@@ -243,16 +319,17 @@ bool installa_filtro(bool con_openat2, std::string &motivo) {
 }
 
 void confina(int cartella, bool verboso) {
-  std::string perche_landlock, perche_filtro;
+  std::string perche_capacita, perche_landlock, perche_filtro;
+  const int capacita = lascia_capacita(perche_capacita);
   const int landlock = confina_cartella(cartella, perche_landlock);
 #ifdef LETTORE_SANITIZZATO
   const bool filtro = false;
   perche_filtro = "the sanitizers' runtime needs more";
 #else
-  const bool filtro = installa_filtro(landlock > 0, perche_filtro);
+  const bool filtro = installa_filtro(perche_filtro);
 #endif
   if (!verboso) return;
-  char riga_landlock[160], riga_filtro[160];
+  char riga_landlock[160], riga_capacita[160], riga_filtro[160];
   if (landlock > 0)
     std::snprintf(riga_landlock, sizeof riga_landlock, "Landlock on (ABI %d%s)",
                   landlock,
@@ -260,12 +337,19 @@ void confina(int cartella, bool verboso) {
   else
     std::snprintf(riga_landlock, sizeof riga_landlock,
                   "Landlock not available (%s)", perche_landlock.c_str());
+  if (capacita >= 0)
+    std::snprintf(riga_capacita, sizeof riga_capacita, "%s",
+                  capacita > 0 ? "capabilities dropped" : "no capabilities");
+  else
+    std::snprintf(riga_capacita, sizeof riga_capacita,
+                  "capabilities not all dropped (%s)", perche_capacita.c_str());
   if (filtro)
     std::snprintf(riga_filtro, sizeof riga_filtro, "seccomp on");
   else
     std::snprintf(riga_filtro, sizeof riga_filtro, "seccomp off (%s)",
                   perche_filtro.c_str());
-  std::fprintf(stderr, "sandbox: %s; %s\n", riga_landlock, riga_filtro);
+  std::fprintf(stderr, "sandbox: %s; %s; %s\n", riga_landlock, riga_capacita,
+               riga_filtro);
 }
 
 }  // namespace lettore

@@ -73,6 +73,8 @@ Figlio esegui_lettore(const char *eseguibile, const Avvio &avvio) {
       dup2(cartella, 3);
     else
       close(3);
+    for (const std::string &voce : avvio.ambiente)
+      putenv(const_cast<char *>(voce.c_str()));
     execv(eseguibile, argv.data());
     _exit(127);
   }

@@ -17,6 +17,8 @@ struct Avvio {
   int cartella = -1;  // fd 3 of the reader; -1: closed
   // The arguments after the program's name.
   std::vector<std::string> argomenti;
+  // NAME=VALUE settings added to its environment.
+  std::vector<std::string> ambiente;
   rlim_t memoria = RLIM_INFINITY;  // its address space
   int secondi = 30;
 };

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -75,6 +76,17 @@ void scrivi(const fs::path &percorso, const std::string &testo) {
   std::ofstream(percorso, std::ios::binary) << testo;
 }
 
+// Whether this process holds any capability, as a reader it starts would
+// before it drops them.
+bool ha_capacita() {
+  __user_cap_header_struct testa{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct dati[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &testa, dati) != 0) return false;
+  for (const __user_cap_data_struct &d : dati)
+    if (d.effective | d.permitted | d.inheritable) return true;
+  return false;
+}
+
 // Each test in a folder of its own: base/ holds what must stay out of
 // reach, base/modelli/ the files handed to the reader.
 class Confino : public ::testing::Test {
@@ -131,7 +143,7 @@ TEST_F(Confino, NullaFuoriDallaCartellaDelFileELetto) {
       {"../segreto.bin", "outside the file's folder"},
       {"sub/../../segreto.bin", "outside the file's folder"},
       {"../../etc/passwd", "outside the file's folder"},
-      {"scorciatoia/segreto.bin", "outside the file's folder"},
+      {"scorciatoia/segreto.bin", "a symbolic link"},
       {"collegamento.bin", "a symbolic link"},
       {assoluto, "an absolute path"},
       {"/etc/passwd", "an absolute path"},
@@ -290,6 +302,10 @@ TEST_F(Confino, ConVerboseUnaRigaDiceIlConfino) {
                 std::string::npos)
           << f.errori;
     }
+    // A reader started with capabilities (by root) drops them.
+    const std::string capacita =
+        ha_capacita() ? "; capabilities dropped; " : "; no capabilities; ";
+    EXPECT_NE(f.errori.find(capacita), std::string::npos) << f.errori;
 #ifdef LETTORE_SANITIZZATO
     EXPECT_NE(f.errori.find("seccomp off (the sanitizers' runtime needs more)"),
               std::string::npos)
@@ -297,6 +313,73 @@ TEST_F(Confino, ConVerboseUnaRigaDiceIlConfino) {
 #else
     EXPECT_NE(f.errori.find("; seccomp on\n"), std::string::npos) << f.errori;
 #endif
+  }
+}
+
+// What a reader taken over by its file could do, tried by the hook once
+// the real reader's sandbox is set: once as on a kernel without Landlock,
+// where the filter alone must refuse it all, and once with Landlock as
+// this kernel has it.
+TEST_F(Confino, ConfinatoNonSegnalaNonTrattieneNonGuardaIPercorsi) {
+#ifdef LETTORE_SANITIZZATO
+  GTEST_SKIP() << "the sanitizer build runs the reader without its filter";
+#endif
+  const fs::path off = modelli / "cubo.off";
+  scrivi(off, CUBO_OFF);
+  const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u);
+  const std::vector<std::string> prove = {
+      "capget",
+      "bounding set",
+      "ambient set",
+      "F_GETFL",
+      "F_SETFL without O_ASYNC",
+      "F_GETFD",
+      "F_SETFD",
+      "F_DUPFD_CLOEXEC",
+      "F_SETFL with O_ASYNC",
+      "F_SETOWN",
+      "F_SETOWN_EX",
+      "F_SETSIG",
+      "F_SETLEASE",
+      "F_SETLK",
+      "F_SETLKW",
+      "F_OFD_SETLK",
+      "flock",
+      "open /etc O_PATH",
+      "openat /etc/passwd O_PATH",
+      "openat2 /etc O_PATH",
+  };
+  for (bool landlock : {false, true}) {
+    const std::string caso = landlock ? "with Landlock" : "without Landlock";
+    Avvio a;
+    a.file = open(off.c_str(), O_RDONLY | O_CLOEXEC);
+    a.cartella = apri_cartella_di(off.string());
+    a.argomenti = {"--verbose", "--", off.string()};
+    a.ambiente = {std::string("LD_PRELOAD=") + GANCIO_CONFINO};
+    if (!landlock) a.ambiente.push_back("CURVALIA_GANCIO_SENZA_LANDLOCK=1");
+    Figlio f = esegui_lettore(LETTORE, a);
+    close(a.file);
+    close(a.cartella);
+    std::printf("%s:\n%s", caso.c_str(), f.errori.c_str());
+    // The reader still reads its file.
+    ASSERT_EQ(f.esito, flusso::ESITO_SUPERFICIE) << caso << f.motivo;
+    ASSERT_NE(f.errori.find("gancio: done\n"), std::string::npos)
+        << caso << ": " << f.errori;
+    for (const std::string &p : prove)
+      EXPECT_NE(f.errori.find("gancio: " + p + ": ok\n"), std::string::npos)
+          << caso << ": " << p;
+    const std::string atteso =
+        landlock && abi > 0 ? "sandbox: Landlock on (ABI " + std::to_string(abi)
+        : landlock          ? "sandbox: Landlock not available ("
+                            : "sandbox: Landlock not available (the kernel has "
+                              "none); ";
+    EXPECT_NE(f.errori.find(atteso), std::string::npos) << caso;
+    EXPECT_NE(f.errori.find("; seccomp on\n"), std::string::npos) << caso;
+    // Run by root, the reader held capabilities to drop.
+    EXPECT_EQ(f.errori.find("gancio: held capabilities at start: yes\n") !=
+                  std::string::npos,
+              ha_capacita())
+        << caso;
   }
 }
 
@@ -435,25 +518,28 @@ TEST_F(Confino, IlFiltroRifiutaProcessiExecSocketEScrittura) {
        }},
   };
   const std::vector<std::string> falliti = nel_figlio(
-      [](std::string &motivo) {
-        return lettore::installa_filtro(false, motivo);
-      },
+      [](std::string &motivo) { return lettore::installa_filtro(motivo); },
       prove);
   EXPECT_TRUE(falliti.empty()) << ::testing::PrintToString(falliti);
   EXPECT_FALSE(fs::exists(nuovo));
 }
 
-// What the reader's access opens beside the main file, with the kernel's
-// openat2 and, in a child whose filter hides it, step by step.
+// What the reader's access opens beside the main file, from a folder
+// given as a path descriptor, as the viewer gives it: the same in the
+// test's own process and in a child under the filter, which refuses
+// O_PATH and openat2, so that the walk is the one the reader takes.
 TEST_F(Confino, SiApreAccantoSoloUnFileRegolareSottoLaCartella) {
   fs::create_directories(modelli / "sub" / "giu");
   scrivi(modelli / "a.mtl", MATERIALI);
   scrivi(modelli / "sub" / "giu" / "b.bin", triangolo_bin());
   scrivi(base / "fuori.bin", triangolo_bin());
   ASSERT_EQ(mkfifo((modelli / "tubo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((modelli / "sub" / "tubo").c_str(), 0600), 0);
   fs::create_symlink("a.mtl", modelli / "collegamento");
   fs::create_directory_symlink(base, modelli / "scorciatoia");
   fs::create_directory_symlink("sub", modelli / "dentro");
+  ScrittoreInAttesa scrittore(modelli / "tubo"),
+      scrittore_sotto(modelli / "sub" / "tubo");
   struct Caso {
     const char *relativo;
     const char *motivo;  // empty: opened
@@ -465,12 +551,21 @@ TEST_F(Confino, SiApreAccantoSoloUnFileRegolareSottoLaCartella) {
       {"sub//giu/./b.bin", ""},
       {"../fuori.bin", "outside the file's folder"},
       {"sub/../../fuori.bin", "outside the file's folder"},
-      {"scorciatoia/fuori.bin", "outside the file's folder"},
-      {"/etc/passwd", "an absolute path"},
-      {"tubo", "not a regular file: a FIFO"},
-      {"sub", "not a regular file: a directory"},
+      {"sub/giu/../b.bin", "outside the file's folder"},
+      // A symbolic link on the way is refused even when it stays inside,
+      // since nothing the filter lets through could tell where it leads.
+      {"scorciatoia/fuori.bin", "a symbolic link"},
+      {"dentro/giu/b.bin", "a symbolic link"},
       {"collegamento", "a symbolic link"},
+      {"/etc/passwd", "an absolute path"},
+      {"", "no name"},
+      {".", "not a regular file: a directory"},
+      {"tubo", "not a regular file: a FIFO"},
+      {"sub/tubo", "not a regular file: a FIFO"},
+      {"sub", "not a regular file: a directory"},
+      {"a.mtl/x", "Not a directory"},
       {"manca", "No such file or directory"},
+      {"manca/a.mtl", "No such file or directory"},
   };
   const int cartella = open(modelli.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(cartella, 0);
@@ -480,33 +575,19 @@ TEST_F(Confino, SiApreAccantoSoloUnFileRegolareSottoLaCartella) {
     if (fd >= 0) close(fd);
     return *c.motivo ? fd < 0 && motivo == c.motivo : fd >= 0;
   };
+  std::vector<Prova> sotto_filtro;
   for (const Caso &c : casi) {
     EXPECT_TRUE(prova(c)) << c.relativo;
+    sotto_filtro.push_back({c.relativo, [&, c] { return prova(c); }});
   }
-  // Step by step, a symbolic link on the way is refused even when it
-  // stays inside, since nothing but openat2 could tell where it leads.
-  std::vector<Prova> passo_passo;
-  for (const Caso &c : casi)
-    passo_passo.push_back(
-        {c.relativo, [&, c] {
-           if (std::strcmp(c.relativo, "scorciatoia/fuori.bin") == 0) {
-             std::string motivo;
-             return lettore::apri_accanto(cartella, c.relativo, motivo) < 0;
-           }
-           return prova(c);
-         }});
-  passo_passo.push_back({"dentro/giu/b.bin", [&] {
-                           std::string motivo;
-                           return lettore::apri_accanto(
-                                      cartella, "dentro/giu/b.bin", motivo) < 0;
-                         }});
   const std::vector<std::string> falliti = nel_figlio(
-      [](std::string &motivo) {
-        return lettore::installa_filtro(false, motivo);
-      },
-      passo_passo);
+      [](std::string &motivo) { return lettore::installa_filtro(motivo); },
+      sotto_filtro);
   EXPECT_TRUE(falliti.empty()) << ::testing::PrintToString(falliti);
   close(cartella);
+  // Looked at, never opened: the writers are still waiting.
+  EXPECT_TRUE(scrittore.ancora_in_attesa());
+  EXPECT_TRUE(scrittore_sotto.ancora_in_attesa());
 }
 
 TEST_F(Confino, LandlockLasciaLeggereSoloSottoLaCartella) {
