@@ -4,6 +4,8 @@
 #ifndef FUNZIONI_FILE_H
 #define FUNZIONI_FILE_H
 
+#include <cstddef>
+
 #include "decodifica.h"
 
 // The declared centre of slot 1, 2 or 3 for the window's size now
@@ -33,6 +35,12 @@ void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie);
 void riga_slot(int slot, const char *nome, const char *formato, ...)
     __attribute__((format(printf, 3, 4)));
 
+// The same line, without its line end, into riga (dimensione bytes, cut to
+// fit), for a line printed later.
+void componi_riga_slot(char *riga, std::size_t dimensione, int slot,
+                       const char *nome, const char *formato, ...)
+    __attribute__((format(printf, 5, 6)));
+
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held (its points as written and once merged, its
 // faces), what the slot was declared with when it was simplified or
@@ -40,5 +48,10 @@ void riga_slot(int slot, const char *nome, const char *formato, ...)
 // map the file lacks or had 1 or 2 corners.
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie);
+
+// What that line says after "curvalia: slot N: NAME: ", into testo
+// (dimensione bytes, cut to fit).
+void riassunto_superficie(const flusso::SuperficieLetta &superficie,
+                          char *testo, std::size_t dimensione);
 
 #endif
