@@ -1,6 +1,7 @@
 #include "scrittura.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace flusso {
@@ -42,19 +43,42 @@ void invia(const Uscita &uscita, const std::vector<unsigned char> &b) {
   uscita(b.data(), b.size());
 }
 
+const char PUNTINI[] = "...";
+
+// A byte as the error text shows it: a line end or a tab as a blank, a
+// byte that is not printable ASCII as an escape, so that the text keeps
+// every byte's trace and stays one line of printable ASCII.
+std::string byte_pulito(unsigned char c) {
+  if (c == '\n' || c == '\r' || c == '\t') return " ";
+  if (c == '\0') return "\\0";
+  if (c < 0x20 || c > 0x7e) {
+    char codice[5];
+    std::snprintf(codice, sizeof codice, "\\x%02x", unsigned(c));
+    return codice;
+  }
+  return std::string(1, char(c));
+}
+
 }  // namespace
 
 std::string testo_pulito(const std::string &grezzo) {
+  std::size_t n = grezzo.size();
+  while (n > 0 && byte_pulito(static_cast<unsigned char>(grezzo[n - 1])) == " ")
+    --n;
   std::string t;
-  for (unsigned char c : grezzo) {
-    if (t.size() == MAX_TESTO_ERRORE) break;
-    if (c == '\n' || c == '\r' || c == '\t')
-      c = ' ';
-    else if (c < 0x20 || c > 0x7e)
-      c = '?';
-    t.push_back(static_cast<char>(c));
+  // Where a text too long is cut: the most that leaves room for the mark,
+  // and never inside an escape.
+  std::size_t taglio = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string b = byte_pulito(static_cast<unsigned char>(grezzo[i]));
+    if (t.size() + b.size() > MAX_TESTO_ERRORE) {
+      t.resize(taglio);
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      return t + PUNTINI;
+    }
+    t += b;
+    if (t.size() + sizeof PUNTINI - 1 <= MAX_TESTO_ERRORE) taglio = t.size();
   }
-  while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
 }
 

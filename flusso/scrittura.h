@@ -40,7 +40,11 @@ struct InteraDaInviare {
   const std::uint32_t *spigoli;    // 2 an edge
 };
 
-// Text cut to what an error record takes: printable ASCII, one line.
+// Text as an error record takes it: one line of printable ASCII, of at most
+// MAX_TESTO_ERRORE bytes. Line ends and tabs become blanks (and at the end
+// go), every other byte outside printable ASCII an escape (\0, \x1b, two
+// escapes for a two-byte UTF-8 letter); a longer text keeps its start and
+// ends in "...", cut between two bytes' renderings.
 std::string testo_pulito(const std::string &grezzo);
 
 std::vector<unsigned char> record_errore(const std::string &testo);

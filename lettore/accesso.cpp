@@ -321,7 +321,7 @@ Assimp::IOStream *Accesso::Open(const char *nome, const char *modo) {
   try {
     return new FlussoMemoria(contenuto(aperto.fd));
   } catch (const ErroreFile &e) {
-    non_aperti_.push_back(detto(relativo(nome)) + " (" + e.what() + ")");
+    non_aperti_.push_back(detto(relativo(nome)) + " (" + e.testo + ")");
     return nullptr;
   }
 }

@@ -27,7 +27,7 @@ int scrivi_esito(const flusso::Uscita &uscita, Leggi leggi) {
     invia_superficie(uscita, s);
     return flusso::USCITA_SUPERFICIE;
   } catch (const ErroreFile &e) {
-    flusso::scrivi_errore(uscita, e.what());
+    flusso::scrivi_errore(uscita, e.testo);
   } catch (const std::bad_alloc &) {
     flusso::scrivi_errore(uscita, "out of memory");
     return flusso::USCITA_MEMORIA;

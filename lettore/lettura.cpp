@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -71,16 +73,31 @@ constexpr GuastoRegistrato GUASTI_REGISTRATI[] = {
      "drops"},
 };
 
+// What the library logs as an error, with the severity and thread that
+// its logger puts before the text ("Error, T0: ") left out.
+std::string senza_prefisso(const char *testo) {
+  std::string_view t = testo;
+  const std::size_t due_punti = t.find(": ");
+  if (t.rfind("Error, T", 0) == 0 && due_punti != t.npos)
+    t.remove_prefix(due_punti + 2);
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+    t.remove_suffix(1);
+  return std::string(t);
+}
+
 class AscoltoGuasti : public Assimp::LogStream {
  public:
-  explicit AscoltoGuasti(const char *&motivo) : motivo_(motivo) {}
+  AscoltoGuasti(const char *&motivo, std::string &ultimo)
+      : motivo_(motivo), ultimo_(ultimo) {}
   void write(const char *testo) override {
     for (const GuastoRegistrato &g : GUASTI_REGISTRATI)
       if (!motivo_ && strcasestr(testo, g.nel_registro)) motivo_ = g.motivo;
+    ultimo_ = senza_prefisso(testo);
   }
 
  private:
   const char *&motivo_;
+  std::string &ultimo_;
 };
 
 // The library's log, listened to for the length of one read.
@@ -89,17 +106,21 @@ class Registro {
   Registro() {
     Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
     // The logger owns its streams and deletes them when it is killed.
-    Assimp::DefaultLogger::get()->attachStream(new AscoltoGuasti(motivo_),
-                                               Assimp::Logger::Err);
+    Assimp::DefaultLogger::get()->attachStream(
+        new AscoltoGuasti(motivo_, ultimo_), Assimp::Logger::Err);
   }
   ~Registro() { Assimp::DefaultLogger::kill(); }
   Registro(const Registro &) = delete;
   Registro &operator=(const Registro &) = delete;
   // The first fault logged, or null.
   const char *guasto() const { return motivo_; }
+  // The last error logged, or "": some loaders log why they dropped what
+  // they could not read, and go on with nothing.
+  const std::string &ultimo_errore() const { return ultimo_; }
 
  private:
   const char *motivo_ = nullptr;
+  std::string ultimo_;
 };
 
 // A node's accumulated transform, row-major on column vectors as Assimp
@@ -186,7 +207,8 @@ class Raccolta {
   explicit Raccolta(const aiScene &scena) : scena_(scena) {}
 
   void visita(const aiNode *radice);
-  Maglia chiudi();
+  // perche: the library's own reason, should the scene hold no mesh.
+  Maglia chiudi(const std::string &perche);
 
  private:
   void aggiungi(const aiMesh &mesh, const Matrice &m);
@@ -364,7 +386,9 @@ void Raccolta::colora() {
     }
 }
 
-Maglia Raccolta::chiudi() {
+Maglia Raccolta::chiudi(const std::string &perche) {
+  if (maglia_.nfacce() == 0 && !mesh_vista_ && !perche.empty())
+    throw ErroreFile("unreadable: " + perche);
   if (maglia_.nfacce() == 0)
     throw ErroreFile(mesh_vista_
                          ? "no faces: the file holds only points or lines"
@@ -385,7 +409,7 @@ Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
   if (registro.guasto()) throw ErroreFile(registro.guasto());
   Raccolta raccolta(*scena);
   raccolta.visita(scena->mRootNode);
-  return raccolta.chiudi();
+  return raccolta.chiudi(registro.ultimo_errore());
 }
 
 // Keeps the handler ours: Assimp would otherwise delete it with itself.

@@ -11,7 +11,9 @@
 
 namespace lettore {
 
-// Throw ErroreFile with the reason when the file cannot give a surface.
+// Throw ErroreFile with the reason when the file cannot give a surface:
+// the library's own, its last error logged, when it hands over a scene
+// that holds no mesh because it dropped what it could not read.
 // Normals come only when every mesh has them; colours only when the file
 // tells faces apart by colour.
 //

@@ -193,12 +193,6 @@ void LettorePly::errore(const std::string &cosa) const {
   throw ErroreFile("PLY, line " + std::to_string(riga_) + ": " + cosa);
 }
 
-std::string citata(std::string_view w) {
-  constexpr std::size_t MAX = 24;
-  std::string s = "\"" + std::string(w.substr(0, MAX));
-  return s + (w.size() > MAX ? "...\"" : "\"");
-}
-
 void LettorePly::riga_intestazione(std::string_view riga) {
   const Parole p = parole(riga);
   if (p.n == 0) return;
@@ -219,13 +213,13 @@ void LettorePly::riga_intestazione(std::string_view riga) {
     else if (p.w[1] == "binary_big_endian")
       codifica_ = GRANDE;
     else
-      errore("the format " + citata(p.w[1]) +
+      errore("the format " + citazione(p.w[1]) +
              " is none of ascii, "
              "binary_little_endian and binary_big_endian");
     return;
   }
   if (!formato_visto_)
-    errore("the header has no format line before " + citata(w));
+    errore("the header has no format line before " + citazione(w));
   if (w == "element") {
     std::uint64_t n = 0;
     if (p.n != 3 ||
@@ -274,7 +268,7 @@ void LettorePly::riga_intestazione(std::string_view riga) {
     e.proprieta.push_back(std::move(q));
     return;
   }
-  errore(citata(w) + " begins no line of a PLY header");
+  errore(citazione(w) + " begins no line of a PLY header");
 }
 
 void LettorePly::intestazione() {

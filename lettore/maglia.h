@@ -59,8 +59,11 @@ inline float in_unita(float v) {
 }
 
 // What is wrong with a file, in the words its error record will carry.
+// They travel as testo, with its length: what() would end them at the
+// first NUL a library's words might hold.
 struct ErroreFile : std::runtime_error {
-  explicit ErroreFile(const std::string &testo) : std::runtime_error(testo) {}
+  explicit ErroreFile(const std::string &t) : std::runtime_error(t), testo(t) {}
+  std::string testo;
 };
 
 // A surface with no extent cannot be scaled to the store's size. Three

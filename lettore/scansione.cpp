@@ -1,15 +1,13 @@
 #include "scansione.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 namespace lettore {
 
 namespace {
-
-// Longest word an error message quotes.
-constexpr std::size_t MAX_MOSTRATO = 24;
 
 // from_chars takes no plus sign, which text files may write.
 const char *senza_piu(const char *p, const char *fine) {
@@ -20,6 +18,24 @@ const char *senza_piu(const char *p, const char *fine) {
 }
 
 }  // namespace
+
+std::string citazione(std::string_view w) {
+  std::string s = "\"";
+  for (unsigned char c : w.substr(0, MAX_CITATO)) {
+    if (c == '\\') {
+      s += "\\\\";
+    } else if (c == '\0') {
+      s += "\\0";
+    } else if (c < 0x20 || c > 0x7e) {
+      char codice[5];
+      std::snprintf(codice, sizeof codice, "\\x%02x", unsigned(c));
+      s += codice;
+    } else {
+      s += char(c);
+    }
+  }
+  return s + (w.size() > MAX_CITATO ? "...\"" : "\"");
+}
 
 bool Testo::intero(std::int64_t &v) {
   salta();
@@ -73,8 +89,7 @@ std::string Testo::mostra() {
   p_ = prima;
   riga_ = riga;
   if (w.empty()) return "the end of the file";
-  std::string s = "\"" + std::string(w.substr(0, MAX_MOSTRATO));
-  return s + (w.size() > MAX_MOSTRATO ? "...\"" : "\"");
+  return citazione(w);
 }
 
 }  // namespace lettore

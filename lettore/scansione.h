@@ -15,6 +15,14 @@
 
 namespace lettore {
 
+// A piece of a file as an error message quotes it: at most MAX_CITATO of
+// its bytes, in double quotes, with every byte that is not printable ASCII
+// written as an escape (\0 for a NUL, \x1b for ESC, \xc3\xa8 for an UTF-8
+// letter) and a backslash as \\: whatever the file holds, the message keeps
+// its whole text on one line, and the stream takes it as it is.
+constexpr std::size_t MAX_CITATO = 24;
+std::string citazione(std::string_view w);
+
 // Blanks between numbers: the line end, and the others of C's isspace.
 inline bool bianco(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' ||
@@ -70,7 +78,7 @@ class Testo {
   bool e_intero();
   // The next word, up to a blank or a comment, after salta.
   std::string_view parola();
-  // The next word as an error message shows it: at most a few characters.
+  // The next word as an error message shows it, quoted by citazione.
   std::string mostra();
 
   std::size_t riga() const { return riga_; }

@@ -161,15 +161,34 @@ void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie) {
   colloca_livelli(slot, centro, fattore, media);
 }
 
+namespace {
+
+void componi_con(char *riga, std::size_t dimensione, int slot, const char *nome,
+                 const char *formato, std::va_list argomenti) {
+  if (dimensione == 0) return;
+  const int prefisso =
+      std::snprintf(riga, dimensione, "curvalia: slot %d: %s: ", slot, nome);
+  if (prefisso < 0 || std::size_t(prefisso) >= dimensione) return;
+  std::vsnprintf(riga + prefisso, dimensione - std::size_t(prefisso), formato,
+                 argomenti);
+}
+
+}  // namespace
+
+void componi_riga_slot(char *riga, std::size_t dimensione, int slot,
+                       const char *nome, const char *formato, ...) {
+  std::va_list argomenti;
+  va_start(argomenti, formato);
+  componi_con(riga, dimensione, slot, nome, formato, argomenti);
+  va_end(argomenti);
+}
+
 void riga_slot(int slot, const char *nome, const char *formato, ...) {
   // Room for the longest name shown and the longest reason given.
   char riga[4096];
-  const int prefisso =
-      std::snprintf(riga, sizeof riga, "curvalia: slot %d: %s: ", slot, nome);
   std::va_list argomenti;
   va_start(argomenti, formato);
-  std::vsnprintf(riga + prefisso, sizeof riga - std::size_t(prefisso), formato,
-                 argomenti);
+  componi_con(riga, sizeof riga, slot, nome, formato, argomenti);
   va_end(argomenti);
   std::fprintf(stderr, "%s\n", riga);
 }
@@ -227,12 +246,12 @@ void riferisci_dichiarata(char *testo, std::size_t d, int &usato,
 
 }  // namespace
 
-void riferisci_superficie(int slot, const char *nome,
-                          const flusso::SuperficieLetta &superficie,
-                          bool intera, const char *non_intera) {
+void riassunto_superficie(const flusso::SuperficieLetta &superficie,
+                          bool intera, const char *non_intera, char *testo,
+                          std::size_t d) {
   const flusso::SuperficieLetta &s = superficie;
-  char testo[512];
-  const std::size_t d = sizeof testo;
+  if (d == 0) return;
+  testo[0] = '\0';
   int usato = 0;
   // The file's own counts first, then what the slot was declared with.
   if (s.punti_grezzi > s.punti_file)
@@ -252,5 +271,12 @@ void riferisci_superficie(int slot, const char *nome,
   if (s.facce_scartate > 0)
     aggiungi(testo, d, usato, "; %d %s of 1 or 2 corners skipped",
              s.facce_scartate, facce_o_faccia(s.facce_scartate));
+}
+
+void riferisci_superficie(int slot, const char *nome,
+                          const flusso::SuperficieLetta &superficie,
+                          bool intera, const char *non_intera) {
+  char testo[512];
+  riassunto_superficie(superficie, intera, non_intera, testo, sizeof testo);
   riga_slot(slot, nome, "%s", testo);
 }

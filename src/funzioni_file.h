@@ -4,6 +4,8 @@
 #ifndef FUNZIONI_FILE_H
 #define FUNZIONI_FILE_H
 
+#include <cstddef>
+
 #include "decodifica.h"
 
 // The declared centre of slot 1, 2 or 3 for the window's size now
@@ -33,6 +35,12 @@ void dichiara_superficie(int slot, const flusso::SuperficieLetta &superficie);
 void riga_slot(int slot, const char *nome, const char *formato, ...)
     __attribute__((format(printf, 3, 4)));
 
+// The same line, without its line end, into riga (dimensione bytes, cut to
+// fit), for a line printed later.
+void componi_riga_slot(char *riga, std::size_t dimensione, int slot,
+                       const char *nome, const char *formato, ...)
+    __attribute__((format(printf, 5, 6)));
+
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held (its points as written and once merged, its
 // faces), whether it is drawn whole (intera) and what the store holds of
@@ -43,5 +51,11 @@ void riga_slot(int slot, const char *nome, const char *formato, ...)
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie,
                           bool intera, const char *non_intera);
+
+// What that line says after "curvalia: slot N: NAME: ", into testo
+// (dimensione bytes, cut to fit).
+void riassunto_superficie(const flusso::SuperficieLetta &superficie,
+                          bool intera, const char *non_intera, char *testo,
+                          std::size_t dimensione);
 
 #endif

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -101,34 +102,46 @@ struct Lettore {
   bool congedato;             // ended once its stream was whole
   bool raccolto;              // reaped, with its status in stato
   int stato;
-  double secondi;           // its wall-clock time, as counted
-  double dopo_intero;       // time since its stream was whole; < 0: not yet
-  double limite_gib;        // its address space; 0: no limit
-  bool concluso;            // its verdict is in
-  bool riferito;            // its line is printed
-  bool dichiarato;          // its surface went into its slot
-  char riga[MAX_VERDETTO];  // why it was not declared
-  int fase_mostrata;  // last stage shown on a plain progress line; -1: none
+  double secondi;      // its wall-clock time, as counted
+  double dopo_intero;  // time since its stream was whole; < 0: not yet
+  double limite_gib;   // its address space; 0: no limit
+  bool concluso;       // its verdict is in
+  bool riferito;       // its line is printed
+  bool dichiarato;     // its surface went into its slot
+  int fase_mostrata;   // last stage shown on a plain progress line; -1: none
 };
 
 Lettore lettori[MAX_FILE];
 int nlettori = 0;  // files of the command line, as lettori holds them
 unsigned char flussi[MAX_FILE][flusso::MAX_FLUSSO];
-// Decoded one slot after the other into the same storage; each slot's
-// head is kept for its line, printed in slot order.
+// Decoded one slot after the other into the same storage.
 flusso::SuperficieLetta superficie;
-flusso::SuperficieLetta riassunti[MAX_FILE];
 double inizio_lettori = 0.0;
 double ultimo_passo = 0.0;
 // Set by SIGCONT: the viewer has been stopped since the last step.
 volatile sig_atomic_t ripreso = 0;
 // Readers whose groups a fatal signal or the exit ends.
 volatile pid_t gruppi[MAX_FILE];
-// The width of the progress line last written in place, to be cleared.
-int larghezza_riga = 0;
+// The width of the progress line last written in place, to be cleared
+// (by a signal's end too).
+volatile sig_atomic_t larghezza_riga = 0;
 double ultimo_aggiornamento = -1.0;
 bool terminale = false;
 bool ciclo_attivo = false;
+
+// Each file's line as it would be printed now: what a signal that ends the
+// viewer writes for the files whose lines are still to come, since its
+// handler may only write. Two copies, so that a signal that comes while
+// one is rewritten finds the other whole.
+constexpr std::size_t MAX_RIGA_FINALE = MAX_NOME + MAX_VERDETTO + 64;
+struct RigaFinale {
+  char testo[2][MAX_RIGA_FINALE];
+  std::size_t lunghezza[2];
+  volatile sig_atomic_t pronta;   // the copy that is whole; -1: none yet
+  volatile sig_atomic_t da_dire;  // 1 until it is printed
+};
+RigaFinale righe_finali[MAX_FILE];
+const char NON_LETTO[] = "not read: the viewer ended first";
 
 void chiudi(int &fd) {
   if (fd >= 0) close(fd);
@@ -169,12 +182,64 @@ void raccogli_se_uscito(Lettore &l) {
   raccogli(l);
 }
 
+// Makes ready the line of file i: its name and testo.
+void prepara_riga_finale(int i, const char *testo) {
+  RigaFinale &r = righe_finali[i];
+  const int copia = r.pronta == 0 ? 1 : 0;
+  componi_riga_slot(r.testo[copia], sizeof r.testo[copia] - 1, i + 1,
+                    lettori[i].nome, "%s", testo);
+  const std::size_t n = std::strlen(r.testo[copia]);
+  r.testo[copia][n] = '\n';
+  r.testo[copia][n + 1] = '\0';
+  r.lunghezza[copia] = n + 1;
+  std::atomic_signal_fence(std::memory_order_release);
+  r.pronta = copia;
+}
+
+void scrivi_tutto(const char *testo, std::size_t n) {
+  while (n > 0) {
+    const ssize_t scritti = write(STDERR_FILENO, testo, n);
+    if (scritti < 0 && errno == EINTR) continue;
+    if (scritti <= 0) return;
+    testo += scritti;
+    n -= std::size_t(scritti);
+  }
+}
+
+// From a signal's handler, with write(2) alone: the progress line wiped,
+// then every line still to come, in slot order, as closing the window
+// prints them.
+void righe_alla_fine_per_segnale(void) {
+  const int larghezza = larghezza_riga;
+  if (larghezza > 0 && larghezza <= MAX_RIGA) {
+    char bianca[MAX_RIGA + 2];
+    bianca[0] = '\r';
+    std::memset(bianca + 1, ' ', std::size_t(larghezza));
+    bianca[larghezza + 1] = '\r';
+    scrivi_tutto(bianca, std::size_t(larghezza) + 2);
+  }
+  std::atomic_signal_fence(std::memory_order_acquire);
+  for (int i = 0; i < nlettori && i < MAX_FILE; i++) {
+    const RigaFinale &r = righe_finali[i];
+    const int copia = r.pronta;
+    if (r.da_dire && copia >= 0)
+      scrivi_tutto(r.testo[copia], r.lunghezza[copia]);
+  }
+}
+
 void termina(int segnale) {
+  const int errore = errno;
   for (int i = 0; i < MAX_FILE; i++)
     if (gruppi[i] > 0) {
       kill(-gruppi[i], SIGKILL);
       kill(gruppi[i], SIGKILL);
     }
+  // Asked to end, the viewer says what it did not read; a fault of its
+  // own ends it with no more words.
+  if (segnale == SIGHUP || segnale == SIGINT || segnale == SIGQUIT ||
+      segnale == SIGTERM)
+    righe_alla_fine_per_segnale();
+  errno = errore;
   signal(segnale, SIG_DFL);
   raise(segnale);
 }
@@ -194,11 +259,14 @@ void proteggi_fine(void) {
   std::atexit(alla_fine);
   struct sigaction azione;
   std::memset(&azione, 0, sizeof azione);
+  const int fatali[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV,
+                        SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+  // One end at a time: a second signal waits for the first's lines.
   sigemptyset(&azione.sa_mask);
+  for (int s : fatali) sigaddset(&azione.sa_mask, s);
   azione.sa_handler = termina;
   azione.sa_flags = SA_RESETHAND;
-  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE,
-                SIGILL, SIGABRT}) {
+  for (int s : fatali) {
     struct sigaction prima;
     // A signal the viewer was started with ignored stays ignored.
     if (sigaction(s, nullptr, &prima) == 0 && prima.sa_handler == SIG_IGN)
@@ -493,7 +561,7 @@ void mostra_detto(const Lettore &l, int slot) {
 // A file refused before any reader, or never read: concluded, with its
 // line.
 void rifiuta(Lettore &l, const char *motivo) {
-  std::snprintf(l.riga, sizeof l.riga, "%s", motivo);
+  prepara_riga_finale(int(&l - lettori), motivo);
   l.concluso = true;
 }
 
@@ -559,12 +627,14 @@ void concludi(Lettore &l, int i, double limite) {
   if (v.azione == DICHIARA) {
     dichiara_superficie(i + 1, superficie);
     nomina_slot(i + 1, l.percorso);
-    // Its head alone, which is all its line reads.
-    std::memcpy(&riassunti[i], &superficie,
-                offsetof(flusso::SuperficieLetta, punti));
+    char riassunto[MAX_VERDETTO];
+    riassunto_superficie(superficie, disegnata_da_livelli(i + 1), l.non_intera,
+                         riassunto, sizeof riassunto);
+    prepara_riga_finale(i, riassunto);
     l.dichiarato = true;
+  } else {
+    prepara_riga_finale(i, v.riga);
   }
-  std::memcpy(l.riga, v.riga, sizeof l.riga);
   l.concluso = true;
   file_in_caricamento--;
 }
@@ -578,11 +648,11 @@ void riferisci_in_ordine(void) {
     if (l.riferito) continue;
     pulisci_avanzamento();
     if (verboso) mostra_detto(l, i + 1);
-    if (l.dichiarato)
-      riferisci_superficie(i + 1, l.nome, riassunti[i],
-                           disegnata_da_livelli(i + 1), l.non_intera);
-    else
-      riga_slot(i + 1, l.nome, "%s", l.riga);
+    // Its line as it was made ready: written at once, so that nothing a
+    // reader writes can fall within it.
+    const RigaFinale &r = righe_finali[i];
+    scrivi_tutto(r.testo[r.pronta], r.lunghezza[r.pronta]);
+    righe_finali[i].da_dire = 0;
     l.riferito = true;
   }
 }
@@ -595,7 +665,7 @@ void alla_fine(void) {
   for (int i = 0; i < nlettori; i++) {
     Lettore &l = lettori[i];
     if (!avviato(l) || l.concluso) continue;
-    rifiuta(l, "not read: the viewer ended first");
+    rifiuta(l, NON_LETTO);
   }
   file_in_caricamento = 0;
   pulisci_avanzamento();
@@ -982,10 +1052,24 @@ void prepara(Lettore &l, const char *percorso) {
   l.dopo_intero = -1.0;
   l.fase_mostrata = -1;
   l.livello_in_arrivo = -1;
+  // Until its verdict, what an end by a signal says of it.
+  RigaFinale &r = righe_finali[&l - lettori];
+  r.da_dire = 0;
+  r.pronta = -1;
+  prepara_riga_finale(int(&l - lettori), NON_LETTO);
+  r.da_dire = 1;
 }
 
 void al_passo(int) {
   sorveglia_dal_ciclo();
+}
+
+// The line that no file is opened, made printable: the paths of the
+// program's own place in it are the file system's.
+void non_si_apre(const char *motivo) {
+  char riga[PATH_MAX + MAX_RIGA];
+  testo_stampabile(motivo, std::strlen(motivo), riga, sizeof riga, TAGLIA_FINE);
+  std::fprintf(stderr, "curvalia: no file is opened: %s\n", riga);
 }
 
 }  // namespace
@@ -1035,15 +1119,16 @@ void avvia_lettori(const char *eseguibile) {
   bool pronto = da_leggere > 0;
   if (pronto && eseguibile == nullptr) {
     pronto = trova_lettore(trovato, sizeof trovato, motivo, sizeof motivo);
-    if (!pronto)
-      std::fprintf(stderr, "curvalia: no file is opened: %s\n", motivo);
+    if (!pronto) non_si_apre(motivo);
     eseguibile = trovato;
   }
   if (pronto && access(eseguibile, X_OK) != 0) {
     pronto = false;
-    std::fprintf(
-        stderr, "curvalia: no file is opened: the reader %s: %s\n", eseguibile,
+    char perche[PATH_MAX + MAX_RIGA];
+    std::snprintf(
+        perche, sizeof perche, "the reader %s: %s", eseguibile,
         errno == EACCES ? "it is not executable" : std::strerror(errno));
+    non_si_apre(perche);
   }
   if (pronto) {
     // A SIGCHLD ignored by whoever started the viewer would have the
@@ -1067,6 +1152,7 @@ void avvia_lettori(const char *eseguibile) {
     if (!pronto && !lettori[i].concluso) {
       lettori[i].concluso = true;
       lettori[i].riferito = true;
+      righe_finali[i].da_dire = 0;
     }
   }
   riferisci_in_ordine();

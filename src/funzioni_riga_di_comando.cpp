@@ -15,7 +15,8 @@ namespace {
 const char SCORCIATOIA_OPZIONI[] = "--";
 const char OPZIONE_VERBOSA[] = "--verbose";
 
-// The longest file name shown on the line of the files not read.
+// The longest file name shown on the line of the files not read, and the
+// longest unknown option echoed.
 constexpr int MAX_NOME_ESCLUSO = 1024;
 
 void uso(std::FILE *dove) {
@@ -80,7 +81,11 @@ int scorri_argomenti(int argc, char **argv, int &fine_opzioni, Visita file) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "curvalia: unknown option %s\n", arg);
+      // Echoed as the printable rule shows it: it is the user's, and may
+      // hold anything a terminal would act on.
+      char nome[MAX_NOME_ESCLUSO];
+      testo_stampabile(arg, std::strlen(arg), nome, sizeof nome, TAGLIA_FINE);
+      std::fprintf(stderr, "curvalia: unknown option %s\n", nome);
       uso(stderr);
       return 2;
     }

@@ -52,12 +52,24 @@ struct Carattere {
   bool sostituito;
 };
 
+// Unicode's controls of direction and its invisible formatting marks: a
+// name could turn the rest of the line round with them, or look like
+// another name.
+bool invisibile(unsigned codice) {
+  return (codice >= 0x202a && codice <= 0x202e) ||
+         (codice >= 0x2066 && codice <= 0x2069) ||
+         (codice >= 0x200b && codice <= 0x200f) ||
+         (codice >= 0x2060 && codice <= 0x2064) || codice == 0xfeff ||
+         codice == 0x061c;
+}
+
 Carattere prossimo(const unsigned char *s, std::size_t n) {
   unsigned codice = 0;
   const std::size_t lunghezza = carattere_utf8(s, n, codice);
   if (lunghezza == 0) return {1, 1, true};
-  const bool controllo =
-      codice < 0x20 || codice == 0x7f || (codice >= 0x80 && codice <= 0x9f);
+  const bool controllo = codice < 0x20 || codice == 0x7f ||
+                         (codice >= 0x80 && codice <= 0x9f) ||
+                         invisibile(codice);
   return {lunghezza, controllo ? 1 : lunghezza, controllo};
 }
 

@@ -6,6 +6,7 @@
 
 #include "curvalia.h"
 #include "finestra_x11.h"
+#include "funzioni_testo.h"
 #include "vista.h"
 
 int file_in_caricamento = 0;
@@ -28,7 +29,10 @@ void nomina_slot(int slot, const char *percorso) {
   if (slot < 1 || slot >= MAX_POLIEDRI) return;
   const char *barra = std::strrchr(percorso, '/');
   const char *nome = barra ? barra + 1 : percorso;
-  std::snprintf(nomi[slot], sizeof nomi[slot], "%s", nome);
+  // _NET_WM_NAME must be valid UTF-8, and no name may drive the desktop's
+  // rendering of it: the printable rule, which cuts between characters.
+  testo_stampabile(nome, std::strlen(nome), nomi[slot], sizeof nomi[slot],
+                   TAGLIA_FINE);
 }
 
 void aggiorna_titolo(void) {

@@ -16,7 +16,10 @@ constexpr int MAX_TITOLO = 1200;
 void titolo_con_file(void);
 
 // Names the file whose surface slot 1, 2 or 3 shows, by the last part of
-// its path, as the file system spells it (UTF-8 on any desktop today).
+// its path, as the file system spells it (UTF-8 on any desktop today),
+// through the printable rule of funzioni_testo.h: what is not valid UTF-8,
+// a control or an invisible mark shows as '?', and a name too long for
+// the title keeps its start and ends in "...".
 void nomina_slot(int slot, const char *percorso);
 
 // "Curvalia - 0: built-in surface", "Curvalia - 1: cube.off" or

@@ -21,12 +21,15 @@
 //   abort       says "free(): double free detected in tcache 2" on
 //               stderr, then aborts
 //   parole      says a line with control characters on stderr, exit 7
+//   rovescio    says a line that turns its direction (U+202E), exit 7
+//   lungo       says a short line, then one of 300 characters, exit 7
 //   chiacchiera says lines on stderr without end
 //   appeso      starts a child of its own, and both sleep for good
 //   dorme       sleeps for good, alone
 //   memoria     allocates without bound; exit 3 once refused, or 9 if it
 //               got more than the viewer's limit (no limit was set)
 //   spazzatura  sends bytes that are no stream, exit 0
+//   spazzatura1 sends bytes that are no stream, exit 1
 //   esci5       exit 5, having sent nothing
 //   errore      sends an error record, exit 1
 //   lento       sends a progress record, sleeps 1 s, sends an error record
@@ -209,6 +212,16 @@ int main(int argc, char **argv) {
                  "2J thing\n");
     return 7;
   }
+  if (caso == "rovescio") {
+    std::fprintf(stderr, "cannot open evil\u202etxt.off\n");
+    return 7;
+  }
+  if (caso == "lungo") {
+    std::string riga;
+    for (int i = 0; i < 30; i++) riga += "0123456789";
+    std::fprintf(stderr, "first line\n%s\n", riga.c_str());
+    return 7;
+  }
   if (caso == "chiacchiera")
     for (;;) std::fprintf(stderr, "a reader that talks without end\n");
   if (caso == "appeso") {
@@ -217,9 +230,10 @@ int main(int argc, char **argv) {
   }
   if (caso == "dorme") dormi_per_sempre();
   if (caso == "memoria") alloca_senza_fine();
-  if (caso == "spazzatura") {
+  if (caso == "spazzatura" || caso == "spazzatura1") {
     scrivi(prova::Byte(1000, 'x'));
-    return flusso::USCITA_SUPERFICIE;
+    return caso == "spazzatura" ? flusso::USCITA_SUPERFICIE
+                                : flusso::USCITA_ERRORE;
   }
   if (caso == "esci5") return 5;
   if (caso == "errore") {

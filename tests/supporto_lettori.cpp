@@ -1,5 +1,6 @@
 #include "supporto_lettori.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -39,6 +40,15 @@ bool nessun_figlio(void) {
 
 void ConLettori::SetUpTestSuite() {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // Started in the background of a shell without job control, the tests
+  // would have these ignored, and so would every viewer they start, which
+  // keeps a signal ignored as it was given: the viewer here is one started
+  // from a terminal.
+  for (int s : {SIGINT, SIGQUIT}) {
+    struct sigaction prima;
+    if (sigaction(s, nullptr, &prima) == 0 && prima.sa_handler == SIG_IGN)
+      signal(s, SIG_DFL);
+  }
 }
 
 void ConLettori::SetUp() {

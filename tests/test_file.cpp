@@ -8,12 +8,17 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "finestra_x11.h"
 #include "flusso_prova.h"
 #include "funzioni_file.h"
 #include "funzioni_inserimento.h"
 #include "funzioni_tastiera.h"
 #include "funzioni_titolo.h"
 #include "supporto_viewer.h"
+
+// After gtest, whose names Xlib's macros (None) would take.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -383,6 +388,61 @@ TEST_F(File, IlTitoloNominaLOggettoScelto) {
   EXPECT_STREQ(titolo_corrente(),
                "Curvalia - 0: built-in surface - loading 2 files");
   file_in_caricamento = 0;
+}
+
+// What the desktop is given: _NET_WM_NAME, valid UTF-8 whatever bytes a
+// file's name holds (a Latin-1 letter, a line end, a turn of direction),
+// and cut between characters however long the name; WM_NAME its ASCII.
+// Last in this file: it takes the window over as the program does.
+TEST_F(File, IlTitoloDellaFinestraÈUTF8ValidoConOgniNome) {
+  prepara_finestra();
+  Display *schermo = glXGetCurrentDisplay();
+  const Window finestra = glXGetCurrentDrawable();
+  const auto utf8 = [&] {
+    XSync(schermo, False);
+    Atom tipo;
+    int formato;
+    unsigned long n, resto;
+    unsigned char *dati = nullptr;
+    std::string titolo;
+    if (XGetWindowProperty(
+            schermo, finestra, XInternAtom(schermo, "_NET_WM_NAME", False), 0,
+            MAX_TITOLO, False, XInternAtom(schermo, "UTF8_STRING", False),
+            &tipo, &formato, &n, &resto, &dati) == Success &&
+        dati != nullptr) {
+      titolo.assign(reinterpret_cast<const char *>(dati), n);
+      XFree(dati);
+    }
+    return titolo;
+  };
+  const auto ascii = [&] {
+    char *nome = nullptr;
+    std::string titolo;
+    if (XFetchName(schermo, finestra, &nome) && nome != nullptr) {
+      titolo = nome;
+      XFree(nome);
+    }
+    return titolo;
+  };
+  std::string lungo;
+  for (int i = 0; i < 300; i++) lungo += "日";
+  struct {
+    std::string percorso, titolo, ascii;
+  } casi[] = {
+      {"/tmp/caff\xe8\nbar\u202e.off", "Curvalia - 1: caff??bar?.off",
+       "Curvalia - 1: caff??bar?.off"},
+      {"/tmp/città.off", "Curvalia - 1: città.off", "Curvalia - 1: citt?.off"},
+      {"/tmp/" + lungo, "Curvalia - 1: " + lungo.substr(0, 3 * 198) + "...",
+       "Curvalia - 1: " + std::string(198, '?') + "..."},
+  };
+  titolo_con_file();
+  dichiara(1, prova::cubo());
+  for (const auto &c : casi) {
+    nomina_slot(1, c.percorso.c_str());
+    keyboard('1', 0, 0);
+    EXPECT_EQ(utf8(), c.titolo);
+    EXPECT_EQ(ascii(), c.ascii);
+  }
 }
 
 }  // namespace

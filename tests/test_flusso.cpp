@@ -840,6 +840,45 @@ TEST(Flusso, LErroreDelLettoreArrivaComeRigaStampabile) {
   }
 }
 
+// What the reader writes of its error: every byte shown, NULs and escape
+// sequences as escapes that no later byte can cut, and a text longer than
+// the record holds cut to it, with a mark, between two bytes' escapes, so
+// that the viewer takes it.
+TEST(Flusso, LoScrittoreMostraOgniByteETagliaColSuoSegno) {
+  const std::size_t MAX = flusso::MAX_TESTO_ERRORE;
+  struct Caso {
+    const char *nome;
+    std::string testo, motivo;
+  } casi[] = {
+      {"NULs", std::string("begins with \"\0\0\"", 16),
+       "begins with \"\\0\\0\""},
+      {"an escape sequence and a bell", "a\x1b[2J\ab", "a\\x1b[2J\\x07b"},
+      {"UTF-8, byte by byte", "citt\xc3\xa0 \xe2\x80\xae",
+       "citt\\xc3\\xa0 \\xe2\\x80\\xae"},
+      {"line ends within and at the end", "one\r\ntwo\t.\n\n", "one  two ."},
+      {"the longest", std::string(MAX, 'z'), std::string(MAX, 'z')},
+      {"one byte more", std::string(MAX + 1, 'z'),
+       std::string(MAX - 3, 'z') + "..."},
+      {"300 characters named twice",
+       "missing \"" + std::string(300, 'b') +
+           "\"; not opened: " + std::string(300, 'b'),
+       "missing \"" + std::string(300, 'b') +
+           "\"; not opened: " + std::string(MAX - 3 - 324, 'b') + "..."},
+      // The cut falls before an escape that would not fit whole.
+      {"escapes at the cut", std::string(MAX - 5, 'z') + "\x01\x02",
+       std::string(MAX - 5, 'z') + "..."},
+      {"an escape that ends at the longest", std::string(MAX - 4, 'z') + "\x01",
+       std::string(MAX - 4, 'z') + "\\x01"},
+  };
+  for (const Caso &caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(flusso::testo_pulito(caso.testo), caso.motivo);
+    const Decodifica d = decodifica(flusso::record_errore(caso.testo));
+    EXPECT_EQ(d.esito, ESITO_ERRORE);
+    EXPECT_EQ(d.motivo, caso.motivo);
+  }
+}
+
 // However small the room, what is written fits it and is terminated; with
 // no room nothing is written.
 TEST(Flusso, IlMotivoStaNelloSpazioDato) {

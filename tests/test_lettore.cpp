@@ -259,6 +259,26 @@ TEST(Lettore, UnCuboDiQuadrilateriRestaDiSeiQuadrilateri) {
   EXPECT_EQ(r.s->colorata, 0);
 }
 
+// Points that no face names are no points of the surface: the file's
+// count keeps them, the count once merged does not, even where one of
+// them stands on a point that a face does name.
+TEST(Lettore, IPuntiCheNessunaFacciaUsaNonSonoContatiUnaVoltaFusi) {
+  std::string off = CUBO_FUORI;
+  off.replace(off.find("8 6 0"), 5, "12 6 0");
+  off.insert(off.find("4 0 3 2 1"), "5 5 5\n-5 5 5\n1 1 1\n5 -5 -5\n");
+  Letto r = leggi_testo(off, "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->punti_grezzi, 12);
+  EXPECT_EQ(r.s->punti_file, 8);
+  EXPECT_EQ(r.s->facce_file, 6);
+  EXPECT_EQ(r.s->npunti, 24);
+  // Nor do they reach the surface's size: its radius is the cube's.
+  double massimo = 0;
+  for (int i = 0; i < r.s->npunti; ++i)
+    massimo = std::max(massimo, lung(pos(*r.s, i)));
+  EXPECT_NEAR(massimo, 1, 1e-12);
+}
+
 TEST(Lettore, UnEttagonoDiventaCinqueTriangoliDelloStessoVerso) {
   Letto r = leggi_testo(ettagono(), "off");
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
@@ -559,6 +579,50 @@ TEST(Lettore, IPuntiSonoDivisiDoveLaSuperficieSiPiega) {
     EXPECT_EQ(r.s->npunti, c.npunti < 0 ? r.s->punti_file : c.npunti) << c.nome;
     if (c.piatta) piatta(*r.s, c.nome);
     normali_concordi(*r.s, true, c.chiusa);
+  }
+}
+
+// A file's smooth normals are the file's look, even on a shape as sharp
+// as an icosahedron: its 12 points keep their radial normals (facing in,
+// as every surface is sent) and are not split at the edges into 60.
+TEST(Lettore, LeNormaliLisceDelFileRestanoSuUnaFormaSpigolosa) {
+  Letto r = leggi_testo(obj_sfera_con_normali(icosfera(0)), "obj");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->punti_file, 12);
+  ASSERT_EQ(r.s->npunti, 12);
+  for (int i = 0; i < r.s->npunti; ++i) {
+    const V p = pos(*r.s, i), n = nor(*r.s, i);
+    const double l = lung(p);
+    EXPECT_NEAR(lung(V{n.x + p.x / l, n.y + p.y / l, n.z + p.z / l}), 0, 1e-9)
+        << "point " << i;
+  }
+}
+
+// A ridge of two triangles folded by twice piega degrees, each corner
+// with its face's own normal: along the ridge the file gives two
+// directions at a point, which are one within 1 degree and two at 10.
+std::string cresta_con_normali(double piega) {
+  const double t = std::tan(piega * M_PI / 180);
+  const double s = std::sin(piega * M_PI / 180),
+               c = std::cos(piega * M_PI / 180);
+  std::ostringstream o;
+  o.precision(17);
+  o << "v 0 0 0\nv 1 0 0\nv 0.5 1 " << t << "\nv 0.5 -1 " << t << '\n'
+    << "vn 0 " << -s << ' ' << c << "\nvn 0 " << s << ' ' << c << '\n'
+    << "f 1//1 2//1 3//1\nf 2//2 1//2 4//2\n";
+  return o.str();
+}
+
+TEST(Lettore, NormaliEntroUnGradoSonoUnaDieciGradiNo) {
+  struct Caso {
+    double apertura;  // degrees between the two faces' normals
+    int npunti;
+  } casi[] = {{0.5, 4}, {0.9, 4}, {10, 6}};
+  for (const Caso &c : casi) {
+    Letto r = leggi_testo(cresta_con_normali(c.apertura / 2), "obj");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.apertura << r.motivo;
+    EXPECT_EQ(r.s->punti_file, 4) << c.apertura;
+    EXPECT_EQ(r.s->npunti, c.npunti) << c.apertura;
   }
 }
 

@@ -55,6 +55,13 @@ std::string senza_memoria(int lettori) {
   return testo;
 }
 
+// The first n characters of a line of digits, 0123456789 over and over.
+std::string cifre(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; i++) s += char('0' + i % 10);
+  return s;
+}
+
 class Lettori : public ConLettori {
  protected:
   // A file of the folder whose first word tells the stand-in what to do.
@@ -90,6 +97,10 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
       {"chiacchiera", "took longer than 3 s: a reader that talks without end"},
       {"memoria", senza_memoria(2)},
       {"spazzatura", "the reader sent a malformed surface: "},
+      // Its status says it sent an error; its stream says otherwise, and
+      // the stream is what is named.
+      {"spazzatura1",
+       "the reader sent a malformed surface: stream ends inside a record"},
       {"esci5", "the reader exited with status 5"},
       {"errore", "the file holds no faces"},
       {"inonda", "the reader sent more than"},
@@ -100,6 +111,10 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
        "in tcache 2"},
       // Its last line, made printable: ESC, U+0085 and a raw 0x9B.
       {"parole", "the reader exited with status 7: bad?[31m? ?2J thing"},
+      {"rovescio", "the reader exited with status 7: cannot open evil?txt.off"},
+      // Its last line through the real capture, cut at the length the
+      // line gives a reader's words, with its mark.
+      {"lungo", "the reader exited with status 7: " + cifre(197) + "..."},
       {"scrive",
        "the reader tried to write a file and was stopped (signal 25, "
        "SIGXFSZ)"},
@@ -274,6 +289,31 @@ TEST_F(Lettori, OgniNomeSiApreERestaSuUnaRiga) {
   EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
   EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
   EXPECT_TRUE(nessun_figlio());
+}
+
+// Nor can a name turn the line's direction round, or the rest of it.
+TEST_F(Lettori, UnNomeCheGiraLaDirezioneNonGiraLaRiga) {
+  const std::string rovescio = file("evil\u202etxt.off", "superficie");
+  const std::string err = apri({rovescio});
+  EXPECT_EQ(err, "curvalia: slot 1: " + cartella +
+                     "/evil?txt.off: 8 points, 6 faces\n");
+  EXPECT_TRUE(nessun_figlio());
+}
+
+// A reader that has ended is reaped by the viewer as its verdict comes in:
+// looked at before anything else may reap it, no child is left, a zombie
+// or otherwise.
+TEST_F(Lettori, UnLettoreFinitoÈRaccolto) {
+  const std::string err =
+      apri({file("errore.off", "errore"), file("cubo.off", "superficie"),
+            file("esci5.off", "esci5")});
+  EXPECT_EQ(righe(err).size(), 3u) << err;
+  siginfo_t info;
+  std::memset(&info, 0, sizeof info);
+  errno = 0;
+  const int esito = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT);
+  EXPECT_EQ(esito, -1) << "child " << info.si_pid << " left unreaped";
+  EXPECT_EQ(errno, ECHILD);
 }
 
 // A viewer started with SIGCHLD ignored still learns how its readers ended.
@@ -529,16 +569,21 @@ TEST_F(Lettori, LOrologioContaDallAvvioSoloMentreIlViewerGiraEFinoAlFlusso) {
     bool ripreso;            // a SIGCONT at the pause's end
     double minimo, massimo;  // the watch's own time, s
     const char *riga;
+    double limite;  // the reader's time, s
   };
   const Caso casi[] = {
       {"the window's opening counts", "dorme", 600, false, 0.3, 0.7,
-       "took longer than 1 s"},
-      {"a stop does not", "dorme", 1500, true, 0.9, 1.5,
-       "took longer than 1 s"},
+       "took longer than 1 s", 1.0},
+      {"a stop does not", "dorme", 1500, true, 0.9, 1.5, "took longer than 1 s",
+       1.0},
       {"done before the pause", "superficie", 1500, false, 0.0, 0.3,
-       "8 points, 6 faces"},
+       "8 points, 6 faces", 1.0},
       {"whole but never ending", "intero", 0, false, 0.9, 1.5,
-       "8 points, 6 faces"},
+       "8 points, 6 faces", 0.5},
+      // Held up for longer than the clock's longest step, with no SIGCONT:
+      // the hold counts as that step, 1 s, and 0.5 s are left.
+      {"a hold counts as the longest step", "dorme", 2500, false, 0.4, 0.9,
+       "took longer than 1.5 s", 1.5},
   };
   for (const Caso &c : casi) {
     std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
@@ -549,7 +594,7 @@ TEST_F(Lettori, LOrologioContaDallAvvioSoloMentreIlViewerGiraEFinoAlFlusso) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.pausa_ms));
     if (c.ripreso) raise(SIGCONT);
     const auto inizio = Orologio::now();
-    carica_superfici(c.caso == std::string("intero") ? 0.5 : 1.0);
+    carica_superfici(c.limite);
     const double secondi =
         std::chrono::duration<double>(Orologio::now() - inizio).count();
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -582,6 +627,60 @@ TEST_F(Lettori, NessunLettoreSopravviveAlViewerUcciso) {
         << strsignal(segnale);
     // This process is the subreaper of the readers left behind.
     EXPECT_TRUE(nessun_figlio()) << strsignal(segnale);
+  }
+}
+
+// Asked to end by a signal, the viewer says what closing its window says:
+// every file's line still to come, in slot order, the files still loading
+// as not read, and the one read behind them as what it held.
+TEST_F(Lettori, UnaFinePerSegnaleDiceCiòCheNonÈLetto) {
+  const std::string dorme = file("dorme.off", "dorme");
+  const std::string cubo = file("cubo.off", "superficie");
+  const std::string non_letto = ": not read: the viewer ended first\n";
+  for (int segnale : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(segnale));
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
+    const pid_t viewer = fork();
+    if (viewer == 0) {
+      dup2(tubo[1], STDERR_FILENO);
+      std::vector<char *> argv = {const_cast<char *>("curvalia"),
+                                  const_cast<char *>(dorme.c_str()),
+                                  const_cast<char *>(cubo.c_str()),
+                                  const_cast<char *>(dorme.c_str()), nullptr};
+      int argc = 4;
+      if (leggi_opzioni(argc, argv.data()) != PROSEGUI) _exit(3);
+      avvia_lettori(LETTORE_FINTO);
+      carica_superfici(30.0);
+      _exit(0);
+    }
+    close(tubo[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(viewer, segnale);
+    int stato = 0;
+    const auto limite = Orologio::now() + std::chrono::seconds(5);
+    pid_t finito = 0;
+    while ((finito = waitpid(viewer, &stato, WNOHANG)) == 0 &&
+           Orologio::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (finito == 0) {
+      kill(viewer, SIGKILL);
+      waitpid(viewer, &stato, 0);
+      ADD_FAILURE() << "the viewer did not end";
+    }
+    EXPECT_TRUE(WIFSIGNALED(stato) && WTERMSIG(stato) == segnale);
+    std::string detto;
+    char b[4096];
+    ssize_t n;
+    while ((n = read(tubo[0], b, sizeof b)) > 0)
+      detto.append(b, std::size_t(n));
+    close(tubo[0]);
+    EXPECT_EQ(detto, "curvalia: slot 1: " + dorme + non_letto +
+                         "curvalia: slot 2: " + cubo +
+                         ": 8 points, 6 faces\n"
+                         "curvalia: slot 3: " +
+                         dorme + non_letto);
+    EXPECT_TRUE(nessun_figlio());
   }
 }
 
@@ -784,6 +883,10 @@ TEST(Opzioni, AiutoVersioneEOpzioniIgnoteSenzaDisplay) {
       {{"-h"}, 0, "3000 points and 4000 faces", ""},
       {{"--version"}, 0, "curvalia 1.0\n", ""},
       {{"-x"}, 2, "", "unknown option -x"},
+      // Echoed through the printable rule: no escape sequence, bell or
+      // turn of direction reaches the terminal.
+      {{"-\x1b[2J\ax"}, 2, "", "unknown option -?[2J?x\n"},
+      {{"--\u202eesrever"}, 2, "", "unknown option --?esrever\n"},
       {{"a.off", "--frobnicate"}, 2, "", "Usage: curvalia"},
       {{"-geometry"}, 2, "", "-geometry needs a value"},
       // After "--" a name that starts with '-' is a file, not an option.

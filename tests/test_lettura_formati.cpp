@@ -504,6 +504,22 @@ std::vector<CasoPly> casi_ply() {
          a});
   }
   {
+    // uchar values between the ends of their scale, each its own 1/255.
+    const Colore mezzo = {128.f / 255, 64.f / 255, 32.f / 255};
+    const Colore rovescio = {32.f / 255, 64.f / 255, 128.f / 255};
+    const std::vector<Prop> rgb = {
+        {"uchar", "red"}, {"uchar", "green"}, {"uchar", "blue"}};
+    Attesa a = piramide();
+    a.colori = {mezzo, mezzo};
+    c.push_back({"vertex colours, uchar 128, 64 and 32",
+                 {vertici(rgb, {{128, 64, 32}}), facce()},
+                 a});
+    a.colori = {mezzo, rovescio};
+    c.push_back({"face colours, uchar 128, 64 and 32",
+                 {vertici({}), facce(rgb, {{128, 64, 32}, {32, 64, 128}})},
+                 a});
+  }
+  {
     Attesa a = piramide();
     a.normali = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, 1}};
     c.push_back(
@@ -619,6 +635,39 @@ TEST(LetturaFormati, IColoriEIConteggiArrivanoNelFlusso) {
   EXPECT_EQ(g.s->nfacce, 4);
 }
 
+// The reading stage's progress, as the records on the wire say it: from 0,
+// rising, within 100, and near the end by the end. A strip of triangles
+// big enough for some dozens of looks at the place.
+TEST(LetturaFormati, LaLetturaDiceLaSuaPercentualeMentreAvanza) {
+  constexpr int PUNTI = 400000;
+  std::string off = "OFF\n" + std::to_string(PUNTI) + " " +
+                    std::to_string(PUNTI - 2) + " 0\n";
+  for (int i = 0; i < PUNTI; ++i)
+    off += std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
+  for (int i = 0; i + 2 < PUNTI; ++i)
+    off += "3 " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+           std::to_string(i + 2) + "\n";
+  std::vector<int> percenti;
+  const flusso::Uscita uscita = [&](const unsigned char *b, std::size_t n) {
+    ASSERT_EQ(n, flusso::TESTATA_RECORD + flusso::DIMENSIONE_AVANZAMENTO);
+    ASSERT_EQ(b[0], flusso::RECORD_AVANZAMENTO);
+    EXPECT_EQ(b[flusso::TESTATA_RECORD], flusso::FASE_LETTURA);
+    percenti.push_back(b[flusso::TESTATA_RECORD + 1]);
+  };
+  flusso::Avanzamento avanzamento(uscita);
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
+  const auto *d = reinterpret_cast<const unsigned char *>(off.data());
+  const Maglia m =
+      lettore::leggi_proprio(lettore::FORMATO_OFF, d, off.size(), avanzamento);
+  EXPECT_EQ(m.nfacce(), std::size_t(PUNTI - 2));
+  ASSERT_GE(percenti.size(), 20u);
+  EXPECT_EQ(percenti.front(), 0);
+  for (std::size_t i = 1; i < percenti.size(); ++i)
+    EXPECT_GT(percenti[i], percenti[i - 1]) << "record " << i;
+  EXPECT_LE(percenti.back(), 100);
+  EXPECT_GE(percenti.back(), 90);
+}
+
 // ---- The choice of a reader.
 
 TEST(LetturaFormati, IlContenutoScegliePrimaDellEstensione) {
@@ -678,6 +727,19 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
   Elem infinito = vertici({});
   infinito.righe[4][1] = INFINITY;
   Elem senza_x{"vertex", {{"float", "y"}, {"float", "z"}}, {{0, 0}}};
+  const std::string ply_commentato =
+      ply({infinito, facce()}, ASCII, "comment made by hand\n");
+  const std::string testa_2_62 =
+      "element vertex 3\nproperty float x\nproperty float y\n"
+      "property float z\nelement face ";
+  const std::string coda_2_62 =
+      "\nproperty list uchar int vertex_indices\nend_header\n";
+  const std::string ply_2_62 = "ply\nformat binary_little_endian 1.0\n" +
+                               testa_2_62 + "4611686018427387904" + coda_2_62 +
+                               std::string(36 + 13, '\0');
+  const std::string ply_2_62_ascii = "ply\nformat ascii 1.0\n" + testa_2_62 +
+                                     "4611686018427387903" + coda_2_62 +
+                                     "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
   struct Caso {
     const char *nome;
     std::string byte;
@@ -763,6 +825,36 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
       {"no PLY at the start", "plyx\n", "ply",
        "PLY, line 1: the file does not begin with a line \"ply\""},
       {"an empty file", "", "ply", "unreadable: the file is empty"},
+      // A whole line of comment is a line, counted as any other.
+      {"a comment line before the fault",
+       "OFF\n3 1 0\n0 0 0\n# the next point\n1 x 0\n0 1 0\n3 0 1 2\n", "off",
+       "OFF, line 5: point 1: \"x\" is not a coordinate"},
+      {"a comment line in a PLY header", ply_commentato, "ply",
+       "PLY, line 15: vertex 4 has coordinates that are not finite (NaN, "
+       "infinite, or beyond 1.8e308)"},
+      // Counts near 2^62 meet the bound, not an allocation that fails.
+      {"a face count near 2^62",
+       "OFF\n3 4611686018427387904 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "off",
+       "OFF, line 2: 3 points and 4611686018427387904 faces, more than the "
+       "rest of the file holds"},
+      {"a binary PLY face count near 2^62", ply_2_62, "ply",
+       "PLY, line 7: the element face has 4611686018427387904 items, more "
+       "than the rest of the file holds"},
+      {"an ASCII PLY face count near 2^62", ply_2_62_ascii, "ply",
+       "PLY, line 7: the element face has 4611686018427387903 items, more "
+       "than the rest of the file holds"},
+      // What is quoted of the file keeps every byte, as an escape.
+      {"NULs for a keyword", std::string(4, '\0'), "off",
+       "OFF, line 1: the file begins with \"\\0\\0\\0\\0\", which is neither "
+       "an "
+       "OFF keyword nor a count"},
+      {"a backslash and a letter of UTF-8 for a coordinate",
+       "OFF\n3 1 0\n0 0 0\n1 \\\xc3\xa8 0\n0 1 0\n3 0 1 2\n", "off",
+       "OFF, line 4: point 1: \"\\\\\\xc3\\xa8\" is not a coordinate"},
+      {"an escape sequence in a PLY format",
+       "ply\nformat bin\x1b[2Jary 1.0\nend_header\n", "ply",
+       "PLY, line 2: the format \"bin\\x1b[2Jary\" is none of ascii, "
+       "binary_little_endian and binary_big_endian"},
   };
   for (const Caso &c : casi) {
     const Letta r = leggi(c.byte, c.estensione);

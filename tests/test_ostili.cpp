@@ -265,6 +265,165 @@ void riga_enorme(const std::string &p) {
     f << blocco;
 }
 
+// Words a message quotes from the file: NULs, which once ended the
+// message where they stood, and a terminal's escape sequence.
+void off_di_nul(const std::string &p) {
+  scrivi(p, std::string(4, '\0'));
+}
+void off_di_escape(const std::string &p) {
+  scrivi(p, "\x1b[2J\nOFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+}
+
+// A glTF triangle whose buffer is a file beside it that is not there.
+void gltf_senza_buffer(const std::string &p, const std::string &buffer) {
+  scrivi(p,
+         "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"" +
+             buffer +
+             "\", \"byteLength\": 36}], \"bufferViews\": [{\"buffer\": 0, "
+             "\"byteOffset\": 0, \"byteLength\": 36}], \"accessors\": "
+             "[{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, "
+             "\"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 0]}], "
+             "\"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": "
+             "0}}]}], \"nodes\": [{\"mesh\": 0}], \"scenes\": [{\"nodes\": "
+             "[0]}], \"scene\": 0}");
+}
+// Its name turns the line's direction (U+202E); a name of 300
+// characters makes the library's words longer than an error record.
+void gltf_buffer_rovesciato(const std::string &p) {
+  gltf_senza_buffer(p,
+                    "\xe2\x80\xae"
+                    "evil.bin");
+}
+void gltf_buffer_lungo(const std::string &p) {
+  gltf_senza_buffer(p, std::string(300, 'b') + ".bin");
+}
+
+// A binary FBX 7.4 file, as its reader in the library takes it: a head,
+// then records, each the offset of its end, the count and the bytes of
+// its properties, its name, its properties, and its children ended by an
+// empty record.
+struct NodoFbx {
+  std::string nome;
+  std::vector<std::string> proprieta;  // each encoded with its type
+  std::vector<NodoFbx> figli;
+  bool blocco = false;  // children follow, even none
+};
+
+std::string fbx_stringa(const std::string &s) {
+  std::string b = "S";
+  aggiungi(b, std::uint32_t(s.size()));
+  return b + s;
+}
+std::string fbx_id(std::int64_t id) {
+  std::string b = "L";
+  aggiungi(b, id);
+  return b;
+}
+std::string fbx_intero(std::int32_t v) {
+  std::string b = "I";
+  aggiungi(b, v);
+  return b;
+}
+// An array of n items as the file claims it, whatever its bytes hold;
+// compressed, the bytes are one stored block of zlib, no compression at
+// all.
+std::string fbx_vettore(char tipo, const std::string &dati, std::uint32_t n,
+                        bool compresso) {
+  std::string corpo = dati;
+  if (compresso) {
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : dati) {
+      a = (a + c) % 65521;
+      b = (b + a) % 65521;
+    }
+    const std::uint32_t adler = b << 16 | a;
+    corpo = "\x78\x01\x01";
+    aggiungi(corpo, std::uint16_t(dati.size()));
+    aggiungi(corpo, std::uint16_t(~dati.size()));
+    corpo += dati;
+    for (int s = 24; s >= 0; s -= 8) corpo += char(adler >> s);
+  }
+  std::string v(1, tipo);
+  aggiungi(v, n);
+  aggiungi(v, std::uint32_t(compresso));
+  aggiungi(v, std::uint32_t(corpo.size()));
+  return v + corpo;
+}
+
+std::string fbx_nodo(const NodoFbx &n, std::size_t inizio) {
+  std::string proprieta;
+  for (const std::string &q : n.proprieta) proprieta += q;
+  const std::size_t testa = 13 + n.nome.size() + proprieta.size();
+  std::string figli;
+  if (n.blocco) {
+    for (const NodoFbx &f : n.figli)
+      figli += fbx_nodo(f, inizio + testa + figli.size());
+    figli += std::string(13, '\0');
+  }
+  std::string b;
+  aggiungi(b, std::uint32_t(inizio + testa + figli.size()));
+  aggiungi(b, std::uint32_t(n.proprieta.size()));
+  aggiungi(b, std::uint32_t(proprieta.size()));
+  b += char(n.nome.size());
+  return b + n.nome + proprieta + figli;
+}
+
+// A tetrahedron's mesh, its points (12 doubles) and corners (12 ints) as
+// the two arrays say them.
+std::string fbx_tetraedro(const std::string &punti, const std::string &angoli) {
+  const NodoFbx testata = {"FBXHeaderExtension",
+                           {},
+                           {{"FBXHeaderVersion", {fbx_intero(1003)}, {}},
+                            {"FBXVersion", {fbx_intero(7400)}, {}}},
+                           true};
+  const NodoFbx geometria = {
+      "Geometry",
+      {fbx_id(100), fbx_stringa(std::string("Geometry::t\0\1Geometry", 21)),
+       fbx_stringa("Mesh")},
+      {{"Vertices", {punti}, {}}, {"PolygonVertexIndex", {angoli}, {}}},
+      true};
+  const NodoFbx modello = {
+      "Model",
+      {fbx_id(200), fbx_stringa(std::string("Model::t\0\1Model", 15)),
+       fbx_stringa("Mesh")},
+      {},
+      true};
+  const NodoFbx oggetti = {"Objects", {}, {geometria, modello}, true};
+  const NodoFbx legami = {
+      "Connections",
+      {},
+      {{"C", {fbx_stringa("OO"), fbx_id(100), fbx_id(200)}, {}},
+       {"C", {fbx_stringa("OO"), fbx_id(200), fbx_id(0)}, {}}},
+      true};
+  std::string b("Kaydara FBX Binary  \0\x1a\0", 23);
+  aggiungi(b, std::uint32_t(7400));
+  for (const NodoFbx &n : {testata, oggetti, legami})
+    b += fbx_nodo(n, b.size());
+  return b + std::string(13, '\0');
+}
+
+std::string fbx_doppi(std::uint32_t n, bool compresso) {
+  std::string d;
+  for (double x : {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}) aggiungi(d, x);
+  return fbx_vettore('d', d, n, compresso);
+}
+std::string fbx_angoli(std::uint32_t n) {
+  std::string d;
+  for (std::int32_t i : {0, 2, -2, 0, 1, -4, 0, 3, -3, 1, 2, -4})
+    aggiungi(d, i);
+  return fbx_vettore('i', d, n, false);
+}
+// The corners' array claims 2^30 more items than it holds: times their 4
+// bytes, its length wraps round to the bytes it has.
+void fbx_vettore_traboccante(const std::string &p) {
+  scrivi(p, fbx_tetraedro(fbx_doppi(12, false), fbx_angoli(12 + (1u << 30))));
+}
+// The points' compressed array claims 3 * 2^29 + 3 doubles, 12 GB once
+// inflated: 24 bytes, in the 32 bits the library counts them in.
+void fbx_compresso_12_gb(const std::string &p) {
+  scrivi(p, fbx_tetraedro(fbx_doppi(3 * (1u << 29) + 3, true), fbx_angoli(12)));
+}
+
 // What the file's slot holds afterwards.
 enum Slot {
   VUOTO,  // nothing
@@ -394,6 +553,34 @@ const Caso CASI[] = {
     {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
     {"un tubo dietro un collegamento.off", collegamento_a_fifo,
      "not a regular file: it is a FIFO", VUOTO},
+    // What the message quotes of the file keeps every byte, as an escape.
+    {"nul.off", off_di_nul,
+     "OFF, line 1: the file begins with \"\\\\0\\\\0\\\\0\\\\0\", which is "
+     "neither an OFF keyword nor a count",
+     VUOTO},
+    {"escape.off", off_di_escape,
+     "OFF, line 1: the file begins with \"\\\\x1b\\[2J\", which is neither an "
+     "OFF keyword nor a count",
+     VUOTO},
+    // The library's words, which name a file, the same.
+    {"buffer rovesciato.gltf", gltf_buffer_rovesciato,
+     "unreadable: GLTF: could not open referenced file "
+     "\"\\\\xe2\\\\x80\\\\xaeevil\\.bin\"; not opened: "
+     "\\\\xe2\\\\x80\\\\xaeevil\\.bin \\(No such file or directory\\)",
+     VUOTO},
+    // Longer than an error record: cut to its 400 bytes, with the mark.
+    {"buffer lungo.gltf", gltf_buffer_lungo,
+     "unreadable: GLTF: could not open referenced file \"b{300}\\.bin\"; not "
+     "opened: \\.\\.\\.b{25}\\.\\.\\.",
+     VUOTO},
+    // Files the library rejects with nothing read: its own log says why.
+    {"vettore traboccante.fbx", fbx_vettore_traboccante,
+     "unreadable: FBX-Parser \\(TOK_KEY, offset 0x17b\\) Invalid read size "
+     "\\(binary\\)",
+     VUOTO},
+    {"compresso da 12 GB.fbx", fbx_compresso_12_gb,
+     "unreadable: CompressionFailure decompressing this file using gzip\\.",
+     VUOTO},
 };
 
 // Whether the whole of testo matches the extended regular expression.

@@ -200,6 +200,24 @@ TEST(Testo, LaRegolaStampabileTogliICaratteriDiControlloETagliaSuUnCarattere) {
       {"overlong and surrogate", "\xc0\xaf \xed\xa0\x80", 64, TAGLIA_FINE,
        "?? ???"},
       {"a sequence cut short", "ab\xe6\x97", 64, TAGLIA_FINE, "ab??"},
+      // A name could turn the rest of the line round, or hide in it.
+      {"controls of direction",
+       "a\u202a"
+       "b\u202e"
+       "c\u2066"
+       "d\u2069"
+       "e",
+       64, TAGLIA_FINE, "a?b?c?d?e"},
+      {"invisible marks",
+       "\u200bx\u200fy\u2060z\u2064w\ufeffv\u061c"
+       "u",
+       64, TAGLIA_FINE, "?x?y?z?w?v?u"},
+      {"their neighbours stay", "\u200a\u2010\u2029\u202f\u2065\u2070\u061b",
+       64, TAGLIA_FINE, "\u200a\u2010\u2029\u202f\u2065\u2070\u061b"},
+      {"a stand-in takes one byte of the room",
+       "\u202e\u202e\u202e"
+       "abcdef",
+       10, TAGLIA_FINE, "???abcdef"},
       {"exactly fits", "abcdefghi", 10, TAGLIA_FINE, "abcdefghi"},
       {"keeps the start", "abcdefghijk", 10, TAGLIA_FINE, "abcdef..."},
       {"keeps the end", "abcdefghijk", 10, TAGLIA_INIZIO, "...fghijk"},
