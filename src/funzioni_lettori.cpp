@@ -96,6 +96,7 @@ struct Lettore {
   unsigned char *dove;
   std::size_t mancanti;
   bool intero;                // its stream holds all it will: error or whole
+  bool anticipato;            // its surface is in its slot before its end
   char rifiuto[MAX_RIGA];     // why its stream was refused as it came; or ""
   char non_intera[MAX_RIGA];  // why its whole surface is not drawn; or ""
   bool scaduto;               // its time ran out
@@ -565,6 +566,32 @@ void rifiuta(Lettore &l, const char *motivo) {
   l.concluso = true;
 }
 
+// The surface goes into its slot as soon as it has come, while its reader
+// still makes the whole of it: the window shows the file from then on,
+// and the keys act on it. Its verdict may still take it away.
+bool anticipa(Lettore &l, int i) {
+  if (l.anticipato || !l.smistamento.superficie || l.rifiuto[0] != '\0')
+    return false;
+  char motivo[MAX_RIGA];
+  // Only what stands up to the end of the surface record.
+  if (flusso::decodifica_lettore(flussi[i], l.smistamento.visti, superficie,
+                                 motivo,
+                                 sizeof motivo) != flusso::ESITO_SUPERFICIE)
+    return false;
+  dichiara_superficie(i + 1, superficie);
+  nomina_slot(i + 1, l.percorso);
+  l.anticipato = true;
+  return true;
+}
+
+// A slot whose surface came before its verdict, and that the verdict does
+// not take, is empty again.
+void svuota_slot(int slot) {
+  ElencoPoliedri[slot].nfacce = 0;
+  ElencoPoliedri[slot].npunti = 0;
+  scarta_livelli(slot);
+}
+
 // What the surface as drawn adds to a stream whose surface is valid: a
 // stream refused as it came, one that ends inside a payload, or a payload
 // that is malformed is refused whole, as a malformed surface is.
@@ -621,11 +648,21 @@ void concludi(Lettore &l, int i, double limite) {
   fine.limite_tempo = limite;
   fine.limite_cpu = LIMITE_CPU;
   fine.limite_memoria_gib = l.limite_gib;
+  // A reader out of time once its surface has come has sent the surface
+  // the window shows, only not the whole of it.
+  if (l.scaduto && esito == flusso::ESITO_SUPERFICIE && !l.intero) {
+    std::snprintf(l.non_intera, sizeof l.non_intera,
+                  "its reader took longer than %g s", limite);
+    fine.congedato = true;
+  }
   const Verdetto v = giudica(fine);
   if (v.azione != DICHIARA || !livello_letto(i + 1, LIVELLO_INTERO))
     scarta_livelli(i + 1);
+  if (v.azione != DICHIARA && l.anticipato) svuota_slot(i + 1);
   if (v.azione == DICHIARA) {
-    dichiara_superficie(i + 1, superficie);
+    // Declared again, a surface the user has already turned would jump
+    // back.
+    if (!l.anticipato) dichiara_superficie(i + 1, superficie);
     nomina_slot(i + 1, l.percorso);
     char riassunto[MAX_VERDETTO];
     riassunto_superficie(superficie, disegnata_da_livelli(i + 1), l.non_intera,
@@ -689,12 +726,9 @@ double passo_orologio(void) {
 // does not exit is ended too, once its grace is over.
 void conta_tempo(Lettore &l, double passo, double limite) {
   if (l.raccolto) return;
-  // Once its surface has come, a reader that sends nothing more is taken
-  // to be done; while a payload of its surface as drawn arrives, its clock
-  // runs again.
-  const bool fermo = l.smistamento.finale && l.mancanti == 0;
-  if (!l.intero && !fermo) l.dopo_intero = -1.0;
-  if (l.dopo_intero < 0.0 && (l.intero || fermo)) l.dopo_intero = 0.0;
+  // A reader makes its whole surface after sending its surface: its clock
+  // runs until it has sent that too.
+  if (l.dopo_intero < 0.0 && l.intero) l.dopo_intero = 0.0;
   if (l.dopo_intero >= 0.0) {
     l.dopo_intero += passo;
     if (l.dopo_intero > GRAZIA) {
@@ -1170,6 +1204,7 @@ bool sorveglia_lettori(double limite) {
     Lettore &l = lettori[i];
     if (!avviato(l) || l.concluso) continue;
     leggi_pipe(l, i);
+    if (anticipa(l, i)) cambiato = true;
     if (!l.raccolto) raccogli_se_uscito(l);
     conta_tempo(l, passo, limite);
     if (l.raccolto || l.troppo_lungo || l.scaduto || l.congedato) {

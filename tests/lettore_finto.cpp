@@ -12,6 +12,8 @@
 //   intera_indice, intera_nan  sends a cube and a whole surface with a
 //               triangle past its points, or a coordinate that is NaN
 //   intera_tronca  sends a cube and half of its whole surface, exit 0
+//   intera_lenta  sends a cube, sleeps 1 s, then its whole surface
+//   intera_uscita1  sends a cube and its whole surface, then exit 1
 //   superficie5 sends a cube, then exit 5
 //   cubo_lento  sleeps 1.5 s, then sends a cube
 //   intero      sends a cube, then sleeps for good
@@ -180,13 +182,20 @@ int main(int argc, char **argv) {
     if (caso == "intera_nan") w.posizioni[0] = std::nanf("");
     prova::metti_intera(b, w);
     if (caso == "intera_tronca") b.resize(b.size() - 100);
+    if (caso == "intera_lenta") {
+      prova::Byte superficie;
+      prova::metti_superficie(superficie, prova::cubo());
+      scrivi(superficie);
+      b.erase(b.begin(), b.begin() + std::ptrdiff_t(superficie.size()));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     if (caso == "intera_grande") {
       b.resize(b.size() - prova::payload_intera(w).size() - 4);
       prova::metti_u32(b, 0xfffffff0u);
     }
     scrivi(b);
     if (caso == "intera_grande") dormi_per_sempre();
-    return flusso::USCITA_SUPERFICIE;
+    return caso == "intera_uscita1" ? 1 : flusso::USCITA_SUPERFICIE;
   }
   if (caso == "intero") {
     prova::Byte b;

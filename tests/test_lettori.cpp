@@ -133,6 +133,9 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
       {"intera_tronca",
        "the reader sent a malformed surface: stream ends inside the whole "
        "surface"},
+      // Its surface was shown as it came; the verdict takes it away.
+      {"intera_uscita1",
+       "the reader exited with status 1 after sending its surface"},
   };
   const std::string cubo = file("cubo.off", "superficie");
   for (const CasoLettore &c : casi) {
@@ -182,6 +185,33 @@ TEST_F(Lettori, LaSuperficieInteraSiDisegnaEntroLaSuaQuota) {
   EXPECT_FALSE(disegnata_da_livelli(2));
   EXPECT_EQ(ElencoPoliedri[2].nfacce, 6);
   EXPECT_TRUE(nessun_figlio());
+  azzera_livelli();
+}
+
+// A surface is in its slot as soon as it has come, while its reader still
+// makes the whole of it, which is drawn once it is there.
+TEST_F(Lettori, LaSuperficieSiVedeMentreArrivaLaSuaInteraPoiLIntera) {
+  const std::string lenta = file("lenta.off", "intera_lenta");
+  const std::vector<std::string> riga = {lenta};
+  prendi_riga_di_comando(riga);
+  avvia_lettori(LETTORE_FINTO);
+  const auto inizio = Orologio::now();
+  while (ElencoPoliedri[1].nfacce == 0 &&
+         Orologio::now() - inizio < std::chrono::seconds(3)) {
+    sorveglia_lettori(LIMITE_PROVA);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ElencoPoliedri[1].nfacce, 6);
+  EXPECT_TRUE(lettori_in_corso());
+  EXPECT_FALSE(disegnata_da_livelli(1));
+  // Turned meanwhile, it keeps its turn when the whole surface comes.
+  ElencoPoliedri[1].matrice[1] = 0.5;
+  carica_superfici(LIMITE_PROVA);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(righe_con(err, {"slot 1: " + lenta + ": 8 points, 6 faces"}), 1)
+      << err;
+  EXPECT_TRUE(disegnata_da_livelli(1));
+  EXPECT_EQ(ElencoPoliedri[1].matrice[1], 0.5);
   azzera_livelli();
 }
 
@@ -578,8 +608,11 @@ TEST_F(Lettori, LOrologioContaDallAvvioSoloMentreIlViewerGiraEFinoAlFlusso) {
        1.0},
       {"done before the pause", "superficie", 1500, false, 0.0, 0.3,
        "8 points, 6 faces", 1.0},
-      {"whole but never ending", "intero", 0, false, 0.9, 1.5,
-       "8 points, 6 faces", 0.5},
+      // Its surface is shown, and its clock runs on for the whole surface
+      // it never sends.
+      {"a surface and then nothing", "intero", 0, false, 0.4, 0.9,
+       "8 points, 6 faces; not drawn whole: its reader took longer than 0.5 s",
+       0.5},
       // Held up for longer than the clock's longest step, with no SIGCONT:
       // the hold counts as that step, 1 s, and 0.5 s are left.
       {"a hold counts as the longest step", "dorme", 2500, false, 0.4, 0.9,
