@@ -52,7 +52,11 @@ std::string titolo(void) {
 }
 
 void controlla_finestra(void) {
-  const std::string nome = titolo();
+  // While files load, the title also says how many are left.
+  std::string nome = titolo();
+  const std::size_t carica = nome.find(" - loading ");
+  if (carica != std::string::npos && carica == std::strlen(titolo_atteso))
+    nome.erase(carica);
   verifica(nome == titolo_atteso,
            std::string("window title is \"") + titolo_atteso + "\"",
            "title \"" + nome + "\"");
