@@ -106,6 +106,10 @@ int disegna_immagine(void) {
     return non_fatta(motivo);
   }
   init();
+  // The frame the window shows while its files load: drawing it builds the
+  // rasteriser's programs for faces, shadows and lines while the readers
+  // read, instead of after them (a quarter of the time of a big file).
+  display();
   carica_superfici();
   if (immagine.miniatura && ElencoPoliedri[SLOT_MINIATURA].nfacce == 0) {
     chiudi_fuori_schermo();

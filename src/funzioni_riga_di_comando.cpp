@@ -145,6 +145,7 @@ int opzione_immagine(int argc, char **argv, int &i, OpzioniImmagine &date,
                             : "%s needs a value",
                 arg);
   const char *valore = argv[++i];
+  if (valore[0] == '\0') return male("%s needs a value, not \"\"", arg);
   if (std::strcmp(arg, OPZIONE_USCITA) == 0) {
     date.uscita = true;
     immagine.uscita = valore;

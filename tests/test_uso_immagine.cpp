@@ -166,6 +166,8 @@ TEST_F(Cartella, OgniCattivoUsoUnaRigaEnessunFile) {
        {"--size", "10x10", cubo},
        "--size goes with --output"},
       {"--output with no value", {"--output"}, "--output needs a value"},
+      {"--output with an empty value", {"--output", "", cubo},
+       "--output needs a value, not \"\""},
       {"a thumbnail of a file that is not there",
        {"--thumbnail", "128", "@/manca.off", "@/vecchia.png"},
        "slot 1: @/manca.off: cannot be opened: No such file"},
