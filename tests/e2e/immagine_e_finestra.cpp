@@ -2,7 +2,7 @@
 // once in the program's window under the X server, sent by xdotool and
 // read from the screen, and once with no display into a PNG file.
 //
-//   immagine_e_finestra MODELS_FOLDER -- PROGRAM
+//   immagine_e_finestra MODELS_FOLDER -- COMMAND...
 //
 // The two frames come from the same init and display on the same
 // software rasteriser, one through GLX and one through EGL; they are held
@@ -106,11 +106,12 @@ bool dalla_finestra(const std::vector<std::string> &comando, const Caso &c,
   return true;
 }
 
-bool dall_immagine(const std::string &programma,
+bool dall_immagine(const std::vector<std::string> &programma,
                    const std::vector<std::string> &file, const Caso &c,
                    const std::string &png, Quadro &q) {
-  std::vector<std::string> comando = {"env",     "-u",       "DISPLAY",
-                                      programma, "--output", png};
+  std::vector<std::string> comando = {"env", "-u", "DISPLAY"};
+  comando.insert(comando.end(), programma.begin(), programma.end());
+  comando.insert(comando.end(), {"--output", png});
   std::string tasti;
   for (const std::string &t : c.tasti) tasti += (tasti.empty() ? "" : " ") + t;
   if (!tasti.empty()) comando.insert(comando.end(), {"--keys", tasti});
@@ -136,11 +137,11 @@ void confronta(const Quadro &a, const Quadro &b, long &diversi, int &massima) {
   }
 }
 
-void controlla(const std::string &programma, const std::string &modelli,
-               const Caso &c, int indice) {
+void controlla(const std::vector<std::string> &programma,
+               const std::string &modelli, const Caso &c, int indice) {
   std::vector<std::string> file;
   for (const std::string &f : c.file) file.push_back(modelli + "/" + f);
-  std::vector<std::string> comando = {programma};
+  std::vector<std::string> comando = programma;
   comando.insert(comando.end(), file.begin(), file.end());
   Quadro finestra_, immagine;
   if (!dalla_finestra(comando, c, finestra_)) return;
@@ -174,11 +175,13 @@ void controlla(const std::string &programma, const std::string &modelli,
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4 || std::strcmp(argv[2], "--") != 0) {
-    std::fprintf(stderr, "usage: immagine_e_finestra MODELS -- PROGRAM\n");
+  if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
+    std::fprintf(stderr, "usage: immagine_e_finestra MODELS -- COMMAND...\n");
     return 2;
   }
+  // The command may come with what the suite preloads into the program.
+  const std::vector<std::string> programma(argv + 3, argv + argc);
   int i = 0;
-  for (const Caso &c : CASI) controlla(argv[3], argv[1], c, ++i);
+  for (const Caso &c : CASI) controlla(programma, argv[1], c, ++i);
   return riepilogo() ? 0 : 1;
 }
