@@ -166,7 +166,8 @@ TEST_F(Cartella, OgniCattivoUsoUnaRigaEnessunFile) {
        {"--size", "10x10", cubo},
        "--size goes with --output"},
       {"--output with no value", {"--output"}, "--output needs a value"},
-      {"--output with an empty value", {"--output", "", cubo},
+      {"--output with an empty value",
+       {"--output", "", cubo},
        "--output needs a value, not \"\""},
       {"a thumbnail of a file that is not there",
        {"--thumbnail", "128", "@/manca.off", "@/vecchia.png"},
@@ -316,7 +317,13 @@ TEST_F(Cartella, NelRecintoDiBwrapIlLettoreSiConfinaAncora) {
       cartella, con({"--verbose", "--thumbnail", "64", cubo, in("c.png")})));
   EXPECT_EQ(u.stato, 0) << u.err;
   EXPECT_EQ(righe_con_testo(u.err, "reader: sandbox: Landlock on"), 1) << u.err;
+#ifdef LETTORE_SANITIZZATO
+  // The sanitizers' runtime makes calls of its own that the filter
+  // refuses: a sanitized reader sets none.
+  EXPECT_EQ(righe_con_testo(u.err, "seccomp off (the sanitizers"), 1) << u.err;
+#else
   EXPECT_EQ(righe_con_testo(u.err, "seccomp on"), 1) << u.err;
+#endif
   EXPECT_EQ(voci(), std::vector<std::string>{"c.png"});
   const Uscita ro =
       esegui(in_bwrap("", con({"--thumbnail", "64", cubo, in("d.png")})));
