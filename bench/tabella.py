@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the table of figures from the benchmark runs of scripts/bench.
 
-  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt
+  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt \
+      [IMMAGINI.txt MINIATURE.txt]
 
 Every figure is the median over the repetitions, with the fastest and the
 slowest beside it. A ratio is taken repetition by repetition between things
@@ -169,6 +170,22 @@ def con_file(a):
              None, tori, pieno, "full store")
 
 
+def immagini(a, m):
+    """The rows of the pictures without a window."""
+    riga("--output of the 1M-triangle binary PLY, to its exit",
+         a["uscita_toro"])
+    riga("f3d --output of the same file, same size, to its exit",
+         a["f3d_uscita_toro"])
+    riga("curvalia --output / f3d --output, 1M triangles", None,
+         a["uscita_toro"], a["f3d_uscita_toro"], "f3d", 0.25)
+    riga("50 thumbnails, one process each: curvalia --thumbnail 256",
+         m["miniature"])
+    riga("50 thumbnails, one process each: f3d's, 256 pixels",
+         m["f3d_miniature"])
+    riga("curvalia's thumbnails / f3d's", None, m["miniature"],
+         m["f3d_miniature"], "f3d", 0.25)
+
+
 def main():
     contesto_c, calcolo = ripetizioni(sys.argv[1])
     contesto_f, frame = ripetizioni(sys.argv[2])
@@ -212,6 +229,8 @@ def main():
     riga("curvalia / window and clear only", None, avvio["curvalia"],
          avvio["vuoto"], "clear-only")
     con_file(avvio_file)
+    if len(sys.argv) > 6:
+        immagini(avvii(sys.argv[5]), avvii(sys.argv[6]))
 
     print(f"surface: {contesto_c.get('surface')}")
     print(f"machine: {processore()}, {contesto_c.get('num_cpus')} CPUs at "

@@ -6,6 +6,11 @@ PACCHETTI_BUILD=(cmake g++ make freeglut3-dev libglu1-mesa-dev libx11-dev
   libgtest-dev libeigen3-dev)
 PACCHETTI_TEST=(xvfb xauth xdotool x11-utils libexpat1-dev valgrind
   desktop-file-utils)
+# Pictures without a window: Mesa's EGL for the off-screen context (its
+# surfaceless platform needs no X server), libpng to write them; the
+# thumbnailer is tried inside bubblewrap, as file managers run it.
+PACCHETTI_BUILD+=(libegl-dev libegl-mesa0 libpng-dev)
+PACCHETTI_TEST+=(bubblewrap)
 # What scripts/bench adds: f3d is the viewer the start-up with a file is
 # held against.
 PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
@@ -58,12 +63,12 @@ fase() {
 }
 
 # The build scripts/run starts and scripts/install installs: Release, with
-# link-time optimisation, the program alone.
+# link-time optimisation, the programs alone.
 COSTRUZIONE_RELEASE=build-release
 costruisci_release() {
   installa_pacchetti "${PACCHETTI_BUILD[@]}"
   cmake -S . -B "$COSTRUZIONE_RELEASE" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$COSTRUZIONE_RELEASE" -j"$(nproc)" --target curvalia \
-    curvalia-lettore
+    curvalia-lettore curvalia-immagine
 }

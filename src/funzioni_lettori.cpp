@@ -744,11 +744,10 @@ void conta_tempo(Lettore &l, double passo, double limite) {
   }
 }
 
-// The reader's own place: beside the program in the build tree, under
-// libexec once installed. False, with why in motivo, when neither holds
-// it; found and not executable, it is still returned, for its line.
-bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
-                   std::size_t dimensione_motivo) {
+}  // namespace
+
+bool trova_programma(const char *nome, char *percorso, std::size_t dimensione,
+                     char *motivo, std::size_t dimensione_motivo) {
   char programma[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", programma, sizeof programma - 1);
   if (n <= 0) {
@@ -762,18 +761,20 @@ bool trova_lettore(char *percorso, std::size_t dimensione, char *motivo,
   if (barra != nullptr) *barra = '\0';
   // A path cut short by the buffer names no file.
   const int accanto =
-      std::snprintf(percorso, dimensione, "%s/%s", programma, NOME_LETTORE);
+      std::snprintf(percorso, dimensione, "%s/%s", programma, nome);
   if (accanto < int(dimensione) && access(percorso, F_OK) == 0) return true;
   const int installato =
       std::snprintf(percorso, dimensione, "%s/%s/%s", programma,
-                    CURVALIA_LIBEXEC_RELATIVA, NOME_LETTORE);
+                    CURVALIA_LIBEXEC_RELATIVA, nome);
   if (installato < int(dimensione) && access(percorso, F_OK) == 0) return true;
   // The folder is cut to what a line of reason holds.
   std::snprintf(motivo, dimensione_motivo,
-                "no %s beside the program nor in %.300s/%s", NOME_LETTORE,
-                programma, CURVALIA_LIBEXEC_RELATIVA);
+                "no %s beside the program nor in %.300s/%s", nome, programma,
+                CURVALIA_LIBEXEC_RELATIVA);
   return false;
 }
+
+namespace {
 
 const char *tipo_di(mode_t modo) {
   return S_ISDIR(modo)                    ? "a directory"
@@ -1152,7 +1153,8 @@ void avvia_lettori(const char *eseguibile) {
   char trovato[PATH_MAX];
   bool pronto = da_leggere > 0;
   if (pronto && eseguibile == nullptr) {
-    pronto = trova_lettore(trovato, sizeof trovato, motivo, sizeof motivo);
+    pronto = trova_programma(NOME_LETTORE, trovato, sizeof trovato, motivo,
+                             sizeof motivo);
     if (!pronto) non_si_apre(motivo);
     eseguibile = trovato;
   }
@@ -1259,4 +1261,11 @@ void termina_lettori(void) {
     uccidi(l);
     raccogli(l);
   }
+}
+
+void congeda_lettori(void) {
+  termina_lettori();
+  for (int i = 0; i < nlettori; i++)
+    lettori[i].concluso = lettori[i].riferito = true;
+  file_in_caricamento = 0;
 }

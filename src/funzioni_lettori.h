@@ -87,6 +87,17 @@ void carica_superfici(double limite = LIMITE_TEMPO);
 // a fatal signal of the viewer's.
 void termina_lettori(void);
 
+// A program of Curvalia's own, by its name: beside this program in the
+// build tree, under ../libexec/curvalia once installed. False, with why
+// in motivo, when neither holds it; found and not executable, it is still
+// returned, for its caller's line.
+bool trova_programma(const char *nome, char *percorso, std::size_t dimensione,
+                     char *motivo, std::size_t dimensione_motivo);
+
+// Ends every reader, and says nothing of their files: for a program that
+// gives up before any file matters.
+void congeda_lettori(void);
+
 // Whether path names a regular file that can be opened for reading,
 // without opening anything else. If not, writes why into motivo (one line
 // of at most dimensione - 1 characters).

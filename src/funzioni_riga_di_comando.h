@@ -10,6 +10,26 @@ constexpr int MAX_FILE = MAX_POLIEDRI - 1;
 
 // leggi_opzioni's result when the program goes on to open its window.
 constexpr int PROSEGUI = -1;
+// Its result when a picture is asked for instead, with --output or
+// --thumbnail: drawn without a window, by another program (see
+// programma_immagine.h).
+constexpr int IMMAGINE = -2;
+
+// The longest side of a picture that the command line takes; the GL that
+// draws it may take less, and says so.
+constexpr int MAX_LATO_IMMAGINE = 1 << 16;
+
+// The picture asked for: --output FILE [--size WxH] [--keys KEYS], or
+// --thumbnail SIZE IN OUT, whose IN is the one file named. The texts point
+// into the argv that leggi_opzioni was given.
+struct RichiestaImmagine {
+  const char *uscita;  // the PNG to write; null: no picture asked for
+  int larghezza;       // its size in pixels: the window's unless given
+  int altezza;
+  const char *tasti;  // --keys as given, names not yet checked; or null
+  bool miniatura;     // --thumbnail: the file alone, on a transparent square
+};
+extern RichiestaImmagine immagine;
 
 // freeglut's own options, which glutInit takes out of the command line:
 // the one list that the parsing here, the help text and the reading of
@@ -40,12 +60,14 @@ extern bool verboso;
 // Takes the program's own options and records the files, before GLUT is
 // initialised (glutInit ends the process when there is no display, and
 // --help and --version must work without one). Returns PROSEGUI when the
-// program goes on, otherwise the status it exits with: 0 after --help or
-// --version, 2 after an unknown option or a GLUT option that lacks its
-// value. GLUT's own options are skipped here and left to glutInit; argc
-// becomes the count of the arguments before "--", which are all that
-// glutInit is given, so that a file named after "--" is never taken for
-// an option of GLUT's.
+// program goes on, IMMAGINE when it is to draw a picture (immagine says
+// which, and argv is left as it was), otherwise the status it exits with:
+// 0 after --help or --version, 2 after an unknown option, an option that
+// lacks its value, a size that is no size, or options of a picture that
+// do not go together (each of the last three on one line). GLUT's own
+// options are skipped here and left to glutInit; argc becomes the count
+// of the arguments before "--", which are all that glutInit is given, so
+// that a file named after "--" is never taken for an option of GLUT's.
 int leggi_opzioni(int &argc, char **argv);
 
 #endif

@@ -7,11 +7,13 @@
 #include "funzioni_lettori.h"
 #include "funzioni_mouse.h"
 #include "funzioni_tastiera.h"
+#include "programma_immagine.h"
 #include "vista.h"
 
 int main(int argc, char **argv) {
   // The files' readers work while the window opens.
   const int uscita = leggi_opzioni(argc, argv);
+  if (uscita == IMMAGINE) return passa_all_immagine(argv);
   if (uscita != PROSEGUI) return uscita;
   avvia_lettori(nullptr);
 

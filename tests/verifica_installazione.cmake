@@ -4,6 +4,7 @@
 #
 #   cmake -DCOSTRUZIONE=<build dir> -DPREFISSO=<empty prefix>
 #         -DVOCE=<source desktop entry> -DMANUALE=<source man page>
+#         -DMINIATURE=<source thumbnailer entry> -DMODELLO=<a mesh file>
 #         -P verifica_installazione.cmake
 #
 # Without COSTRUZIONE it only checks a prefix installed already, as
@@ -115,6 +116,48 @@ string(FIND "${detto}" "no file is opened" perso)
 if(NOT perso EQUAL -1)
   message(FATAL_ERROR "the installed viewer misses its reader: ${detto}")
 endif()
+# The thumbnailer entry: installed as it is, for the types the desktop
+# entry lists, running the installed viewer, which then draws a thumbnail
+# with no display.
+set(miniature "${PREFISSO}/share/thumbnailers/curvalia.thumbnailer")
+if(NOT EXISTS "${miniature}")
+  message(FATAL_ERROR "share/thumbnailers/curvalia.thumbnailer not installed")
+endif()
+file(READ "${miniature}" installata)
+file(READ "${MINIATURE}" sorgente)
+if(NOT installata STREQUAL sorgente)
+  message(FATAL_ERROR "the installed thumbnailer entry differs from desktop/")
+endif()
+foreach(riga "TryExec=curvalia" "Exec=curvalia --thumbnail %s %i %o")
+  string(FIND "${installata}" "\n${riga}\n" dove)
+  if(dove EQUAL -1)
+    message(FATAL_ERROR "the thumbnailer entry lacks ${riga}")
+  endif()
+endforeach()
+string(REGEX MATCH "\nMimeType=[^\n]*\n" tipi_miniature "${installata}")
+string(REGEX MATCH "\nMimeType=[^\n]*\n" tipi_voce "${installata_voce}")
+if(tipi_miniature STREQUAL "" OR NOT tipi_miniature STREQUAL tipi_voce)
+  message(FATAL_ERROR "the thumbnailer's types are not the desktop entry's: "
+                      "${tipi_miniature} against ${tipi_voce}")
+endif()
+if(NOT EXISTS "${PREFISSO}/libexec/curvalia/curvalia-immagine")
+  message(FATAL_ERROR "libexec/curvalia/curvalia-immagine not installed")
+endif()
+set(disegnata "${PREFISSO}/miniatura-di-prova.png")
+file(REMOVE "${disegnata}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY
+                        "${PREFISSO}/bin/curvalia" --thumbnail 32 "${MODELLO}"
+                        "${disegnata}"
+                ERROR_VARIABLE detto OUTPUT_QUIET RESULT_VARIABLE esito)
+if(NOT esito EQUAL 0 OR NOT EXISTS "${disegnata}")
+  message(FATAL_ERROR "the installed viewer draws no thumbnail: ${detto}")
+endif()
+file(READ "${disegnata}" firma LIMIT 8 HEX)
+file(REMOVE "${disegnata}")
+if(NOT firma STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "the installed viewer's thumbnail is not a PNG")
+endif()
 string(REPLACE ";" ", " elenco "${lati}")
-message(STATUS "installed bin/curvalia, the reader, the desktop entry, "
-               "icons of ${elenco} pixels, the MIME types and the man page")
+message(STATUS "installed bin/curvalia, the reader, the picture program, "
+               "the desktop entry, icons of ${elenco} pixels, the MIME "
+               "types, the thumbnailer and the man page")
