@@ -24,6 +24,7 @@
 #include <initializer_list>
 
 #include "decodifica.h"
+#include "funzioni_consegna.h"
 #include "funzioni_file.h"
 #include "funzioni_intere.h"
 #include "funzioni_testo.h"
@@ -34,21 +35,7 @@
 namespace {
 
 const char NOME_LETTORE[] = "curvalia-lettore";
-const char OPZIONE_VERBOSA[] = "--verbose";
-const char FINE_OPZIONI[] = "--";
 
-// The descriptors a reader is given, as its program expects them.
-constexpr int FD_FILE = 0;      // the file, opened by the viewer
-constexpr int FD_FLUSSO = 1;    // the stream's pipe
-constexpr int FD_ERRORI = 2;    // the pipe of what it says
-constexpr int FD_CARTELLA = 3;  // the file's folder, a path descriptor
-// Closed by its exec: the errno of an exec that failed comes back here.
-constexpr int FD_AVVIO = 4;
-// Where the child keeps its descriptors while it lays them out.
-constexpr int FD_APPOGGIO = 20;
-
-// Reader exit status of a child that could not set itself up.
-constexpr int USCITA_NON_ESEGUITO = 127;
 // How long a blocking wait for the readers waits at most, in ms.
 constexpr int PASSO_ATTESA_MS = 100;
 // The longest step of the readers' clock: a longer one (the viewer was
@@ -746,335 +733,24 @@ void conta_tempo(Lettore &l, double passo, double limite) {
 
 }  // namespace
 
-bool trova_programma(const char *nome, char *percorso, std::size_t dimensione,
-                     char *motivo, std::size_t dimensione_motivo) {
-  char programma[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", programma, sizeof programma - 1);
-  if (n <= 0) {
-    std::snprintf(motivo, dimensione_motivo,
-                  "the program's own path is unknown (%s)",
-                  std::strerror(errno));
-    return false;
-  }
-  programma[n] = '\0';
-  char *barra = std::strrchr(programma, '/');
-  if (barra != nullptr) *barra = '\0';
-  // A path cut short by the buffer names no file.
-  const int accanto =
-      std::snprintf(percorso, dimensione, "%s/%s", programma, nome);
-  if (accanto < int(dimensione) && access(percorso, F_OK) == 0) return true;
-  const int installato =
-      std::snprintf(percorso, dimensione, "%s/%s/%s", programma,
-                    CURVALIA_LIBEXEC_RELATIVA, nome);
-  if (installato < int(dimensione) && access(percorso, F_OK) == 0) return true;
-  // The folder is cut to what a line of reason holds.
-  std::snprintf(motivo, dimensione_motivo,
-                "no %s beside the program nor in %.300s/%s", nome, programma,
-                CURVALIA_LIBEXEC_RELATIVA);
-  return false;
-}
-
 namespace {
 
-const char *tipo_di(mode_t modo) {
-  return S_ISDIR(modo)                    ? "a directory"
-         : S_ISFIFO(modo)                 ? "a FIFO"
-         : S_ISCHR(modo) || S_ISBLK(modo) ? "a device"
-         : S_ISSOCK(modo)                 ? "a socket"
-                                          : "of an unknown kind";
-}
-
-bool stesso_file(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && S_ISREG(a.st_mode) &&
-         S_ISREG(b.st_mode);
-}
-
-void non_aperto(char *motivo, std::size_t dimensione, int errore) {
-  std::snprintf(motivo, dimensione, "cannot be opened: %s",
-                std::strerror(errore));
-}
-
-// What is said of a file that, once opened, is not the one looked at.
-void cambiato(char *motivo, std::size_t dimensione, const struct stat &ora) {
-  std::snprintf(motivo, dimensione, "%sit changed while it was opened",
-                S_ISREG(ora.st_mode) ? "" : "not a regular file: ");
-}
-
-// The most symbolic links followed from the name given, as the kernel
-// follows at most.
-constexpr int MAX_COLLEGAMENTI = 40;
-
-// A file looked up as one name in one folder, so that the folder a reader
-// is handed is the one its file is in.
-struct Ricerca {
-  int cartella;         // the folder, a path descriptor; -1: none yet
-  char nome[PATH_MAX];  // the file's name in it, one component
-  struct stat visto;    // what that name is there, not followed
-};
-
-// Into r.nome the last component of percorso ("." when it ends in '/'),
-// into cartella what comes before it ("." when nothing does). False when
-// either does not fit: a path cut short would name another file.
-bool dividi(const char *percorso, char *cartella, std::size_t dimensione,
-            Ricerca &r) {
-  const char *barra = std::strrchr(percorso, '/');
-  const char *ultimo = barra == nullptr ? percorso : barra + 1;
-  std::size_t lunghezza = barra == nullptr ? 1 : std::size_t(barra - percorso);
-  if (barra == percorso) lunghezza = 1;  // the root
-  if (lunghezza >= dimensione) return false;
-  std::memcpy(cartella, barra == nullptr ? "." : percorso, lunghezza);
-  cartella[lunghezza] = '\0';
-  const char *nome = *ultimo == '\0' && barra != nullptr ? "." : ultimo;
-  return std::snprintf(r.nome, sizeof r.nome, "%s", nome) < int(sizeof r.nome);
-}
-
-// r's folder becomes cartella, opened from da.
-bool entra(int da, const char *cartella, Ricerca &r, char *motivo,
-           std::size_t dimensione) {
-  const int fd = openat(da, cartella, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    non_aperto(motivo, dimensione, errno);
-    return false;
-  }
-  if (r.cartella >= 0) close(r.cartella);
-  r.cartella = fd;
-  return true;
-}
-
-// Looks at r's name; should it be a symbolic link, first at what the
-// kernel reaches through it (a link to a FIFO or to nothing is refused as
-// either would be, a "magic" link of /proc too), then takes its target
-// from the link's own folder, link after link, until r is the folder the
-// file really is in and its name there.
-bool segui(Ricerca &r, char *motivo, std::size_t dimensione) {
-  for (int salti = 0;; salti++) {
-    if (fstatat(r.cartella, r.nome, &r.visto, AT_SYMLINK_NOFOLLOW) != 0) {
-      non_aperto(motivo, dimensione, errno);
-      return false;
-    }
-    if (!S_ISLNK(r.visto.st_mode)) return true;
-    if (salti == MAX_COLLEGAMENTI) {
-      non_aperto(motivo, dimensione, ELOOP);
-      return false;
-    }
-    struct stat seguito;
-    if (salti == 0 && fstatat(r.cartella, r.nome, &seguito, 0) != 0) {
-      non_aperto(motivo, dimensione, errno);
-      return false;
-    }
-    if (salti == 0 && !S_ISREG(seguito.st_mode)) {
-      std::snprintf(motivo, dimensione, "not a regular file: it is %s",
-                    tipo_di(seguito.st_mode));
-      return false;
-    }
-    char bersaglio[PATH_MAX], cartella[PATH_MAX];
-    const ssize_t n =
-        readlinkat(r.cartella, r.nome, bersaglio, sizeof bersaglio);
-    // EINVAL: no longer a link.
-    if (n < 0 && errno == EINVAL) {
-      std::snprintf(motivo, dimensione, "it changed while it was opened");
-      return false;
-    }
-    if (n < 0 || n == ssize_t(sizeof bersaglio)) {
-      non_aperto(motivo, dimensione, n < 0 ? errno : ENAMETOOLONG);
-      return false;
-    }
-    bersaglio[n] = '\0';
-    if (!dividi(bersaglio, cartella, sizeof cartella, r)) {
-      non_aperto(motivo, dimensione, ENAMETOOLONG);
-      return false;
-    }
-    if (!entra(r.cartella, cartella, r, motivo, dimensione)) return false;
-  }
-}
-
-// Opens r's file, looked at as the regular file r.visto. It is pinned by
-// a path descriptor, which opens nothing (a FIFO put in its place
-// meanwhile is not opened, and its writer not released), and opened
-// through that descriptor; what is opened is the file that was looked
-// at, or it is refused.
-int apri_visto(const Ricerca &r, char *motivo, std::size_t dimensione) {
-  const int cammino =
-      openat(r.cartella, r.nome, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  struct stat fermo;
-  if (cammino < 0 || fstat(cammino, &fermo) != 0) {
-    non_aperto(motivo, dimensione, errno);
-    if (cammino >= 0) close(cammino);
-    return -1;
-  }
-  if (!stesso_file(r.visto, fermo)) {
-    close(cammino);
-    cambiato(motivo, dimensione, fermo);
-    return -1;
-  }
-  char via[64];
-  std::snprintf(via, sizeof via, "/proc/self/fd/%d", cammino);
-  const int modo = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  int fd = open(via, modo);
-  // Without /proc, by its name once more: what it opens is checked below.
-  if (fd < 0 && errno == ENOENT)
-    fd = openat(r.cartella, r.nome, modo | O_NOFOLLOW);
-  const int errore = errno;
-  close(cammino);
-  if (fd < 0) {
-    non_aperto(motivo, dimensione, errore);
-    return -1;
-  }
-  struct stat aperto;
-  const bool esaminato = fstat(fd, &aperto) == 0;
-  if (!esaminato || !stesso_file(r.visto, aperto)) {
-    if (esaminato)
-      cambiato(motivo, dimensione, aperto);
-    else
-      non_aperto(motivo, dimensione, errno);
-    close(fd);
-    return -1;
-  }
-  // A regular file never blocks; the reader reads it as any other.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
-// Opens the file for its reader, and opens nothing that is not the
-// regular file its path names when it is looked at. Its folder is opened
-// first, as a path descriptor, and the file is looked up by its last
-// component there, through each symbolic link that component is, so that
-// the file and the folder handed over (into cartella) always belong
-// together: the folder is the one the file is in, whatever the path's
-// links name meanwhile. Returns the file's descriptor, or -1 with why in
-// motivo and no folder.
-int apri_file(const char *percorso, int &cartella, char *motivo,
-              std::size_t dimensione) {
-  Ricerca r;
-  r.cartella = -1;
-  char sua[PATH_MAX];
-  int fd = -1;
-  if (!dividi(percorso, sua, sizeof sua, r))
-    non_aperto(motivo, dimensione, ENAMETOOLONG);
-  else if (entra(AT_FDCWD, sua, r, motivo, dimensione) &&
-           segui(r, motivo, dimensione)) {
-    if (S_ISREG(r.visto.st_mode))
-      fd = apri_visto(r, motivo, dimensione);
-    else
-      std::snprintf(motivo, dimensione, "not a regular file: it is %s",
-                    tipo_di(r.visto.st_mode));
-  }
-  if (fd < 0 && r.cartella >= 0) close(r.cartella);
-  cartella = fd < 0 ? -1 : r.cartella;
-  return fd;
-}
-
-// What the child sets before its exec fails: its errno, on FD_AVVIO.
-[[noreturn]] void fallisci(int fd) {
-  const int errore = errno;
-  if (write(fd, &errore, sizeof errore) < 0) {
-  }
-  _exit(USCITA_NON_ESEGUITO);
-}
-
-void limita(int risorsa, rlim_t valore) {
-  const rlimit limite = {valore, valore};
-  setrlimit(risorsa, &limite);
-}
-
-// Descriptors given to the child, in the order of FD_FILE to FD_AVVIO.
-struct Descrittori {
-  int fd[FD_AVVIO + 1];
-};
-
-// In the child: a session of its own, with no terminal (so that none of
-// its signals reaches the reader, and a reader that writes to it under
-// tostop cannot be stopped: it has none), its limits, its descriptors and
-// nothing else, and the reader. Never a shell, so that no file name can
-// change what runs.
-[[noreturn]] void esegui_lettore(const char *eseguibile, const char *percorso,
-                                 const Descrittori &d, pid_t genitore,
-                                 rlim_t memoria) {
-  const int avvio = d.fd[FD_AVVIO];
-  setsid();
-  // Should the viewer die, its readers die with it; if it is already
-  // gone, the request came too late.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != genitore) _exit(USCITA_NON_ESEGUITO);
-  limita(RLIMIT_CORE, 0);
-  limita(RLIMIT_FSIZE, 0);
-  if (memoria > 0) limita(RLIMIT_AS, memoria);
-  const rlimit cpu = {rlim_t(LIMITE_CPU), rlim_t(LIMITE_CPU + 1)};
-  setrlimit(RLIMIT_CPU, &cpu);
-  // Out of the way first, then each in its place; dup2 clears the
-  // close-on-exec flag of all but the last.
-  int appoggio[FD_AVVIO + 1];
-  for (int k = 0; k <= FD_AVVIO; k++) {
-    appoggio[k] = fcntl(d.fd[k], F_DUPFD_CLOEXEC, FD_APPOGGIO);
-    if (appoggio[k] < 0) fallisci(avvio);
-  }
-  for (int k = 0; k < FD_AVVIO; k++)
-    if (dup2(appoggio[k], k) < 0) fallisci(appoggio[FD_AVVIO]);
-  if (dup3(appoggio[FD_AVVIO], FD_AVVIO, O_CLOEXEC) < 0)
-    fallisci(appoggio[FD_AVVIO]);
-  if (close_range(FD_AVVIO + 1, ~0u, 0) != 0) {
-    for (int fd = FD_AVVIO + 1; fd < FD_APPOGGIO + FD_AVVIO + 1; fd++)
-      close(fd);
-  }
-  limita(RLIMIT_NOFILE, LIMITE_DESCRITTORI);
-  // The viewer has no thread of its own, so nothing can hold the
-  // environment's lock across the fork.
-  setenv(VARIABILE_MALLOC, MALLOC_LETTORE, 0);
-  const char *argv[5];
-  int a = 0;
-  argv[a++] = eseguibile;
-  if (verboso) argv[a++] = OPZIONE_VERBOSA;
-  argv[a++] = FINE_OPZIONI;
-  argv[a++] = percorso;
-  argv[a] = nullptr;
-  execv(eseguibile, const_cast<char *const *>(argv));
-  fallisci(FD_AVVIO);
-}
-
-bool tubo(int fd[2], int slot, const Lettore &l) {
-  if (pipe2(fd, O_CLOEXEC) == 0) return true;
-  riga_slot(slot, l.nome, "no pipe for its reader: %s", std::strerror(errno));
-  return false;
-}
-
+// The reader of slot's file started, and watched from now on; or its
+// line, when it cannot start.
 void avvia(Lettore &l, int slot, const char *eseguibile, int file, int cartella,
            rlim_t memoria) {
-  int flusso_[2], errori[2], avvio[2];
-  if (!tubo(flusso_, slot, l)) return;
-  // Room for a whole stream, where the kernel grants it: the reader then
-  // writes its surface at once and exits, instead of waiting for the
-  // watch's next look at each 64 KiB of it. Refused, the pipe stays as it
-  // is and only the wait remains.
-  fcntl(flusso_[0], F_SETPIPE_SZ, int(flusso::MAX_FLUSSO));
-  if (!tubo(errori, slot, l)) {
-    close(flusso_[0]), close(flusso_[1]);
+  char motivo[MAX_RIGA];
+  ProcessoLettore p;
+  if (!avvia_lettore(eseguibile, l.percorso, file, cartella, memoria, verboso,
+                     p, motivo, sizeof motivo)) {
+    riga_slot(slot, l.nome, "%s", motivo);
     return;
   }
-  if (!tubo(avvio, slot, l)) {
-    close(flusso_[0]), close(flusso_[1]), close(errori[0]), close(errori[1]);
-    return;
-  }
-  const Descrittori d = {{file, flusso_[1], errori[1], cartella, avvio[1]}};
-  const pid_t genitore = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) esegui_lettore(eseguibile, l.percorso, d, genitore, memoria);
-  close(flusso_[1]);
-  close(errori[1]);
-  close(avvio[1]);
-  if (pid < 0) {
-    riga_slot(slot, l.nome, "its reader cannot start: %s",
-              std::strerror(errno));
-    close(flusso_[0]), close(errori[0]), close(avvio[0]);
-    return;
-  }
-  l.pid = pid;
-  gruppi[slot - 1] = pid;
-  // Only the viewer's ends: the reader writes to blocking pipes.
-  for (int fd : {flusso_[0], errori[0], avvio[0]})
-    fcntl(fd, F_SETFL, O_NONBLOCK);
-  l.fd_flusso = flusso_[0];
-  l.fd_errori = errori[0];
-  l.fd_avvio = avvio[0];
+  l.pid = p.pid;
+  gruppi[slot - 1] = p.pid;
+  l.fd_flusso = p.fd_flusso;
+  l.fd_errori = p.fd_errori;
+  l.fd_avvio = p.fd_avvio;
   file_in_caricamento++;
 }
 
@@ -1108,28 +784,6 @@ void non_si_apre(const char *motivo) {
 }
 
 }  // namespace
-
-unsigned long long limite_memoria_lettore(int quanti) {
-  const long pagine = sysconf(_SC_PHYS_PAGES);
-  const long pagina = sysconf(_SC_PAGESIZE);
-  unsigned long long budget = LIMITE_MEMORIA;
-  if (pagine > 0 && pagina > 0) {
-    const unsigned long long meta =
-        (unsigned long long)pagine * (unsigned long long)pagina / 2;
-    if (meta < budget) budget = meta;
-  }
-  return quanti > 0 ? budget / (unsigned long long)quanti : budget;
-}
-
-bool file_leggibile(const char *percorso, char *motivo,
-                    std::size_t dimensione) {
-  int cartella;
-  const int fd = apri_file(percorso, cartella, motivo, dimensione);
-  if (fd < 0) return false;
-  close(fd);
-  close(cartella);
-  return true;
-}
 
 void avvia_lettori(const char *eseguibile) {
   // With files, the title names the selected object.

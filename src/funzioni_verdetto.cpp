@@ -9,11 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "funzioni_avvio.h"
+
 namespace {
 
 // The shell's status for a program that could not be run, which is also
 // what the dynamic loader exits with when a library is missing.
-constexpr int USCITA_NON_ESEGUITO = 127;
 const char PAROLE_DEL_LOADER[] = "error while loading shared libraries: ";
 
 void scrivi(Verdetto &v, const char *formato, ...)
