@@ -24,6 +24,7 @@
 #include <initializer_list>
 
 #include "decodifica.h"
+#include "funzioni_avanzamento.h"
 #include "funzioni_consegna.h"
 #include "funzioni_file.h"
 #include "funzioni_intere.h"
@@ -54,10 +55,6 @@ constexpr std::size_t MAX_PRESI_PER_PASSO = std::size_t(1) << 20;
 // big surface comes through the pipe at the pace the reader writes it,
 // while the window still answers between looks.
 constexpr double RICEZIONE_PER_PASSO = 0.02;
-
-// Names of the stages of a reader's work, as flusso::Fase numbers them.
-const char *const NOMI_FASI[flusso::NUMERO_FASI] = {"reading", "welding",
-                                                    "simplifying", "sending"};
 
 // The longest file name shown in a message; a longer one keeps its end.
 constexpr int MAX_NOME = 1024;
@@ -96,7 +93,6 @@ struct Lettore {
   bool concluso;       // its verdict is in
   bool riferito;       // its line is printed
   bool dichiarato;     // its surface went into its slot
-  int fase_mostrata;   // last stage shown on a plain progress line; -1: none
 };
 
 Lettore lettori[MAX_FILE];
@@ -112,9 +108,6 @@ volatile sig_atomic_t ripreso = 0;
 volatile pid_t gruppi[MAX_FILE];
 // The width of the progress line last written in place, to be cleared
 // (by a signal's end too).
-volatile sig_atomic_t larghezza_riga = 0;
-double ultimo_aggiornamento = -1.0;
-bool terminale = false;
 bool ciclo_attivo = false;
 
 // Each file's line as it would be printed now: what a signal that ends the
@@ -198,14 +191,7 @@ void scrivi_tutto(const char *testo, std::size_t n) {
 // then every line still to come, in slot order, as closing the window
 // prints them.
 void righe_alla_fine_per_segnale(void) {
-  const int larghezza = larghezza_riga;
-  if (larghezza > 0 && larghezza <= MAX_RIGA) {
-    char bianca[MAX_RIGA + 2];
-    bianca[0] = '\r';
-    std::memset(bianca + 1, ' ', std::size_t(larghezza));
-    bianca[larghezza + 1] = '\r';
-    scrivi_tutto(bianca, std::size_t(larghezza) + 2);
-  }
+  cancella_avanzamento_da_segnale();
   std::atomic_signal_fence(std::memory_order_acquire);
   for (int i = 0; i < nlettori && i < MAX_FILE; i++) {
     const RigaFinale &r = righe_finali[i];
@@ -457,66 +443,18 @@ bool fase_di(int i, int &fase, int &percento) {
          fase >= 0 && fase < flusso::NUMERO_FASI;
 }
 
-// On a terminal: one line, rewritten in place.
-void avanzamento_in_riga(double trascorso) {
-  char riga[MAX_RIGA];
-  int usata = std::snprintf(riga, sizeof riga, "curvalia: %.1f s:", trascorso);
-  const char *separatore = " ";
-  for (int i = 0; i < nlettori && usata < int(sizeof riga) - 1; i++) {
-    const Lettore &l = lettori[i];
-    if (!avviato(l)) continue;
-    int fase, percento;
-    char *resto = riga + usata;
-    const std::size_t spazio = sizeof riga - std::size_t(usata);
-    if (fase_di(i, fase, percento))
-      usata += std::snprintf(resto, spazio, "%s%s %s %d %%", separatore, l.nome,
-                             NOMI_FASI[fase], percento);
-    else
-      usata += std::snprintf(resto, spazio, "%s%s %s", separatore, l.nome,
-                             l.concluso ? "done" : "starting");
-    separatore = "; ";
-  }
-  if (usata >= int(sizeof riga)) usata = int(sizeof riga) - 1;
-  // A line wider than the terminal would wrap, and '\r' would then
-  // rewrite only its last part.
-  winsize w;
-  int colonne = 80;
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 1)
-    colonne = w.ws_col;
-  if (usata > colonne - 1) usata = colonne - 1;
-  riga[usata] = '\0';
-  std::fprintf(stderr, "\r%-*s", larghezza_riga, riga);
-  larghezza_riga = usata;
-}
-
-// Elsewhere (a log, a pipe): a plain line whenever a file's stage changes.
-void avanzamento_a_righe(double trascorso) {
+// Where every file's load stands, for its progress.
+void mostra_stato(double ora) {
+  StatoFile stati[MAX_FILE];
   for (int i = 0; i < nlettori; i++) {
-    int fase, percento;
-    if (!fase_di(i, fase, percento) || fase == lettori[i].fase_mostrata)
-      continue;
-    lettori[i].fase_mostrata = fase;
-    riga_slot(i + 1, lettori[i].nome, "%s, %d %% (%.1f s)", NOMI_FASI[fase],
-              percento, trascorso);
+    const Lettore &l = lettori[i];
+    StatoFile &f = stati[i];
+    f.nome = l.nome;
+    f.avviato = avviato(l);
+    f.concluso = l.concluso;
+    f.con_fase = fase_di(i, f.fase, f.percento);
   }
-}
-
-void mostra_avanzamento(double ora) {
-  const double trascorso = ora - inizio_lettori;
-  if (trascorso < SOGLIA_AVANZAMENTO) return;
-  if (!terminale) {
-    avanzamento_a_righe(trascorso);
-  } else if (ultimo_aggiornamento < 0.0 ||
-             ora - ultimo_aggiornamento >= 1e-3 * PASSO_ATTESA_MS) {
-    ultimo_aggiornamento = ora;
-    avanzamento_in_riga(trascorso);
-  }
-}
-
-void pulisci_avanzamento(void) {
-  if (larghezza_riga > 0) std::fprintf(stderr, "\r%*s\r", larghezza_riga, "");
-  larghezza_riga = 0;
-  ultimo_aggiornamento = -1.0;
+  mostra_avanzamento(ora - inizio_lettori, ora, stati, nlettori);
 }
 
 // The last line a reader wrote on stderr, made printable.
@@ -761,7 +699,6 @@ void prepara(Lettore &l, const char *percorso) {
                    TAGLIA_INIZIO);
   l.fd_flusso = l.fd_errori = l.fd_avvio = -1;
   l.dopo_intero = -1.0;
-  l.fase_mostrata = -1;
   l.livello_in_arrivo = -1;
   // Until its verdict, what an end by a signal says of it.
   RigaFinale &r = righe_finali[&l - lettori];
@@ -825,7 +762,7 @@ void avvia_lettori(const char *eseguibile) {
     // kernel reap the readers, and their exit statuses would be lost.
     signal(SIGCHLD, SIG_DFL);
     proteggi_fine();
-    terminale = isatty(STDERR_FILENO) != 0;
+    inizia_avanzamento(isatty(STDERR_FILENO) != 0);
     const rlim_t memoria =
         LIMITA_MEMORIA ? rlim_t(limite_memoria_lettore(da_leggere)) : 0;
     for (int i = 0; i < nlettori; i++) {
@@ -869,7 +806,7 @@ bool sorveglia_lettori(double limite) {
     }
   }
   if (lettori_in_corso())
-    mostra_avanzamento(adesso());
+    mostra_stato(adesso());
   else
     pulisci_avanzamento();
   riferisci_in_ordine();

@@ -17,6 +17,8 @@
 #include "curvalia.h"
 // file_leggibile: the check made before a file is handed over.
 #include "funzioni_consegna.h"
+// SOGLIA_AVANZAMENTO: when a load shows its progress.
+#include "funzioni_avanzamento.h"
 // The readers' limits, and where a program of Curvalia's own is found.
 #include "funzioni_avvio.h"
 #include "funzioni_riga_di_comando.h"
@@ -24,8 +26,6 @@
 // concluded, which this unit counts and the title shows.
 #include "funzioni_titolo.h"
 
-// A load that takes longer than this shows its progress, in seconds.
-constexpr double SOGLIA_AVANZAMENTO = 0.5;
 // How often the main loop looks at the readers' pipes while any runs, ms.
 constexpr int PASSO_CICLO_MS = 5;
 
