@@ -28,6 +28,7 @@
 #include "funzioni_consegna.h"
 #include "funzioni_file.h"
 #include "funzioni_intere.h"
+#include "funzioni_sorveglianza.h"
 #include "funzioni_testo.h"
 #include "funzioni_titolo.h"
 #include "funzioni_verdetto.h"
@@ -43,56 +44,24 @@ constexpr int PASSO_ATTESA_MS = 100;
 // held up) counts as this much, and one across a SIGCONT (the viewer was
 // stopped) as nothing.
 constexpr double PASSO_MASSIMO = 1.0;
-// How long a reader whose stream is whole may take to exit before it is
-// ended; its surface is taken all the same.
-constexpr double GRAZIA = 1.0;
 constexpr int MAX_RIGA = 512;
-// What is kept of what a reader says on stderr: its last bytes.
-constexpr std::size_t MAX_DETTO = 4096;
-// The most taken from one pipe in one look at it.
-constexpr std::size_t MAX_PRESI_PER_PASSO = std::size_t(1) << 20;
-// How long one look may wait on a payload of a surface as drawn, in s: a
-// big surface comes through the pipe at the pace the reader writes it,
-// while the window still answers between looks.
-constexpr double RICEZIONE_PER_PASSO = 0.02;
 
 // The longest file name shown in a message; a longer one keeps its end.
 constexpr int MAX_NOME = 1024;
 
 // Everything the viewer knows of one file and its reader.
 struct Lettore {
-  const char *percorso;   // as the command line gave it
-  char nome[MAX_NOME];    // as it is shown: see testo_stampabile
-  pid_t pid;              // 0: no reader was started for the file
-  int fd_flusso;          // read end of its stream; -1 once closed
-  int fd_errori;          // read end of its stderr; -1 once closed
-  int fd_avvio;           // read end of its exec's report; -1 once closed
-  int errore_avvio;       // errno of its exec, when that failed
-  std::size_t n;          // bytes of its stream received so far
-  char detto[MAX_DETTO];  // the last of what it said on stderr
-  std::size_t ndetto;
-  bool troppo_lungo;  // sent more than flusso::MAX_FLUSSO
-  // The surface as drawn: how the stream's bytes are sorted, and the
-  // payload arriving now, if any: its level, where its next bytes go and
-  // how many are still to come.
-  flusso::Smistamento smistamento;
-  int livello_in_arrivo;
-  unsigned char *dove;
-  std::size_t mancanti;
-  bool intero;                // its stream holds all it will: error or whole
-  bool anticipato;            // its surface is in its slot before its end
-  char rifiuto[MAX_RIGA];     // why its stream was refused as it came; or ""
-  char non_intera[MAX_RIGA];  // why its whole surface is not drawn; or ""
-  bool scaduto;               // its time ran out
-  bool congedato;             // ended once its stream was whole
-  bool raccolto;              // reaped, with its status in stato
+  const char *percorso;  // as the command line gave it
+  char nome[MAX_NOME];   // as it is shown: see testo_stampabile
+  pid_t pid;             // 0: no reader was started for the file
+  Sorveglianza s;        // its pipes and its clock
+  bool anticipato;       // its surface is in its slot before its end
+  bool raccolto;         // reaped, with its status in stato
   int stato;
-  double secondi;      // its wall-clock time, as counted
-  double dopo_intero;  // time since its stream was whole; < 0: not yet
-  double limite_gib;   // its address space; 0: no limit
-  bool concluso;       // its verdict is in
-  bool riferito;       // its line is printed
-  bool dichiarato;     // its surface went into its slot
+  double limite_gib;  // its address space; 0: no limit
+  bool concluso;      // its verdict is in
+  bool riferito;      // its line is printed
+  bool dichiarato;    // its surface went into its slot
 };
 
 Lettore lettori[MAX_FILE];
@@ -123,11 +92,6 @@ struct RigaFinale {
 };
 RigaFinale righe_finali[MAX_FILE];
 const char NON_LETTO[] = "not read: the viewer ended first";
-
-void chiudi(int &fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
 
 bool avviato(const Lettore &l) {
   return l.pid > 0;
@@ -252,194 +216,11 @@ void proteggi_fine(void) {
   sigaction(SIGCONT, &azione, nullptr);
 }
 
-// The stream is refused as it arrives: its reader is ended, and the
-// stream's verdict says why.
-void rifiuta_flusso(Lettore &l, const char *motivo) {
-  std::snprintf(l.rifiuto, sizeof l.rifiuto, "%s", motivo);
-  l.intero = true;
-  l.congedato = true;
-  uccidi(l);
-}
-
-// A payload of the surface as drawn has all arrived.
-void payload_arrivato(Lettore &l) {
-  if (l.livello_in_arrivo == LIVELLO_INTERO) l.intero = true;
-  l.livello_in_arrivo = -1;
-  l.dove = nullptr;
-}
-
-// The whole surface will not be drawn: the stream is all the viewer takes
-// of it, and its reader is ended.
-void senza_intera(Lettore &l, const char *perche) {
-  std::snprintf(l.non_intera, sizeof l.non_intera, "%s", perche);
-  l.intero = true;
-  l.congedato = true;
-  uccidi(l);
-}
-
-// The head of a payload of the surface as drawn stands whole at visti in
-// the stream's buffer: the payload gets memory of its own, within the
-// file's share, and what of it is already in the buffer moves there.
-void prendi_payload(Lettore &l, int i) {
-  const flusso::Smistamento &s = l.smistamento;
-  const Livello livello = livello_del_record(s.tipo);
-  const unsigned long long quota =
-      memoria_superfici() / (unsigned long long)(nlettori > 0 ? nlettori : 1);
-  char perche[MAX_RIGA];
-  unsigned char *dove = prepara_livello(i + 1, livello, s.lunghezza, quota,
-                                        perche, sizeof perche);
-  if (dove == nullptr) {
-    if (livello == LIVELLO_INTERO) {
-      senza_intera(l, perche);
-      l.n = s.visti;
-      return;
-    }
-    // A coarser level that does not fit is only left out: its bytes are
-    // read past.
-  }
-  unsigned char *buffer = flussi[i];
-  const std::size_t inizio = s.visti + flusso::TESTATA_RECORD;
-  const std::size_t presenti = l.n - inizio;
-  const std::size_t presi = presenti < s.lunghezza ? presenti : s.lunghezza;
-  if (dove != nullptr) std::memcpy(dove, buffer + inizio, presi);
-  std::memmove(buffer + s.visti, buffer + inizio + presi, presenti - presi);
-  l.n -= flusso::TESTATA_RECORD + presi;
-  l.livello_in_arrivo = livello;
-  l.dove = dove == nullptr ? nullptr : dove + presi;
-  l.mancanti = s.lunghezza - presi;
-  if (l.mancanti == 0) payload_arrivato(l);
-}
-
-// Sorts what the stream's buffer has received since the last look.
-void smista_arrivati(Lettore &l, int i) {
-  for (;;) {
-    char motivo[MAX_RIGA];
-    const flusso::PassoSmistamento passo =
-        flusso::smista(flussi[i], l.n, l.smistamento, motivo, sizeof motivo);
-    if (passo == flusso::SMISTA_ATTENDI) return;
-    if (passo == flusso::SMISTA_RIFIUTA) {
-      rifiuta_flusso(l, motivo);
-      return;
-    }
-    prendi_payload(l, i);
-    if (l.mancanti > 0 || l.congedato) return;
-  }
-}
-
-// Reads the payload arriving into its memory (or past it, for a level left
-// out) until it is whole, the pipe has nothing more before the step's end,
-// or the pipe is closed (false).
-bool ricevi_payload(Lettore &l, double fine) {
-  while (l.mancanti > 0) {
-    unsigned char scarto[65536];
-    unsigned char *dove = l.dove != nullptr ? l.dove : scarto;
-    const std::size_t quanto = l.dove != nullptr || l.mancanti < sizeof scarto
-                                   ? l.mancanti
-                                   : sizeof scarto;
-    const ssize_t letti = read(l.fd_flusso, dove, quanto);
-    if (letti < 0 && errno == EINTR) continue;
-    if (letti < 0 && errno == EAGAIN) {
-      const double resto = fine - adesso();
-      if (resto <= 0) return true;
-      pollfd attesa = {l.fd_flusso, POLLIN, 0};
-      poll(&attesa, 1, int(1000.0 * resto) + 1);
-      continue;
-    }
-    if (letti <= 0) return false;
-    if (l.dove != nullptr) l.dove += letti;
-    l.mancanti -= std::size_t(letti);
-  }
-  payload_arrivato(l);
-  return true;
-}
-
-// Takes what the stream's pipe holds now: the records into the stream's
-// buffer, the payloads of the surface as drawn into their own memory,
-// which may take up to RICEZIONE_PER_PASSO of this look. False once the
-// pipe is closed or in error; eccesso when the buffer is full.
-bool ricevi_flusso(Lettore &l, int i, bool &eccesso) {
-  const double fine = adesso() + RICEZIONE_PER_PASSO;
-  for (std::size_t presi = 0; presi < MAX_PRESI_PER_PASSO || l.mancanti > 0;) {
-    if (l.congedato) return true;
-    if (l.mancanti > 0) {
-      if (!ricevi_payload(l, fine)) return false;
-      if (l.mancanti > 0) return true;
-      smista_arrivati(l, i);
-      continue;
-    }
-    if (l.n == flusso::MAX_FLUSSO) {
-      eccesso = true;
-      return true;
-    }
-    const ssize_t letti =
-        read(l.fd_flusso, flussi[i] + l.n, flusso::MAX_FLUSSO - l.n);
-    if (letti < 0 && errno == EINTR) continue;
-    if (letti < 0 && errno == EAGAIN) return true;
-    if (letti <= 0) return false;
-    l.n += std::size_t(letti);
-    presi += std::size_t(letti);
-    smista_arrivati(l, i);
-  }
-  return true;
-}
-
-// Takes what a pipe holds now, into dati (n of capienza bytes used). When
-// full, either keeps its last bytes (tieni_coda) or reports the excess.
-// Returns false once the pipe is closed at its other end or is in error.
-bool svuota(int fd, unsigned char *dati, std::size_t &n, std::size_t capienza,
-            bool tieni_coda, bool &eccesso) {
-  // A reader that talks without end could otherwise hold the viewer here:
-  // past this much in one look, the rest waits for the next.
-  for (std::size_t presi = 0; presi < MAX_PRESI_PER_PASSO;) {
-    unsigned char scarto[4096];
-    const bool pieno = n == capienza;
-    unsigned char *dove = pieno ? scarto : dati + n;
-    const std::size_t quanto = pieno ? sizeof scarto : capienza - n;
-    const ssize_t letti = read(fd, dove, quanto);
-    if (letti < 0 && errno == EINTR) continue;
-    if (letti < 0 && errno == EAGAIN) return true;
-    if (letti <= 0) return false;
-    presi += std::size_t(letti);
-    if (!pieno) {
-      n += std::size_t(letti);
-    } else if (tieni_coda) {
-      const std::size_t k = std::size_t(letti);
-      std::memmove(dati, dati + k, capienza - k);
-      std::memcpy(dati + capienza - k, scarto, k);
-    } else {
-      eccesso = true;
-      return true;
-    }
-  }
-  return true;
-}
-
-void leggi_pipe(Lettore &l, int i) {
-  if (l.fd_avvio >= 0) {
-    int errore = 0;
-    const ssize_t letti = read(l.fd_avvio, &errore, sizeof errore);
-    if (letti == ssize_t(sizeof errore)) l.errore_avvio = errore;
-    if (letti >= 0 || errno != EAGAIN) chiudi(l.fd_avvio);
-  }
-  bool eccesso = false;
-  if (l.fd_errori >= 0 &&
-      !svuota(l.fd_errori, reinterpret_cast<unsigned char *>(l.detto), l.ndetto,
-              sizeof l.detto, true, eccesso))
-    chiudi(l.fd_errori);
-  if (l.fd_flusso >= 0 && !ricevi_flusso(l, i, eccesso)) chiudi(l.fd_flusso);
-  if (eccesso) {
-    // A stream longer than the longest valid one: refused at once.
-    l.troppo_lungo = true;
-    uccidi(l);
-    chiudi(l.fd_flusso);
-  }
-}
-
 // The stage and percent a reader last reported, if it did and still runs.
 bool fase_di(int i, int &fase, int &percento) {
   const Lettore &l = lettori[i];
   return avviato(l) && !l.concluso &&
-         flusso::ultimo_avanzamento(flussi[i], l.n, fase, percento) &&
+         flusso::ultimo_avanzamento(flussi[i], l.s.n, fase, percento) &&
          fase >= 0 && fase < flusso::NUMERO_FASI;
 }
 
@@ -459,25 +240,27 @@ void mostra_stato(double ora) {
 
 // The last line a reader wrote on stderr, made printable.
 void ultima_riga(const Lettore &l, char *riga, std::size_t dimensione) {
-  std::size_t fine = l.ndetto;
-  while (fine > 0 && (l.detto[fine - 1] == '\n' || l.detto[fine - 1] == ' '))
+  std::size_t fine = l.s.ndetto;
+  while (fine > 0 &&
+         (l.s.detto[fine - 1] == '\n' || l.s.detto[fine - 1] == ' '))
     fine--;
   std::size_t inizio = fine;
-  while (inizio > 0 && l.detto[inizio - 1] != '\n') inizio--;
-  testo_stampabile(l.detto + inizio, fine - inizio, riga, dimensione,
+  while (inizio > 0 && l.s.detto[inizio - 1] != '\n') inizio--;
+  testo_stampabile(l.s.detto + inizio, fine - inizio, riga, dimensione,
                    TAGLIA_FINE);
 }
 
 // With --verbose, every line the reader said, each on a line of its own.
 void mostra_detto(const Lettore &l, int slot) {
   std::size_t inizio = 0;
-  while (inizio < l.ndetto) {
-    const void *a_capo = std::memchr(l.detto + inizio, '\n', l.ndetto - inizio);
+  while (inizio < l.s.ndetto) {
+    const void *a_capo =
+        std::memchr(l.s.detto + inizio, '\n', l.s.ndetto - inizio);
     const std::size_t fine =
-        a_capo ? std::size_t(static_cast<const char *>(a_capo) - l.detto)
-               : l.ndetto;
+        a_capo ? std::size_t(static_cast<const char *>(a_capo) - l.s.detto)
+               : l.s.ndetto;
     char riga[MAX_RIGA];
-    testo_stampabile(l.detto + inizio, fine - inizio, riga, sizeof riga,
+    testo_stampabile(l.s.detto + inizio, fine - inizio, riga, sizeof riga,
                      TAGLIA_FINE);
     if (riga[0] != '\0') riga_slot(slot, l.nome, "reader: %s", riga);
     inizio = fine + 1;
@@ -495,11 +278,11 @@ void rifiuta(Lettore &l, const char *motivo) {
 // still makes the whole of it: the window shows the file from then on,
 // and the keys act on it. Its verdict may still take it away.
 bool anticipa(Lettore &l, int i) {
-  if (l.anticipato || !l.smistamento.superficie || l.rifiuto[0] != '\0')
+  if (l.anticipato || !l.s.smistamento.superficie || l.s.rifiuto[0] != '\0')
     return false;
   char motivo[MAX_RIGA];
   // Only what stands up to the end of the surface record.
-  if (flusso::decodifica_lettore(flussi[i], l.smistamento.visti, superficie,
+  if (flusso::decodifica_lettore(flussi[i], l.s.smistamento.visti, superficie,
                                  motivo,
                                  sizeof motivo) != flusso::ESITO_SUPERFICIE)
     return false;
@@ -522,14 +305,14 @@ void svuota_slot(int slot) {
 // that is malformed is refused whole, as a malformed surface is.
 flusso::Esito controlla_livelli(Lettore &l, int i, char *motivo,
                                 std::size_t dimensione) {
-  if (l.rifiuto[0] != '\0') {
-    std::snprintf(motivo, dimensione, "%s", l.rifiuto);
+  if (l.s.rifiuto[0] != '\0') {
+    std::snprintf(motivo, dimensione, "%s", l.s.rifiuto);
     return flusso::ESITO_RIFIUTATO;
   }
-  if (l.mancanti > 0) {
+  if (l.s.mancanti > 0) {
     std::snprintf(motivo, dimensione, "stream ends inside the %s",
-                  l.livello_in_arrivo == LIVELLO_INTERO ? "whole surface"
-                                                        : "coarser level");
+                  l.s.livello_in_arrivo == LIVELLO_INTERO ? "whole surface"
+                                                          : "coarser level");
     return flusso::ESITO_RIFIUTATO;
   }
   for (Livello livello : {LIVELLO_GROSSOLANO, LIVELLO_INTERO}) {
@@ -550,23 +333,21 @@ void concludi(Lettore &l, int i, double limite) {
   if (!l.raccolto) raccogli(l);
   // The reader is gone: what its pipes hold is all it wrote. What
   // anything it started writes after it is nobody's business.
-  leggi_pipe(l, i);
-  chiudi(l.fd_flusso);
-  chiudi(l.fd_errori);
-  chiudi(l.fd_avvio);
+  leggi_pipe(l.s);
+  chiudi_pipe(l.s);
   char motivo[MAX_RIGA];
-  flusso::Esito esito = flusso::decodifica_lettore(flussi[i], l.n, superficie,
+  flusso::Esito esito = flusso::decodifica_lettore(flussi[i], l.s.n, superficie,
                                                    motivo, sizeof motivo);
   if (esito == flusso::ESITO_SUPERFICIE)
     esito = controlla_livelli(l, i, motivo, sizeof motivo);
   char detto[MAX_DETTO_MOSTRATO + 1];
   ultima_riga(l, detto, sizeof detto);
   FineLettore fine;
-  fine.errore_avvio = l.errore_avvio;
+  fine.errore_avvio = l.s.errore_avvio;
   fine.stato = l.stato;
-  fine.troppo_lungo = l.troppo_lungo;
-  fine.scaduto = l.scaduto;
-  fine.congedato = l.congedato;
+  fine.troppo_lungo = l.s.troppo_lungo;
+  fine.scaduto = l.s.scaduto;
+  fine.congedato = l.s.congedato;
   fine.detto = detto;
   fine.esito = esito;
   fine.motivo = motivo;
@@ -575,8 +356,8 @@ void concludi(Lettore &l, int i, double limite) {
   fine.limite_memoria_gib = l.limite_gib;
   // A reader out of time once its surface has come has sent the surface
   // the window shows, only not the whole of it.
-  if (l.scaduto && esito == flusso::ESITO_SUPERFICIE && !l.intero) {
-    std::snprintf(l.non_intera, sizeof l.non_intera,
+  if (l.s.scaduto && esito == flusso::ESITO_SUPERFICIE && !l.s.intero) {
+    std::snprintf(l.s.non_intera, sizeof l.s.non_intera,
                   "its reader took longer than %g s", limite);
     fine.congedato = true;
   }
@@ -590,8 +371,8 @@ void concludi(Lettore &l, int i, double limite) {
     if (!l.anticipato) dichiara_superficie(i + 1, superficie);
     nomina_slot(i + 1, l.percorso);
     char riassunto[MAX_VERDETTO];
-    riassunto_superficie(superficie, disegnata_da_livelli(i + 1), l.non_intera,
-                         riassunto, sizeof riassunto);
+    riassunto_superficie(superficie, disegnata_da_livelli(i + 1),
+                         l.s.non_intera, riassunto, sizeof riassunto);
     prepara_riga_finale(i, riassunto);
     l.dichiarato = true;
   } else {
@@ -646,29 +427,6 @@ double passo_orologio(void) {
   return passo < PASSO_MASSIMO ? passo : PASSO_MASSIMO;
 }
 
-// The reader's clock: it runs until its stream is whole, and a reader
-// whose time has run out is ended; one whose stream is whole and that
-// does not exit is ended too, once its grace is over.
-void conta_tempo(Lettore &l, double passo, double limite) {
-  if (l.raccolto) return;
-  // A reader makes its whole surface after sending its surface: its clock
-  // runs until it has sent that too.
-  if (l.dopo_intero < 0.0 && l.intero) l.dopo_intero = 0.0;
-  if (l.dopo_intero >= 0.0) {
-    l.dopo_intero += passo;
-    if (l.dopo_intero > GRAZIA) {
-      l.congedato = true;
-      uccidi(l);
-    }
-    return;
-  }
-  l.secondi += passo;
-  if (l.secondi >= limite) {
-    l.scaduto = true;
-    uccidi(l);
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -686,9 +444,9 @@ void avvia(Lettore &l, int slot, const char *eseguibile, int file, int cartella,
   }
   l.pid = p.pid;
   gruppi[slot - 1] = p.pid;
-  l.fd_flusso = p.fd_flusso;
-  l.fd_errori = p.fd_errori;
-  l.fd_avvio = p.fd_avvio;
+  l.s.fd_flusso = p.fd_flusso;
+  l.s.fd_errori = p.fd_errori;
+  l.s.fd_avvio = p.fd_avvio;
   file_in_caricamento++;
 }
 
@@ -697,14 +455,16 @@ void prepara(Lettore &l, const char *percorso) {
   l.percorso = percorso;
   testo_stampabile(percorso, std::strlen(percorso), l.nome, sizeof l.nome,
                    TAGLIA_INIZIO);
-  l.fd_flusso = l.fd_errori = l.fd_avvio = -1;
-  l.dopo_intero = -1.0;
-  l.livello_in_arrivo = -1;
+  const int i = int(&l - lettori);
+  // Each file an even share of what the surfaces drawn may take.
+  prepara_sorveglianza(
+      l.s, i + 1, flussi[i],
+      memoria_superfici() / (unsigned long long)(nlettori > 0 ? nlettori : 1));
   // Until its verdict, what an end by a signal says of it.
-  RigaFinale &r = righe_finali[&l - lettori];
+  RigaFinale &r = righe_finali[i];
   r.da_dire = 0;
   r.pronta = -1;
-  prepara_riga_finale(int(&l - lettori), NON_LETTO);
+  prepara_riga_finale(i, NON_LETTO);
   r.da_dire = 1;
 }
 
@@ -796,11 +556,12 @@ bool sorveglia_lettori(double limite) {
   for (int i = 0; i < nlettori; i++) {
     Lettore &l = lettori[i];
     if (!avviato(l) || l.concluso) continue;
-    leggi_pipe(l, i);
+    leggi_pipe(l.s);
     if (anticipa(l, i)) cambiato = true;
     if (!l.raccolto) raccogli_se_uscito(l);
-    conta_tempo(l, passo, limite);
-    if (l.raccolto || l.troppo_lungo || l.scaduto || l.congedato) {
+    if (!l.raccolto) conta_tempo(l.s, passo, limite);
+    if (l.s.da_finire) uccidi(l);
+    if (l.raccolto || l.s.troppo_lungo || l.s.scaduto || l.s.congedato) {
       concludi(l, i, limite);
       cambiato = true;
     }
@@ -836,7 +597,7 @@ void carica_superfici(double limite) {
     for (int i = 0; i < nlettori; i++) {
       const Lettore &l = lettori[i];
       if (!avviato(l) || l.concluso) continue;
-      for (int fd : {l.fd_flusso, l.fd_errori, l.fd_avvio})
+      for (int fd : {l.s.fd_flusso, l.s.fd_errori, l.s.fd_avvio})
         if (fd >= 0) attese[n++] = pollfd{fd, POLLIN, 0};
     }
     // Once the pipes are closed, only an exit or the clock is awaited.
