@@ -54,8 +54,8 @@ void leggi(const char *percorso, double &copia, double &lettura) {
   const lettore::Formato formato = lettore::formato_di(
       byte.data(), byte.size(), lettore::estensione_di(percorso));
   if (formato == lettore::FORMATO_ALTRO) fallisci("not a format of ours");
-  const lettore::Maglia m =
-      lettore::leggi_proprio(formato, byte.data(), byte.size(), avanzamento);
+  const lettore::Maglia m = lettore::leggi_proprio(
+      formato, byte.data(), byte.size(), -1, avanzamento);
   lettura = secondi_da(inizio);
   if (m.nfacce() == 0) fallisci("no faces");
 }

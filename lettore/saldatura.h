@@ -2,6 +2,11 @@
 #ifndef LETTORE_SALDATURA_H
 #define LETTORE_SALDATURA_H
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometria.h"
 #include "maglia.h"
 
 namespace lettore {
@@ -11,7 +16,47 @@ namespace lettore {
 // positions and renumbers the corners. The file's normals, normalised,
 // are kept as the distinct directions at each welded point (normali and
 // normali_di); broken ones (of no length, or not finite) are dropped.
+// A mesh the reader has welded already (saldata) is only scaled.
 void salda(Maglia &m);
+
+// The weld of a format whose corners are the file's float positions one
+// by one (STL's triangle soup), done as the corners are read: each
+// position is hashed once, a position met for the first time becomes the
+// next point, and the corner is numbered with its point's index at once.
+// What it leaves in m is what salda would make of the same corners given
+// one point each, in the same order: the points in the order first met,
+// -0 and 0 one position, and the distinct directions at each point.
+class SaldaturaFloat {
+ public:
+  // Room for a mesh of about angoli corners (0: unknown); it grows past.
+  SaldaturaFloat(Maglia &m, std::size_t angoli);
+
+  // The point of a corner at xyz, which is finite.
+  std::uint32_t punto(const float *xyz);
+  // One of the file's normals at point p, normalised as normale_unitaria
+  // makes it: kept unless a direction of p's within a degree is.
+  void normale(std::uint32_t p, V3 n);
+  // The points into m as doubles, m marked as welded.
+  void chiudi();
+
+  // How many points so far.
+  std::size_t punti() const { return chiavi_.size() / 3; }
+
+ private:
+  void cresci();
+  std::uint32_t &posto(const std::uint32_t *bit);
+
+  Maglia &m_;
+  std::vector<std::uint32_t> chiavi_;   // the bits of each point's floats
+  std::vector<std::uint32_t> tabella_;  // point, or VUOTO
+  std::size_t maschera_;
+  // The directions at each point as a chain: its first, then each next.
+  std::vector<std::uint32_t> prima_normale_, seguente_;
+};
+
+// A file's normal as a unit direction, false for a broken one (not finite
+// or of no length), which is no normal: the surface's own replaces it.
+bool normale_unitaria(double x, double y, double z, V3 &n);
 
 }  // namespace lettore
 
