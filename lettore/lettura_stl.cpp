@@ -36,10 +36,10 @@ constexpr double MASSIMO_CANALE = 31;
 constexpr char CHIAVE_COLORE[] = "COLOR=";
 constexpr std::size_t LUNGA_CHIAVE = sizeof CHIAVE_COLORE - 1;
 
-// Bytes an ASCII facet takes at the least, for the first size of the
-// weld's table ("facet normal 0 0 0 outer loop", three "vertex 0 0 0",
-// "endloop endfacet", with their blanks).
-constexpr std::size_t BYTE_FACET_TESTO = 90;
+// About the bytes of an ASCII facet as writers lay it out (indented, its
+// numbers of six to nine digits), for the first room of the weld's table
+// and of the corners: a denser file grows them.
+constexpr std::size_t BYTE_FACET_TESTO = 200;
 
 bool binario(const unsigned char *dati, std::size_t n) {
   if (n < INIZIO_FACET) return false;
@@ -152,13 +152,17 @@ class LettoreStlTesto {
                reinterpret_cast<const char *>(dati) + n, false, 1),
         fine_(reinterpret_cast<const char *>(dati) + n),
         percento_(a, dati, n),
-        saldatura_(m_, 3 * (n / BYTE_FACET_TESTO)) {}
+        saldatura_(m_, 3 * (n / BYTE_FACET_TESTO)) {
+    m_.angoli.reserve(3 * (n / BYTE_FACET_TESTO));
+    m_.inizi.reserve(n / BYTE_FACET_TESTO + 1);
+  }
 
   Maglia leggi();
 
  private:
   bool solido();
   void facet();
+  bool prendi(const char *chiave);
   void attendi(const char *chiave, const char *atteso);
   float numero(const char *cosa);
   void resto_riga();
@@ -184,10 +188,21 @@ void LettoreStlTesto::inatteso(const char *prima, const std::string &atteso) {
   errore(testo_.mostra() + " where " + atteso + " is expected");
 }
 
-void LettoreStlTesto::attendi(const char *chiave, const char *atteso) {
+// Whether the next word is chiave, in any case, and if so past it; a
+// keyword's letters and their capitals are the only bytes that match it.
+bool LettoreStlTesto::prendi(const char *chiave) {
   testo_.salta();
-  const char *prima = testo_.posizione();
-  if (!uguale(testo_.parola(), chiave)) inatteso(prima, atteso);
+  const char *p = testo_.posizione();
+  std::size_t i = 0;
+  for (; chiave[i]; ++i)
+    if (p + i == fine_ || char(p[i] | 0x20) != chiave[i]) return false;
+  if (p + i != fine_ && !bianco(p[i])) return false;
+  testo_.vai(p + i);
+  return true;
+}
+
+void LettoreStlTesto::attendi(const char *chiave, const char *atteso) {
+  if (!prendi(chiave)) inatteso(testo_.posizione(), atteso);
 }
 
 float LettoreStlTesto::numero(const char *cosa) {
@@ -206,25 +221,16 @@ void LettoreStlTesto::resto_riga() {
 }
 
 void LettoreStlTesto::facet() {
-  testo_.salta();
-  const char *prima = testo_.posizione();
+  // A facet may give no normal.
   float n[3] = {0, 0, 0};
-  if (uguale(testo_.parola(), "normal")) {
+  if (prendi("normal"))
     for (float &c : n) c = numero("a normal's component");
-  } else {
-    // A facet that gives no normal.
-    testo_.vai(prima);
-  }
   attendi("outer", "outer loop");
   attendi("loop", "outer loop");
   // The corners are welded once the facet is known to be a face.
   angoli_.clear();
-  for (;;) {
-    testo_.salta();
-    prima = testo_.posizione();
-    const std::string_view w = testo_.parola();
-    if (uguale(w, "endloop")) break;
-    if (!uguale(w, "vertex")) inatteso(prima, "vertex or endloop");
+  while (!prendi("endloop")) {
+    if (!prendi("vertex")) inatteso(testo_.posizione(), "vertex or endloop");
     float xyz[3];
     for (float &c : xyz) c = numero("a coordinate");
     if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) ||
@@ -258,10 +264,8 @@ bool LettoreStlTesto::solido() {
   resto_riga();
   for (;;) {
     if (testo_.finito()) return false;
-    const char *prima = testo_.posizione();
-    const std::string_view w = testo_.parola();
-    if (uguale(w, "endsolid")) break;
-    if (!uguale(w, "facet")) inatteso(prima, "facet or endsolid");
+    if (prendi("endsolid")) break;
+    if (!prendi("facet")) inatteso(testo_.posizione(), "facet or endsolid");
     facet();
   }
   resto_riga();
@@ -271,9 +275,8 @@ bool LettoreStlTesto::solido() {
 Maglia LettoreStlTesto::leggi() {
   // Solids one after another; the last may end with the file.
   while (!testo_.finito()) {
-    const char *prima = testo_.posizione();
-    if (!uguale(testo_.parola(), "solid"))
-      inatteso(prima, "solid or the end of the file");
+    if (!prendi("solid"))
+      inatteso(testo_.posizione(), "solid or the end of the file");
     if (!solido()) break;
   }
   if (m_.nfacce() == 0)
