@@ -18,9 +18,11 @@ namespace lettore {
 // a binary facet's colour, in either convention of its attribute word
 // (with or without a COLOR= header), is its face's colour. Throws
 // ErroreFile naming the line (in a binary file, the byte) where the file
-// goes wrong.
+// goes wrong. A big file is read in blocks on up to fili threads (0: as
+// many as the machine has, up to a few), and its mesh is the same
+// whatever their number.
 Maglia leggi_stl(const unsigned char *dati, std::size_t n,
-                 flusso::Avanzamento &avanzamento);
+                 flusso::Avanzamento &avanzamento, unsigned fili = 0);
 
 }  // namespace lettore
 

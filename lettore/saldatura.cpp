@@ -71,8 +71,12 @@ void salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
 }
 
 constexpr std::uint32_t VUOTO = ~0u;
+// The places of the points last met: 64 kB, which stays in the cache.
+constexpr int BIT_RECENTI = 14;
 
-std::uint32_t hash_punto(const std::uint32_t *b) {
+std::uint32_t hash_punto(const float *xyz) {
+  std::uint32_t b[3];
+  std::memcpy(b, xyz, sizeof b);
   std::uint32_t h =
       b[0] * 0x9E3779B1u ^ b[1] * 0x85EBCA77u ^ b[2] * 0xC2B2AE3Du;
   h ^= h >> 15;
@@ -90,57 +94,88 @@ bool normale_unitaria(double x, double y, double z, V3 &n) {
   return true;
 }
 
-SaldaturaFloat::SaldaturaFloat(Maglia &m, std::size_t angoli) : m_(m) {
+PuntiFloat::PuntiFloat(std::size_t angoli)
+    : recenti_(std::size_t(1) << BIT_RECENTI, VUOTO) {
   // A closed surface of triangles has about a sixth as many points as
   // corners: room for a third keeps the table at most half full until it
-  // grows.
+  // grows. Room for the points is untouched memory where there are fewer.
   std::size_t n = 1024;
   while (n < angoli / 3) n *= 2;
   tabella_.assign(n, VUOTO);
   maschera_ = n - 1;
-  chiavi_.reserve(3 * (angoli / 4) + 48);
-  m_.posizioni.clear();
-  m_.normali.clear();
-  m_.normali_di.clear();
+  chiavi_.reserve(3 * (angoli / 4 + 16));
 }
 
-// Where point bit is in the table, or the empty place it would take.
-std::uint32_t &SaldaturaFloat::posto(const std::uint32_t *bit) {
-  std::size_t h = hash_punto(bit) & maschera_;
+// Where the point at xyz, of hash h, is in the table, or the empty place
+// it would take.
+std::uint32_t &PuntiFloat::posto(const float *xyz, std::uint32_t hash) {
+  std::size_t h = hash & maschera_;
   for (;;) {
     std::uint32_t &e = tabella_[h];
     if (e == VUOTO) return e;
-    const std::uint32_t *c = &chiavi_[3 * std::size_t(e)];
-    if (c[0] == bit[0] && c[1] == bit[1] && c[2] == bit[2]) return e;
+    if (std::memcmp(&chiavi_[3 * std::size_t(e)], xyz, 3 * sizeof(float)) == 0)
+      return e;
     h = (h + 1) & maschera_;
   }
 }
 
-void SaldaturaFloat::cresci() {
+void PuntiFloat::cresci() {
   tabella_.assign(2 * tabella_.size(), VUOTO);
   maschera_ = tabella_.size() - 1;
-  const std::size_t n = punti();
-  for (std::size_t i = 0; i < n; ++i)
-    posto(&chiavi_[3 * i]) = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < punti(); ++i) {
+    const float *c = &chiavi_[3 * i];
+    posto(c, hash_punto(c)) = static_cast<std::uint32_t>(i);
+  }
 }
 
-std::uint32_t SaldaturaFloat::punto(const float *xyz) {
-  std::uint32_t bit[3];
-  std::memcpy(bit, xyz, sizeof bit);
-  // -0 is 0's position.
-  for (std::uint32_t &b : bit)
-    if (b == 0x80000000u) b = 0;
-  std::uint32_t &e = posto(bit);
-  if (e != VUOTO) return e;
+std::uint32_t PuntiFloat::punto(const float *xyz, bool &nuovo) {
+  float c[3];
+  // -0 is 0's position: + 0.0f makes it 0, and leaves every other
+  // finite float as it is.
+  for (int k = 0; k < 3; ++k) c[k] = xyz[k] + 0.0f;
+  const std::uint32_t h = hash_punto(c);
+  nuovo = false;
+  std::uint32_t &recente = recenti_[h >> (32 - BIT_RECENTI)];
+  if (recente != VUOTO &&
+      std::memcmp(&chiavi_[3 * std::size_t(recente)], c, sizeof c) == 0)
+    return recente;
+  std::uint32_t &e = posto(c, h);
+  if (e != VUOTO) return recente = e;
   const auto p = static_cast<std::uint32_t>(punti());
-  e = p;
-  chiavi_.insert(chiavi_.end(), bit, bit + 3);
+  e = recente = p;
+  chiavi_.insert(chiavi_.end(), c, c + 3);
   if (2 * punti() > tabella_.size()) cresci();
+  nuovo = true;
   return p;
 }
 
+SaldaturaFloat::SaldaturaFloat(Maglia &m, std::size_t angoli)
+    : m_(m), punti_(angoli) {
+  const std::size_t punti = angoli / 4 + 16;
+  prima_normale_.reserve(punti);
+  seguente_.reserve(punti);
+  m_.posizioni.clear();
+  m_.normali.clear();
+  m_.normali_di.clear();
+  m_.normali.reserve(3 * punti);
+  m_.normali_di.reserve(punti);
+}
+
+std::uint32_t SaldaturaFloat::punto(const float *xyz) {
+  bool nuovo;
+  const std::uint32_t p = punti_.punto(xyz, nuovo);
+  if (nuovo) prima_normale_.push_back(VUOTO);
+  return p;
+}
+
+void SaldaturaFloat::unisci(const PuntiFloat &blocco,
+                            std::vector<std::uint32_t> &mappa) {
+  mappa.resize(blocco.punti());
+  for (std::size_t i = 0; i < blocco.punti(); ++i)
+    mappa[i] = punto(blocco.posizione(i));
+}
+
 void SaldaturaFloat::normale(std::uint32_t p, V3 n) {
-  if (prima_normale_.size() <= p) prima_normale_.resize(punti(), VUOTO);
   std::uint32_t ultima = VUOTO;
   for (std::uint32_t k = prima_normale_[p]; k != VUOTO; k = seguente_[k]) {
     const double *q = &m_.normali[3 * std::size_t(k)];
@@ -155,13 +190,11 @@ void SaldaturaFloat::normale(std::uint32_t p, V3 n) {
 }
 
 void SaldaturaFloat::chiudi() {
-  std::vector<double> &posizioni = m_.posizioni;
-  posizioni.resize(chiavi_.size());
-  for (std::size_t i = 0; i < chiavi_.size(); ++i) {
-    float x;
-    std::memcpy(&x, &chiavi_[i], sizeof x);
-    posizioni[i] = x;
-  }
+  const std::size_t n = punti_.punti();
+  m_.posizioni.resize(3 * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k)
+      m_.posizioni[3 * i + k] = punti_.posizione(i)[k];
   m_.saldata = true;
 }
 

@@ -23,10 +23,13 @@
 #include <tuple>
 #include <vector>
 
+#include "adattamento.h"
 #include "decodifica.h"
+#include "invio.h"
 #include "lettore.h"
 #include "lettura.h"
 #include "lettura_propria.h"
+#include "lettura_stl.h"
 #include "maglia.h"
 #include "scrittura.h"
 
@@ -750,6 +753,153 @@ std::vector<CasoStl> casi_stl() {
 TEST(LetturaStl, OgniVarianteDelFormatoDaLaSuaMaglia) {
   for (const CasoStl &c : casi_stl())
     confronta(leggi(c.byte, "stl"), c.attesa, c.nome);
+}
+
+// A sphere's strips of facets, as big exports have them: their normals
+// the faces' own turned a little this way and that (so that some at a
+// point are one direction and some are not), a few with no area, some
+// with a colour, a corner at -0 where others have 0.
+std::vector<Facet> sfera_stl(int paralleli, int meridiani) {
+  auto punto = [&](int i, int j) -> Punto {
+    if (i == 0 || i == paralleli) return {0.0, -0.0, i == 0 ? 1.0 : -1.0};
+    const double t = M_PI * i / paralleli, f = 2 * M_PI * j / meridiani;
+    return {double(float(std::sin(t) * std::cos(f))),
+            double(float(std::sin(t) * std::sin(f))),
+            double(float(std::cos(t)))};
+  };
+  std::vector<Facet> v;
+  unsigned caso = 12345;
+  auto prossimo = [&] { return caso = caso * 1103515245u + 12345u; };
+  for (int i = 0; i < paralleli; ++i)
+    for (int j = 0; j < meridiani; ++j) {
+      const Punto a = punto(i, j), b = punto(i + 1, j), c = punto(i + 1, j + 1),
+                  d = punto(i, j + 1);
+      for (const std::array<Punto, 3> &t :
+           {std::array<Punto, 3>{a, b, c}, std::array<Punto, 3>{a, c, d}}) {
+        Facet f;
+        f.angoli = t;
+        const double e[2][3] = {
+            {t[1][0] - t[0][0], t[1][1] - t[0][1], t[1][2] - t[0][2]},
+            {t[2][0] - t[0][0], t[2][1] - t[0][1], t[2][2] - t[0][2]}};
+        const double scarto = double(prossimo() % 100) / 2000;
+        f.normale = {float(e[0][1] * e[1][2] - e[0][2] * e[1][1] + scarto),
+                     float(e[0][2] * e[1][0] - e[0][0] * e[1][2]),
+                     float(e[0][0] * e[1][1] - e[0][1] * e[1][0])};
+        if (prossimo() % 7 == 0)
+          f.attributo = std::uint16_t(0x8000 | (prossimo() & 0x7fff));
+        v.push_back(f);
+      }
+    }
+  return v;
+}
+
+// The same mesh to the bit, and the same stream after every stage.
+void stessa_maglia(const Letta &a, const Letta &b, const std::string &nome) {
+  SCOPED_TRACE(nome);
+  ASSERT_TRUE(a.letta) << a.errore;
+  ASSERT_TRUE(b.letta) << b.errore;
+  auto bit = [](const std::vector<double> &v) {
+    return std::string(reinterpret_cast<const char *>(v.data()),
+                       v.size() * sizeof(double));
+  };
+  EXPECT_EQ(bit(a.m.posizioni), bit(b.m.posizioni));
+  EXPECT_EQ(bit(a.m.normali), bit(b.m.normali));
+  EXPECT_EQ(a.m.normali_di, b.m.normali_di);
+  EXPECT_EQ(a.m.angoli, b.m.angoli);
+  EXPECT_EQ(a.m.inizi, b.m.inizi);
+  EXPECT_EQ(a.m.colori, b.m.colori);
+  EXPECT_EQ(a.m.facce_scartate, b.m.facce_scartate);
+  EXPECT_EQ(a.m.saldata, b.m.saldata);
+  std::vector<unsigned char> flussi[2];
+  for (int k = 0; k < 2; ++k) {
+    flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+    lettore::invia_superficie(
+        [&](const unsigned char *d, std::size_t n) {
+          flussi[k].insert(flussi[k].end(), d, d + n);
+        },
+        lettore::adatta(k == 0 ? a.m : b.m, avanzamento));
+  }
+  EXPECT_GT(flussi[0].size(), 0u);
+  EXPECT_TRUE(flussi[0] == flussi[1]) << "the streams differ";
+}
+
+Letta leggi_stl_con(const std::string &byte, unsigned fili) {
+  flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+  Letta r;
+  try {
+    r.m =
+        lettore::leggi_stl(reinterpret_cast<const unsigned char *>(byte.data()),
+                           byte.size(), avanzamento, fili);
+    r.letta = true;
+  } catch (const lettore::ErroreFile &e) {
+    r.errore = e.what();
+  }
+  return r;
+}
+
+// A file read in blocks, each on a thread of its own, gives what it gives
+// read in one, whatever the number of blocks, and where it goes wrong the
+// same words; so does one whose cut falls where no facet ends.
+TEST(LetturaStl, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
+  const std::vector<Facet> sfera = sfera_stl(60, 80);
+  std::vector<Facet> guasta = sfera;
+  guasta[guasta.size() * 3 / 4].angoli[1][2] = INFINITY;
+  std::string testo_guasto = stl_testo(sfera);
+  testo_guasto.replace(testo_guasto.find("vertex", testo_guasto.size() * 2 / 3),
+                       6, "vertice");
+  // Names in which a cut would fall, as in no facet: words that end
+  // facets, and a name that is most of the file.
+  std::string nomi = "solid endfacet endfacet\n";
+  for (std::size_t i = 0; i < sfera.size(); ++i) {
+    nomi += facet_testo(sfera[i]);
+    if (i % 500 == 499) nomi += "endsolid endfacet\nsolid endfacet endfacet\n";
+  }
+  nomi += "endsolid\n";
+  std::string nome_lungo = "solid";
+  while (nome_lungo.size() < 3000000) nome_lungo += " endfacet";
+  nome_lungo += "\n" + stl_testo(sfera).substr(15);
+  // Loops of 4 and of 2 corners, facets with no normal, two solids.
+  std::string varia = "solid a\n";
+  for (std::size_t i = 0; i < sfera.size(); ++i) {
+    varia += facet_testo(sfera[i]);
+    if (i == 3000)
+      varia +=
+          "facet outer loop vertex 0 0 0 vertex 1 0 0 vertex 1 1 0 vertex 0 1 "
+          "0 endloop endfacet\nfacet normal 0 0 1 outer loop vertex 0 0 0 "
+          "vertex 1 0 0 endloop endfacet\nendsolid a\nsolid b\n";
+  }
+  const struct {
+    const char *nome;
+    std::string byte;
+  } casi[] = {
+      {"binary", stl_binario(sfera)},
+      {"binary, a corner not finite", stl_binario(guasta)},
+      {"ASCII", stl_testo(sfera)},
+      {"ASCII, a misspelt keyword", testo_guasto},
+      {"ASCII, names where the cuts fall", nomi},
+      {"ASCII, a solid's name where the cut falls", nome_lungo},
+      {"ASCII, loops of 4 and 2 corners, two solids", varia},
+  };
+  for (const auto &c : casi) {
+    const Letta uno = leggi_stl_con(c.byte, 1);
+    for (unsigned fili : {2u, 3u, 7u}) {
+      const std::string nome =
+          std::string(c.nome) + ", " + std::to_string(fili) + " threads";
+      const Letta piu = leggi_stl_con(c.byte, fili);
+      if (!uno.letta) {
+        EXPECT_FALSE(piu.letta) << nome;
+        EXPECT_EQ(piu.errore, uno.errore) << nome;
+        continue;
+      }
+      stessa_maglia(uno, piu, nome);
+    }
+    std::printf("%-45s %s\n", c.nome,
+                uno.letta
+                    ? (std::to_string(uno.m.nfacce()) + " faces, " +
+                       std::to_string(uno.m.normali_di.size()) + " directions")
+                          .c_str()
+                    : uno.errore.c_str());
+  }
 }
 
 // ---- OBJ: the pyramid again, written every way the format allows.
