@@ -330,6 +330,7 @@ class LettoreStlTesto {
   bool prendi(const char *chiave);
   void attendi(const char *chiave, const char *atteso);
   float numero(const char *cosa);
+  float componente_normale();
   void resto_riga();
   [[noreturn]] void errore(const std::string &cosa) const;
   // The word at prima, which is not what was expected there.
@@ -383,6 +384,22 @@ float LettoreStlTesto<Pozzo>::numero(const char *cosa) {
   return v;
 }
 
+// A normal's component; one that some writers put for a NaN ("1.#QNAN",
+// "-1.#IND00") is one, and the normal is none.
+template <typename Pozzo>
+float LettoreStlTesto<Pozzo>::componente_normale() {
+  float v;
+  if (testo_.reale(v)) return v;
+  const char *prima = testo_.posizione();
+  const std::string_view w = testo_.parola();
+  if (w.find('#') == std::string_view::npos) {
+    testo_.vai(prima);
+    errore("facet " + std::to_string(facet_) + ": " + testo_.mostra() +
+           " is not a normal's component");
+  }
+  return NAN;
+}
+
 // A solid's name, or whatever follows its end.
 template <typename Pozzo>
 void LettoreStlTesto<Pozzo>::resto_riga() {
@@ -396,7 +413,7 @@ void LettoreStlTesto<Pozzo>::facet_testo() {
   // A facet may give no normal.
   float n[3] = {0, 0, 0};
   if (prendi("normal"))
-    for (float &c : n) c = numero("a normal's component");
+    for (float &c : n) c = componente_normale();
   attendi("outer", "outer loop");
   attendi("loop", "outer loop");
   // The corners are welded once the facet is known to be a face.
@@ -557,8 +574,12 @@ Maglia leggi_stl(const unsigned char *dati, std::size_t n,
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   if (binario(dati, n))
     return LettoreStlBinario(dati, n, avanzamento).leggi(fili);
-  if (inizia_come_testo(dati, n)) {
-    const char *p = reinterpret_cast<const char *>(dati);
+  // A text file may begin with a byte-order mark.
+  const std::size_t bom =
+      n >= 3 && std::memcmp(dati, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  if (inizia_come_testo(dati + bom, n - bom)) {
+    const char *p = reinterpret_cast<const char *>(dati) + bom;
+    n -= bom;
     fili = fili_per(n, MIN_BYTE_BLOCCO, fili);
     return fili > 1 ? testo_a_blocchi(p, p + n, fili, avanzamento)
                     : testo_in_fila(p, p + n, avanzamento);

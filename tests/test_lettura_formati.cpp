@@ -710,6 +710,8 @@ std::vector<CasoStl> casi_stl() {
         {"binary, -0 where 0 is: one point", stl_binario(g), piramide_stl()});
   }
   c.push_back({"ASCII", stl_testo(f), piramide_stl()});
+  c.push_back({"ASCII after a byte-order mark", "\xEF\xBB\xBF" + stl_testo(f),
+               piramide_stl()});
   c.push_back({"ASCII, any case and spacing, CRLF, numbers over lines",
                "SOLID\r\n\tFacet Normal 0 0 -1\r\nOuter\tLoop\r\n"
                "VERTEX 0 0 0\r\nVertex 0 1 0 vertex 1\r\n 1 0\r\n"
@@ -729,6 +731,10 @@ std::vector<CasoStl> casi_stl() {
     std::string t = stl_testo(f);
     t.replace(t.rfind("facet normal 0 -2 1"), 19, "facet");
     c.push_back({"ASCII, a facet with no normal", t, a});
+    t = stl_testo(f);
+    t.replace(t.rfind("facet normal 0 -2 1"), 19,
+              "facet normal 1.#QNAN -1.#IND00 0");
+    c.push_back({"ASCII, a normal written as some writers write NaN", t, a});
   }
   {
     const auto &p = PIRAMIDE;
