@@ -1,10 +1,13 @@
-// The reader's own PLY reader on a file alone, against the least any
-// reader of the file must pay: a plain read of its whole bytes from the
-// page cache into memory, which is the reader's own first step. Both are
-// done once, in turn, in one process, under the malloc setting that the
-// viewer gives its readers.
+// The reader's own reader of a file's format on the file alone, against
+// the least any reader of the file must pay: a plain read of its whole
+// bytes from the page cache into memory, which is the reader's own first
+// step. Both are done once, in turn, in one process, under the malloc
+// setting that the viewer gives its readers. With --libreria, the file's
+// parse is the library's instead (Assimp's read and its scene converted
+// into the reader's mesh), as the reader made it before it read the
+// format itself.
 //
-//   solo_lettura FILE
+//   solo_lettura [--libreria] FILE
 //
 // Writes the seconds of the reader's parse (its format chosen, its points
 // and faces in the reader's mesh), then copia= the milliseconds of the
@@ -16,11 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <vector>
 
 #include "accesso.h"
 #include "funzioni_lettori.h"
+#include "lettura.h"
 #include "lettura_propria.h"
 #include "scrittura.h"
 
@@ -41,7 +46,8 @@ double secondi_da(Orologio::time_point inizio) {
 // with one read (copia), then choose its format and read its points and
 // faces into the reader's mesh (lettura), which the reader then hands on
 // to its other stages. Neither is timed as it is freed.
-void leggi(const char *percorso, double &copia, double &lettura) {
+void leggi(const char *percorso, bool libreria, double &copia,
+           double &lettura) {
   const flusso::Uscita nessuna = [](const unsigned char *, std::size_t) {};
   flusso::Avanzamento avanzamento(nessuna);
   Orologio::time_point inizio = Orologio::now();
@@ -53,18 +59,25 @@ void leggi(const char *percorso, double &copia, double &lettura) {
   inizio = Orologio::now();
   const lettore::Formato formato = lettore::formato_di(
       byte.data(), byte.size(), lettore::estensione_di(percorso));
-  if (formato == lettore::FORMATO_ALTRO) fallisci("not a format of ours");
+  if (formato == lettore::FORMATO_ALTRO && !libreria)
+    fallisci("not a format of ours");
   const lettore::Maglia m =
-      lettore::leggi_proprio(formato, byte.data(), byte.size(), avanzamento);
+      libreria ? lettore::leggi_libreria(byte.data(), byte.size(), percorso, -1,
+                                         avanzamento)
+               : lettore::leggi_proprio(formato, byte.data(), byte.size(), -1,
+                                        avanzamento);
   lettura = secondi_da(inizio);
+  // The library's scene is freed beside the stages after the reading.
+  lettore::fine_liberazione();
   if (m.nfacce() == 0) fallisci("no faces");
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: solo_lettura FILE\n");
+  const bool libreria = argc == 3 && std::strcmp(argv[1], "--libreria") == 0;
+  if (argc != 2 && !libreria) {
+    std::fprintf(stderr, "usage: solo_lettura [--libreria] FILE\n");
     return 2;
   }
   if (std::getenv(VARIABILE_MALLOC) == nullptr) {
@@ -74,7 +87,7 @@ int main(int argc, char **argv) {
   }
   double c = 0, l = 0;
   try {
-    leggi(argv[1], c, l);
+    leggi(argv[argc - 1], libreria, c, l);
   } catch (const std::exception &e) {
     fallisci(e.what());
   }

@@ -2,10 +2,14 @@
 //   genera_semi flussi DIR        streams a reader could send, for the check
 //   genera_semi file DIR FILE...  each mesh file behind the byte that names
 //                                 its format, for the reader's whole path
+//   genera_semi stl DIR           small STL files of what the test models
+//   genera_semi obj DIR           lack (colours, every form of corner), for
+//                                 the readers of those formats
 // A file whose format is none of the table's is left out; one without an
 // extension takes its folder's name (the test models keep some so).
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,6 +93,71 @@ int semi_file(const fs::path &cartella, int n, char **file) {
   return 0;
 }
 
+// A tetrahedron as binary STL: with a header, and each facet's attribute
+// word.
+prova::Byte stl_tetraedro(const std::string &testata,
+                          const std::uint16_t (&attributi)[4], bool normali) {
+  static const float P[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static const int F[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+  prova::Byte b(testata.begin(), testata.end());
+  b.resize(80, 0);
+  auto metti = [&](const void *v, std::size_t n) {
+    const auto *c = static_cast<const unsigned char *>(v);
+    b.insert(b.end(), c, c + n);
+  };
+  const std::uint32_t n = 4;
+  metti(&n, 4);
+  for (int f = 0; f < 4; ++f) {
+    const float zero[3] = {0, 0, 0}, fuori[3] = {0.57735f, 0.57735f, 0.57735f};
+    metti(normali && f == 3 ? fuori : zero, 12);
+    for (int k : F[f]) metti(P[k], 12);
+    metti(&attributi[f], 2);
+  }
+  return b;
+}
+
+int semi_stl(const fs::path &cartella) {
+  const std::uint16_t nessuno[4] = {0, 0, 0, 0},
+                      viscam[4] = {0x8000 | 31 << 10, 0, 0x8000 | 31, 0xffff},
+                      magics[4] = {31, 0x8000, 31 << 10, 0x7fff};
+  const std::string testo =
+      "solid tetraedro\n facet normal 0 0 -1\n  outer loop\n   vertex 0 0 0"
+      "\n   vertex 0 1 0\n   vertex 1 0 0\n  endloop\n endfacet\n"
+      "FACET NORMAL 0 0 0 OUTER LOOP VERTEX 0 0 0 VERTEX 1 0 0 VERTEX 0 0 1 "
+      "VERTEX 0 0 2 ENDLOOP ENDFACET\r\nendsolid tetraedro\nsolid b\nfacet"
+      "\nouter loop\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\nendloop\n"
+      "endfacet\nendsolid\n";
+  return scrivi_seme(cartella / "binario",
+                     stl_tetraedro("solid tetraedro", nessuno, true)) &&
+                 scrivi_seme(cartella / "viscam",
+                             stl_tetraedro("", viscam, false)) &&
+                 scrivi_seme(
+                     cartella / "magics",
+                     stl_tetraedro("COLOR=\xff\x80\x00\xff", magics, true)) &&
+                 scrivi_seme(cartella / "testo",
+                             prova::Byte(testo.begin(), testo.end()))
+             ? 0
+             : 1;
+}
+
+int semi_obj(const fs::path &cartella) {
+  const std::string colori =
+      "# a tetrahedron\no a\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\n"
+      "o b\nv 0 0 1 255 255 0 1\nvn 0 0 -1\nvn 1 1 1\nvt 0 0\nvt 1 0 0\n"
+      "f 1//1 3//1 2//1\nf 1/1 2/2 4/1\nf -4/-2/-1 -1/-1/2 \\\n -2/1/-2\n"
+      "f 2/2/2 3/1/2 4//2 # the last\np 1\nl 1 2 3\ns off\n";
+  const std::string materiali =
+      "\xEF\xBB\xBFmtllib a.mtl b.mtl\r\nv 0 0 0\r\nv 1 0 0 1\r\nv 0 1 0\r\n"
+      "v 0 0 1\r\nf 1 3 2\r\nusemtl rosso\r\nf 1 2 4\r\ng lati\r\n"
+      "usemtl\r\nf 1 4 3\r\nusemtl nome con spazi\r\nfo 2 3 4 2 3\r\n";
+  return scrivi_seme(cartella / "colori",
+                     prova::Byte(colori.begin(), colori.end())) &&
+                 scrivi_seme(cartella / "materiali",
+                             prova::Byte(materiali.begin(), materiali.end()))
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -96,7 +165,10 @@ int main(int argc, char **argv) {
     return semi_flussi(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "file") == 0)
     return semi_file(argv[2], argc - 3, argv + 3);
-  std::fprintf(
-      stderr, "usage: genera_semi flussi DIR | genera_semi file DIR FILE...\n");
+  if (argc == 3 && std::strcmp(argv[1], "stl") == 0) return semi_stl(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "obj") == 0) return semi_obj(argv[2]);
+  std::fprintf(stderr,
+               "usage: genera_semi flussi DIR | genera_semi file DIR FILE... "
+               "| genera_semi stl|obj DIR\n");
   return 2;
 }

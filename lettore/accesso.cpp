@@ -263,6 +263,24 @@ int apri_accanto(int cartella, const char *relativo, std::string &motivo) {
   return fd;
 }
 
+bool leggi_accanto(int cartella, std::string nome,
+                   std::vector<unsigned char> &dati, std::string &rifiuto) {
+  while (nome.compare(0, 2, "./") == 0) nome.erase(0, 2);
+  std::string motivo;
+  const int fd = apri_accanto(cartella, nome.c_str(), motivo);
+  if (fd >= 0) {
+    try {
+      dati = contenuto(fd);
+    } catch (const ErroreFile &e) {
+      motivo = e.what();
+    }
+    close(fd);
+    if (motivo.empty()) return true;
+  }
+  rifiuto = detto(nome) + " (" + motivo + ")";
+  return false;
+}
+
 Accesso::Accesso(const unsigned char *dati, std::size_t n, const char *nome,
                  int cartella)
     : dati_(dati), n_(n), nome_(nome), cartella_(cartella) {

@@ -28,6 +28,13 @@ std::vector<unsigned char> contenuto(int fd);
 // first (without blocking) and refused after.
 int apri_accanto(int cartella, const char *relativo, std::string &motivo);
 
+// The file at nome beside the main one (as a file names it, relative to
+// the folder open on cartella, -1: none is), read whole, for the readers
+// of the reader's own: false when it is not opened, with the line that
+// tells it ("NAME (why)") in rifiuto.
+bool leggi_accanto(int cartella, std::string nome,
+                   std::vector<unsigned char> &dati, std::string &rifiuto);
+
 // The library's file access for one read: the main file, named nome, from
 // dati; every other name through apri_accanto on cartella (-1: none).
 // The names refused are kept, for the line that tells them.

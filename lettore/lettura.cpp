@@ -496,7 +496,7 @@ Maglia leggi_principale(const unsigned char *dati, std::size_t n,
   avanzamento.segna(flusso::FASE_LETTURA, 0);
   const Formato formato = formato_di(dati, n, estensione_di(nome));
   if (formato != FORMATO_ALTRO)
-    return leggi_proprio(formato, dati, n, avanzamento);
+    return leggi_proprio(formato, dati, n, cartella, avanzamento);
   return leggi_libreria(dati, n, nome, cartella, avanzamento);
 }
 

@@ -1,5 +1,5 @@
-// Mesh files into one plain polygon mesh: OFF and PLY through readers of
-// the reader's own, every other format through Assimp, every mesh of
+// Mesh files into one plain polygon mesh: OFF, PLY, STL and OBJ through
+// readers of the reader's own, every other format through Assimp, every mesh of
 // every node in it with the node's transform applied.
 #ifndef LETTORE_LETTURA_H
 #define LETTORE_LETTURA_H
@@ -28,14 +28,15 @@ Maglia leggi_byte(const unsigned char *dati, std::size_t n,
                   const char *estensione, flusso::Avanzamento &avanzamento);
 // What both come to: the main file's bytes, as every reader of a format
 // takes them. A file that begins with ply or an OFF keyword, or else
-// whose name ends in .ply or .off, goes to the reader of its format.
+// whose name ends in .ply, .off, .stl or .obj, goes to the reader of its
+// format.
 Maglia leggi_principale(const unsigned char *dati, std::size_t n,
                         const char *nome, int cartella,
                         flusso::Avanzamento &avanzamento);
 
 // The same through Assimp whatever the format, as leggi_principale reads
-// every format but OFF and PLY; the tests compare the readers of OFF and
-// PLY with it.
+// every format but those of its own; the tests compare the readers of
+// those with it.
 Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
                       const char *nome, int cartella,
                       flusso::Avanzamento &avanzamento);

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "lettura_obj.h"
 #include "lettura_off.h"
 #include "lettura_ply.h"
+#include "lettura_stl.h"
 
 namespace lettore {
 
@@ -23,6 +25,8 @@ Formato formato_di(const unsigned char *dati, std::size_t n,
   if (inizia_come_off(dati, n)) return FORMATO_OFF;
   if (stessa_parola(estensione, "ply")) return FORMATO_PLY;
   if (stessa_parola(estensione, "off")) return FORMATO_OFF;
+  if (stessa_parola(estensione, "stl")) return FORMATO_STL;
+  if (stessa_parola(estensione, "obj")) return FORMATO_OBJ;
   return FORMATO_ALTRO;
 }
 
@@ -34,9 +38,17 @@ const char *estensione_di(const char *percorso) {
 }
 
 Maglia leggi_proprio(Formato formato, const unsigned char *dati, std::size_t n,
-                     flusso::Avanzamento &avanzamento) {
-  return formato == FORMATO_PLY ? leggi_ply(dati, n, avanzamento)
-                                : leggi_off(dati, n, avanzamento);
+                     int cartella, flusso::Avanzamento &avanzamento) {
+  switch (formato) {
+    case FORMATO_PLY:
+      return leggi_ply(dati, n, avanzamento);
+    case FORMATO_STL:
+      return leggi_stl(dati, n, avanzamento);
+    case FORMATO_OBJ:
+      return leggi_obj(dati, n, cartella, avanzamento);
+    default:
+      return leggi_off(dati, n, avanzamento);
+  }
 }
 
 void ColoriLetti::colora_faccia(std::size_t f, const float *c) {

@@ -1,6 +1,6 @@
-// The formats the reader reads with readers of its own, OFF and PLY, and
-// what those readers share: the choice of one for a file, and the faces'
-// colours from what the file gives.
+// The formats the reader reads with readers of its own, OFF, PLY, STL and
+// OBJ, and what those readers share: the choice of one for a file, and
+// the faces' colours from what the file gives.
 #ifndef LETTORE_LETTURA_PROPRIA_H
 #define LETTORE_LETTURA_PROPRIA_H
 
@@ -13,10 +13,17 @@
 
 namespace lettore {
 
-enum Formato { FORMATO_ALTRO, FORMATO_OFF, FORMATO_PLY };
+enum Formato {
+  FORMATO_ALTRO,
+  FORMATO_OFF,
+  FORMATO_PLY,
+  FORMATO_STL,
+  FORMATO_OBJ
+};
 
 // By the file's first word where it names the format (ply, or an OFF
-// keyword), by its extension otherwise (any case, null for none).
+// keyword), by its extension otherwise (any case, null for none): STL and
+// OBJ have no word of their own.
 // FORMATO_ALTRO for every format left to the library.
 Formato formato_di(const unsigned char *dati, std::size_t n,
                    const char *estensione);
@@ -25,9 +32,11 @@ Formato formato_di(const unsigned char *dati, std::size_t n,
 const char *estensione_di(const char *percorso);
 
 // The file in memory through the reader of its format, which is not
-// FORMATO_ALTRO. Throws ErroreFile.
+// FORMATO_ALTRO; the files it names (an OBJ's material libraries) are
+// opened only beneath the folder open on cartella (-1: none is). Throws
+// ErroreFile.
 Maglia leggi_proprio(Formato formato, const unsigned char *dati, std::size_t n,
-                     flusso::Avanzamento &avanzamento);
+                     int cartella, flusso::Avanzamento &avanzamento);
 
 // The colours a file gives, as its reader gathers them: of the points,
 // and of the faces that name one.

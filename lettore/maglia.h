@@ -20,6 +20,9 @@ struct Maglia {
   // have none, one or several.
   std::vector<double> normali;
   std::vector<std::uint32_t> normali_di;
+  // The reader has welded the points already, on the file's own floats
+  // (SaldaturaFloat): they are distinct, and normali is in the welded form.
+  bool saldata = false;
   // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geometria.h"
@@ -54,10 +55,8 @@ void salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
     std::size_t prima = di.size();
     for (std::uint32_t k = inizi[j]; k < inizi[j + 1]; ++k) {
       const double *q = &m.normali[3 * ordine[k]];
-      V3 n{q[0], q[1], q[2]};
-      double l = lunghezza(n);
-      if (!(l > 0) || !std::isfinite(l)) continue;
-      n = n * (1 / l);
+      V3 n;
+      if (!normale_unitaria(q[0], q[1], q[2], n)) continue;
       bool nuova = true;
       for (std::size_t c = prima; c < di.size() && nuova; ++c)
         nuova = scalare(n, V3{normali[3 * c], normali[3 * c + 1],
@@ -71,10 +70,137 @@ void salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
   m.normali_di = std::move(di);
 }
 
+constexpr std::uint32_t VUOTO = ~0u;
+// The places of the points last met: 64 kB, which stays in the cache.
+constexpr int BIT_RECENTI = 14;
+
+std::uint32_t hash_punto(const float *xyz) {
+  std::uint32_t b[3];
+  std::memcpy(b, xyz, sizeof b);
+  std::uint32_t h =
+      b[0] * 0x9E3779B1u ^ b[1] * 0x85EBCA77u ^ b[2] * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  return h ^ (h >> 12);
+}
+
 }  // namespace
+
+bool normale_unitaria(double x, double y, double z, V3 &n) {
+  n = V3{x, y, z};
+  const double l = lunghezza(n);
+  if (!(l > 0) || !std::isfinite(l)) return false;
+  n = n * (1 / l);
+  return true;
+}
+
+PuntiFloat::PuntiFloat(std::size_t angoli)
+    : recenti_(std::size_t(1) << BIT_RECENTI, VUOTO) {
+  // A closed surface of triangles has about a sixth as many points as
+  // corners: room for a third keeps the table at most half full until it
+  // grows. Room for the points is untouched memory where there are fewer.
+  std::size_t n = 1024;
+  while (n < angoli / 3) n *= 2;
+  tabella_.assign(n, VUOTO);
+  maschera_ = n - 1;
+  chiavi_.reserve(3 * (angoli / 4 + 16));
+}
+
+// Where the point at xyz, of hash h, is in the table, or the empty place
+// it would take.
+std::uint32_t &PuntiFloat::posto(const float *xyz, std::uint32_t hash) {
+  std::size_t h = hash & maschera_;
+  for (;;) {
+    std::uint32_t &e = tabella_[h];
+    if (e == VUOTO) return e;
+    if (std::memcmp(&chiavi_[3 * std::size_t(e)], xyz, 3 * sizeof(float)) == 0)
+      return e;
+    h = (h + 1) & maschera_;
+  }
+}
+
+void PuntiFloat::cresci() {
+  tabella_.assign(2 * tabella_.size(), VUOTO);
+  maschera_ = tabella_.size() - 1;
+  for (std::size_t i = 0; i < punti(); ++i) {
+    const float *c = &chiavi_[3 * i];
+    posto(c, hash_punto(c)) = static_cast<std::uint32_t>(i);
+  }
+}
+
+std::uint32_t PuntiFloat::punto(const float *xyz, bool &nuovo) {
+  float c[3];
+  // -0 is 0's position: + 0.0f makes it 0, and leaves every other
+  // finite float as it is.
+  for (int k = 0; k < 3; ++k) c[k] = xyz[k] + 0.0f;
+  const std::uint32_t h = hash_punto(c);
+  nuovo = false;
+  std::uint32_t &recente = recenti_[h >> (32 - BIT_RECENTI)];
+  if (recente != VUOTO &&
+      std::memcmp(&chiavi_[3 * std::size_t(recente)], c, sizeof c) == 0)
+    return recente;
+  std::uint32_t &e = posto(c, h);
+  if (e != VUOTO) return recente = e;
+  const auto p = static_cast<std::uint32_t>(punti());
+  e = recente = p;
+  chiavi_.insert(chiavi_.end(), c, c + 3);
+  if (2 * punti() > tabella_.size()) cresci();
+  nuovo = true;
+  return p;
+}
+
+SaldaturaFloat::SaldaturaFloat(Maglia &m, std::size_t angoli)
+    : m_(m), punti_(angoli) {
+  const std::size_t punti = angoli / 4 + 16;
+  prima_normale_.reserve(punti);
+  seguente_.reserve(punti);
+  m_.posizioni.clear();
+  m_.normali.clear();
+  m_.normali_di.clear();
+  m_.normali.reserve(3 * punti);
+  m_.normali_di.reserve(punti);
+}
+
+std::uint32_t SaldaturaFloat::punto(const float *xyz) {
+  bool nuovo;
+  const std::uint32_t p = punti_.punto(xyz, nuovo);
+  if (nuovo) prima_normale_.push_back(VUOTO);
+  return p;
+}
+
+void SaldaturaFloat::unisci(const PuntiFloat &blocco,
+                            std::vector<std::uint32_t> &mappa) {
+  mappa.resize(blocco.punti());
+  for (std::size_t i = 0; i < blocco.punti(); ++i)
+    mappa[i] = punto(blocco.posizione(i));
+}
+
+void SaldaturaFloat::normale(std::uint32_t p, V3 n) {
+  std::uint32_t ultima = VUOTO;
+  for (std::uint32_t k = prima_normale_[p]; k != VUOTO; k = seguente_[k]) {
+    const double *q = &m_.normali[3 * std::size_t(k)];
+    if (scalare(n, V3{q[0], q[1], q[2]}) >= COS_STESSA_NORMALE) return;
+    ultima = k;
+  }
+  const auto nuova = static_cast<std::uint32_t>(m_.normali_di.size());
+  m_.normali.insert(m_.normali.end(), {n.x, n.y, n.z});
+  m_.normali_di.push_back(p);
+  seguente_.push_back(VUOTO);
+  (ultima == VUOTO ? prima_normale_[p] : seguente_[ultima]) = nuova;
+}
+
+void SaldaturaFloat::chiudi() {
+  const std::size_t n = punti_.punti();
+  m_.posizioni.resize(3 * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k)
+      m_.posizioni[3 * i + k] = punti_.posizione(i)[k];
+  m_.saldata = true;
+}
 
 void salda(Maglia &m) {
   riduci_scala(m);
+  if (m.saldata) return;
   std::size_t n = m.npunti();
   std::vector<unsigned> mappa(n);
   std::size_t unici = meshopt_generateVertexRemap(

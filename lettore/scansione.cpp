@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+#include <type_traits>
 
 namespace lettore {
 
@@ -37,6 +39,25 @@ std::string citazione(std::string_view w) {
   return s + (w.size() > MAX_CITATO ? "...\"" : "\"");
 }
 
+template <typename T>
+bool reale_da(const char *q, const char *fine, T &v, const char *&dopo) {
+  q = senza_piu(q, fine);
+  auto [f, errore] = std::from_chars(q, fine, v);
+  dopo = f;
+  if (errore != std::errc::result_out_of_range) return errore == std::errc();
+  if (std::size_t(f - q) >= 64) return false;
+  char copia[64];
+  std::memcpy(copia, q, std::size_t(f - q));
+  copia[f - q] = '\0';
+  if constexpr (std::is_same_v<T, float>)
+    v = std::strtof(copia, nullptr);
+  else
+    v = std::strtod(copia, nullptr);
+  return true;
+}
+template bool reale_da(const char *, const char *, float &, const char *&);
+template bool reale_da(const char *, const char *, double &, const char *&);
+
 bool Testo::intero(std::int64_t &v) {
   salta();
   const char *q = senza_piu(p_, fine_);
@@ -48,19 +69,16 @@ bool Testo::intero(std::int64_t &v) {
 
 bool Testo::reale(double &v) {
   salta();
-  const char *q = senza_piu(p_, fine_);
-  auto [fine, errore] = std::from_chars(q, fine_, v);
-  if (errore == std::errc::result_out_of_range && delimita(fine) &&
-      std::size_t(fine - q) < 64) {
-    // Beyond a double's range: infinite, or nearly 0 below it, which is
-    // what strtod gives.
-    char copia[64];
-    std::memcpy(copia, q, std::size_t(fine - q));
-    copia[fine - q] = '\0';
-    v = std::strtod(copia, nullptr);
-  } else if (errore != std::errc() || !delimita(fine)) {
-    return false;
-  }
+  const char *fine;
+  if (!reale_da(p_, fine_, v, fine) || !delimita(fine)) return false;
+  p_ = fine;
+  return true;
+}
+
+bool Testo::reale(float &v) {
+  salta();
+  const char *fine;
+  if (!reale_da(p_, fine_, v, fine) || !delimita(fine)) return false;
   p_ = fine;
   return true;
 }

@@ -29,6 +29,12 @@ inline bool bianco(char c) {
          c == '\v';
 }
 
+// A real number written at q, with a plus sign or not, into v, and dopo
+// where it ends; beyond the range of T too, infinite or nearly 0 below
+// it, as strtod gives it. False when q starts no number.
+template <typename T>
+bool reale_da(const char *q, const char *fine, T &v, const char *&dopo);
+
 class Testo {
  public:
   // With commenti, '#' starts a comment that runs to the end of its line.
@@ -74,6 +80,8 @@ class Testo {
   // when the next word is not one (or there is none).
   bool intero(std::int64_t &v);
   bool reale(double &v);
+  // A number read as the nearest float, as files of floats write them.
+  bool reale(float &v);
   // Whether the next word is written as an integer, without reading it.
   bool e_intero();
   // The next word, up to a blank or a comment, after salta.

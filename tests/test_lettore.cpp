@@ -406,7 +406,7 @@ TEST(Lettore, IMaterialiDiUnObjColoranoLeLoroFacce) {
   EXPECT_EQ(r.s->colorata, 1);
   ASSERT_EQ(r.s->nfacce, 2);
   for (int f = 0; f < 2; ++f) {
-    // Assimp splits the file by material; the quadrilateral is the red one.
+    // The quadrilateral is the red one.
     bool rosso = r.s->facce[f].nvertici == 4;
     EXPECT_EQ(r.s->facce[f].rgb[0], rosso ? 1.0f : 0.0f) << "face " << f;
     EXPECT_EQ(r.s->facce[f].rgb[1], 0.0f) << "face " << f;
@@ -1104,9 +1104,9 @@ std::string obj_colorato(const std::vector<PezzoColorato> &pezzi) {
   return o.str();
 }
 
-// A mesh whose vertex colours go above 1 has them on the 0-255 scale, the
-// others on 0-1; each mesh by its own, and a face takes the mean of its
-// corners.
+// An object whose vertex colours go above 1 has them on the 0-255 scale,
+// the others on 0-1; each object by its own, and a face takes the mean of
+// its corners.
 TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
   const double U = 1.0 / 255;
   struct Caso {
@@ -1129,7 +1129,7 @@ TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
       {"0-255, the mean of the corners",
        {3, {{255, 0, 0}, {0, 255, 0}, {0, 0, 51}}},
        {1.0f / 3, 1.0f / 3, float(51 * U / 3)}},
-      // The scale is the whole mesh's, all channels of all its points.
+      // The scale is the whole object's, all channels of all its points.
       {"0-255 past the first corner",
        {3, {{0, 0, 0}, {51, 102, 0}, {0, 0, 153}}},
        {float(17 * U), float(34 * U), float(51 * U)}},
@@ -1213,7 +1213,7 @@ TEST(Lettore, UnaFacciaDelMassimoDiAngoliRestaUnaQuellaDiUnoInPiuETagliata) {
     }
     EXPECT_GT(r.s->nfacce, 1);
     // The points are the circle's own: its centre is their mean, and
-    // their radius is 1 already, to the float precision Assimp keeps.
+    // their radius is 1 already, to the precision of the file's digits.
     double area = 0;
     for (int f = 0; f < r.s->nfacce; ++f) {
       EXPECT_TRUE(flusso::vertici_ammessi(r.s->facce[f].nvertici)) << f;
@@ -1384,9 +1384,11 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "obj",
        "no faces: the file holds only points or lines"},
       {"v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "obj",
-       "coordinates are not finite (NaN, infinite, or beyond 3.4e38)"},
+       "OBJ, line 1: point 1: coordinates are not finite (NaN, infinite, or "
+       "beyond 1.8e308)"},
       {"v 0 0 0\nv 1 inf 0\nv 0 1 0\nf 1 2 3\n", "obj",
-       "coordinates are not finite (NaN, infinite, or beyond 3.4e38)"},
+       "OBJ, line 2: point 2: coordinates are not finite (NaN, infinite, or "
+       "beyond 1.8e308)"},
       {"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
        "property float y\nproperty float z\nelement face 1\n"
        "property list uchar int vertex_indices\nend_header\n"
@@ -1406,8 +1408,8 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
 }
 
 TEST(Lettore, CoordinateEnormiMaFiniteDannoUnaSuperficie) {
-  // Assimp keeps floats: 3e38 is near the largest it holds, and its
-  // squares would overflow a float, not the reader's doubles.
+  // 3e38 is near the largest float, and its squares would overflow a
+  // float, not the reader's doubles.
   Letto r = leggi_testo(
       "v -3e38 -3e38 0\nv 3e38 -3e38 0\nv 0 3e38 3e38\n"
       "f 1 2 3\n",

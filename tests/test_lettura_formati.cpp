@@ -1,13 +1,16 @@
-// The reader's own readers of OFF and PLY: a table of small files, one
-// for each variant of either format, with the mesh each must give; a
-// table of broken files with the line each error must say; and every OFF
-// and PLY file of Debian's Assimp test models read by ours and by the
-// library, which must agree but where the library is the one that is
-// wrong.
+// The reader's own readers of OFF, PLY, STL and OBJ: a table of small
+// files, one for each variant of each format, with the mesh each must
+// give; a table of broken files with the line each error must say; and
+// every OFF, PLY, STL and OBJ file of Debian's Assimp test models read by
+// ours and by the library, to single precision, which must agree but
+// where a table says why they do not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,12 +20,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "adattamento.h"
 #include "decodifica.h"
+#include "invio.h"
 #include "lettore.h"
 #include "lettura.h"
 #include "lettura_propria.h"
+#include "lettura_stl.h"
 #include "maglia.h"
 #include "scrittura.h"
 
@@ -39,8 +46,10 @@ struct Letta {
   std::string errore;
 };
 
-// The bytes through the reader that the reader chooses for them.
-Letta leggi(const std::string &byte, const char *estensione) {
+// The bytes through the reader that the reader chooses for them; the
+// files they name beneath the folder open on cartella.
+Letta leggi(const std::string &byte, const char *estensione,
+            int cartella = -1) {
   flusso::Avanzamento avanzamento(NESSUNA_USCITA);
   const auto *d = reinterpret_cast<const unsigned char *>(byte.data());
   Letta r;
@@ -50,7 +59,7 @@ Letta leggi(const std::string &byte, const char *estensione) {
     return r;
   }
   try {
-    r.m = lettore::leggi_proprio(f, d, byte.size(), avanzamento);
+    r.m = lettore::leggi_proprio(f, d, byte.size(), cartella, avanzamento);
     r.letta = true;
   } catch (const lettore::ErroreFile &e) {
     r.errore = e.what();
@@ -68,6 +77,10 @@ struct Attesa {
   std::vector<Punto> normali;  // empty when the file has none
   std::vector<Colore> colori;  // of each face, empty when none
   std::size_t mappa = 0, scartate = 0;
+  // Welded by the reader: the points distinct, and normal k one of the
+  // directions at point normali_di[k].
+  bool saldata = false;
+  std::vector<std::uint32_t> normali_di;
 };
 
 void confronta(const Letta &r, const Attesa &a, const std::string &nome) {
@@ -95,6 +108,8 @@ void confronta(const Letta &r, const Attesa &a, const std::string &nome) {
           << "colour of face " << f;
   EXPECT_EQ(m.facce_mappa, a.mappa);
   EXPECT_EQ(m.facce_scartate, a.scartate);
+  EXPECT_EQ(m.saldata, a.saldata);
+  EXPECT_EQ(m.normali_di, a.normali_di);
 }
 
 // ---- OFF: a square pyramid, its base a quadrilateral, and one triangle
@@ -108,7 +123,7 @@ const char PUNTI_PIRAMIDE[] = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n";
 const char FACCE_TESTO[] = "4 0 3 2 1\n3 0 1 4\n";
 
 Attesa piramide() {
-  return {PIRAMIDE, FACCE_PIRAMIDE, {}, {}, 0, 0};
+  return {PIRAMIDE, FACCE_PIRAMIDE, {}, {}, 0, 0, false, {}};
 }
 
 // The pyramid's points with what follows each of them on its line.
@@ -578,6 +593,519 @@ TEST(LetturaPly, OgniVarianteInOgniCodificaDaLaSuaMaglia) {
     }
 }
 
+// ---- STL: the pyramid's base as two triangles and one of its sides,
+// facets of floats that the reader welds as it reads them.
+
+struct Facet {
+  std::array<float, 3> normale;
+  std::array<Punto, 3> angoli;
+  std::uint16_t attributo = 0;
+};
+
+// Its normal as the weld keeps it: of unit length, by the product with
+// the inverse of its length.
+Punto unitaria(double x, double y, double z) {
+  const double l = 1 / std::sqrt(x * x + y * y + z * z);
+  return {x * l, y * l, z * l};
+}
+
+const Punto GIU = {0, 0, -1};
+const Punto FIANCO = unitaria(0, -2, 1);
+
+std::vector<Facet> facet_piramide() {
+  const auto &p = PIRAMIDE;
+  return {{{0, 0, -1}, {p[0], p[3], p[2]}},
+          {{0, 0, -1}, {p[0], p[2], p[1]}},
+          {{0, -2, 1}, {p[0], p[1], p[4]}}};
+}
+
+// Its points in the order the corners first meet them, and the directions
+// at each: the base's at the first four, the side's at its three.
+Attesa piramide_stl() {
+  const auto &p = PIRAMIDE;
+  Attesa a;
+  a.punti = {p[0], p[3], p[2], p[1], p[4]};
+  a.facce = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+  a.normali = {GIU, GIU, GIU, GIU, FIANCO, FIANCO, FIANCO};
+  a.normali_di = {0, 1, 2, 3, 0, 3, 4};
+  a.saldata = true;
+  return a;
+}
+
+std::string stl_binario(const std::vector<Facet> &facet,
+                        const std::string &testata = "") {
+  std::string b = testata;
+  b.resize(80, '\0');
+  metti_binario(b, "uint", double(facet.size()), false);
+  for (const Facet &f : facet) {
+    for (float c : f.normale) metti_binario(b, "float", c, false);
+    for (const Punto &p : f.angoli)
+      for (double c : p) metti_binario(b, "float", c, false);
+    metti_binario(b, "ushort", f.attributo, false);
+  }
+  return b;
+}
+
+// A facet as ASCII, in its usual layout.
+std::string facet_testo(const Facet &f) {
+  char riga[128];
+  std::snprintf(riga, sizeof riga, "  facet normal %g %g %g\n    outer loop\n",
+                double(f.normale[0]), double(f.normale[1]),
+                double(f.normale[2]));
+  std::string s = riga;
+  for (const Punto &p : f.angoli) {
+    std::snprintf(riga, sizeof riga, "      vertex %g %g %g\n", p[0], p[1],
+                  p[2]);
+    s += riga;
+  }
+  return s + "    endloop\n  endfacet\n";
+}
+
+std::string stl_testo(const std::vector<Facet> &facet) {
+  std::string s = "solid piramide\n";
+  for (const Facet &f : facet) s += facet_testo(f);
+  return s + "endsolid piramide\n";
+}
+
+// The attribute words of either convention.
+constexpr std::uint16_t VISCAM_ROSSO = 0x8000 | 31 << 10;
+constexpr std::uint16_t VISCAM_BLU = 0x8000 | 31;
+constexpr std::uint16_t MAGICS_ROSSO = 31;
+constexpr std::uint16_t MAGICS_BLU = 31 << 10;
+constexpr std::uint16_t MAGICS_DELLA_PARTE = 0x8000;
+const Colore ROSSO = {1, 0, 0}, BLU = {0, 0, 1};
+
+struct CasoStl {
+  const char *nome;
+  std::string byte;
+  Attesa attesa;
+};
+
+std::vector<CasoStl> casi_stl() {
+  std::vector<CasoStl> c;
+  const std::vector<Facet> f = facet_piramide();
+  c.push_back({"binary", stl_binario(f), piramide_stl()});
+  c.push_back({"binary beginning with solid, known by its size",
+               stl_binario(f, "solid piramide"), piramide_stl()});
+  {
+    std::vector<Facet> g = f;
+    g[0].attributo = VISCAM_ROSSO;
+    g[2].attributo = VISCAM_BLU;
+    Attesa a = piramide_stl();
+    a.colori = {ROSSO, SENZA, BLU};
+    c.push_back({"binary, colours with the flag set (VisCAM, SolidView)",
+                 stl_binario(g), a});
+    g[0].attributo = MAGICS_ROSSO;
+    g[1].attributo = MAGICS_DELLA_PARTE;
+    g[2].attributo = MAGICS_BLU;
+    a.colori = {ROSSO, {1, 128.f / 255, 0}, BLU};
+    c.push_back(
+        {"binary, colours with the flag clear and the part's colour "
+         "after COLOR= (Magics)",
+         stl_binario(g, "made by hand COLOR=\xff\x80\x00\xff"), a});
+  }
+  {
+    std::vector<Facet> g = f;
+    g[0].normale = {0, 0, 0};
+    g[1].normale = {NAN, 0, 0};
+    Attesa a = piramide_stl();
+    a.normali = {FIANCO, FIANCO, FIANCO};
+    a.normali_di = {0, 3, 4};
+    c.push_back({"binary, normals of no length or not finite are none",
+                 stl_binario(g), a});
+    g[2].normale = {0, 0, 0};
+    a.normali.clear();
+    a.normali_di.clear();
+    c.push_back({"binary, no normal at all", stl_binario(g), a});
+  }
+  {
+    std::vector<Facet> g = f;
+    g[1].angoli[0] = {-0.0, -0.0, 0};
+    g[2].angoli[0] = {0, -0.0, -0.0};
+    c.push_back(
+        {"binary, -0 where 0 is: one point", stl_binario(g), piramide_stl()});
+  }
+  c.push_back({"ASCII", stl_testo(f), piramide_stl()});
+  c.push_back({"ASCII after a byte-order mark", "\xEF\xBB\xBF" + stl_testo(f),
+               piramide_stl()});
+  c.push_back({"ASCII, any case and spacing, CRLF, numbers over lines",
+               "SOLID\r\n\tFacet Normal 0 0 -1\r\nOuter\tLoop\r\n"
+               "VERTEX 0 0 0\r\nVertex 0 1 0 vertex 1\r\n 1 0\r\n"
+               "EndLoop EndFacet\r\nfacet normal 0 0 -1e0 outer loop\r\n"
+               "vertex 0 0 0 vertex 1 1 0 vertex +1 0 0 endloop endfacet\r\n"
+               "facet normal 0 -2 1 outer loop vertex 0 0 0 vertex 1 0 0 "
+               "vertex 5e-1 0.5 1 endloop endfacet\r\nENDSOLID",
+               piramide_stl()});
+  c.push_back({"ASCII, two solids, the last ending with the file",
+               "solid a\n" + facet_testo(f[0]) + facet_testo(f[1]) +
+                   "endsolid a\nsolid b\n" + facet_testo(f[2]),
+               piramide_stl()});
+  {
+    Attesa a = piramide_stl();
+    a.normali.resize(4);
+    a.normali_di.resize(4);
+    std::string t = stl_testo(f);
+    t.replace(t.rfind("facet normal 0 -2 1"), 19, "facet");
+    c.push_back({"ASCII, a facet with no normal", t, a});
+    t = stl_testo(f);
+    t.replace(t.rfind("facet normal 0 -2 1"), 19,
+              "facet normal 1.#QNAN -1.#IND00 0");
+    c.push_back({"ASCII, a normal written as some writers write NaN", t, a});
+  }
+  {
+    const auto &p = PIRAMIDE;
+    Attesa a;
+    a.punti = {p[0], p[3], p[2], p[1], p[4]};
+    a.facce = {{0, 1, 2, 3}, {0, 3, 4}};
+    a.normali = {GIU, GIU, GIU, GIU, FIANCO, FIANCO, FIANCO};
+    a.normali_di = {0, 1, 2, 3, 0, 3, 4};
+    a.saldata = true;
+    a.scartate = 1;
+    c.push_back({"ASCII, a loop of 4 is one face, a loop of 2 is left out",
+                 "solid\nfacet normal 0 0 -1\nouter loop\nvertex 0 0 0\n"
+                 "vertex 0 1 0\nvertex 1 1 0\nvertex 1 0 0\nendloop\n"
+                 "endfacet\nfacet normal 1 0 0\nouter loop\nvertex 0 0 0\n"
+                 "vertex 7 7 7\nendloop\nendfacet\n" +
+                     facet_testo(f[2]) + "endsolid\n",
+                 a});
+  }
+  return c;
+}
+
+TEST(LetturaStl, OgniVarianteDelFormatoDaLaSuaMaglia) {
+  for (const CasoStl &c : casi_stl())
+    confronta(leggi(c.byte, "stl"), c.attesa, c.nome);
+}
+
+// A sphere's strips of facets, as big exports have them: their normals
+// the faces' own turned a little this way and that (so that some at a
+// point are one direction and some are not), a few with no area, some
+// with a colour, a corner at -0 where others have 0.
+std::vector<Facet> sfera_stl(int paralleli, int meridiani) {
+  auto punto = [&](int i, int j) -> Punto {
+    if (i == 0 || i == paralleli) return {0.0, -0.0, i == 0 ? 1.0 : -1.0};
+    const double t = M_PI * i / paralleli, f = 2 * M_PI * j / meridiani;
+    return {double(float(std::sin(t) * std::cos(f))),
+            double(float(std::sin(t) * std::sin(f))),
+            double(float(std::cos(t)))};
+  };
+  std::vector<Facet> v;
+  unsigned caso = 12345;
+  auto prossimo = [&] { return caso = caso * 1103515245u + 12345u; };
+  for (int i = 0; i < paralleli; ++i)
+    for (int j = 0; j < meridiani; ++j) {
+      const Punto a = punto(i, j), b = punto(i + 1, j), c = punto(i + 1, j + 1),
+                  d = punto(i, j + 1);
+      for (const std::array<Punto, 3> &t :
+           {std::array<Punto, 3>{a, b, c}, std::array<Punto, 3>{a, c, d}}) {
+        Facet f;
+        f.angoli = t;
+        const double e[2][3] = {
+            {t[1][0] - t[0][0], t[1][1] - t[0][1], t[1][2] - t[0][2]},
+            {t[2][0] - t[0][0], t[2][1] - t[0][1], t[2][2] - t[0][2]}};
+        const double scarto = double(prossimo() % 100) / 2000;
+        f.normale = {float(e[0][1] * e[1][2] - e[0][2] * e[1][1] + scarto),
+                     float(e[0][2] * e[1][0] - e[0][0] * e[1][2]),
+                     float(e[0][0] * e[1][1] - e[0][1] * e[1][0])};
+        if (prossimo() % 7 == 0)
+          f.attributo = std::uint16_t(0x8000 | (prossimo() & 0x7fff));
+        v.push_back(f);
+      }
+    }
+  return v;
+}
+
+// The same mesh to the bit, and the same stream after every stage.
+void stessa_maglia(const Letta &a, const Letta &b, const std::string &nome) {
+  SCOPED_TRACE(nome);
+  ASSERT_TRUE(a.letta) << a.errore;
+  ASSERT_TRUE(b.letta) << b.errore;
+  auto bit = [](const std::vector<double> &v) {
+    return std::string(reinterpret_cast<const char *>(v.data()),
+                       v.size() * sizeof(double));
+  };
+  EXPECT_EQ(bit(a.m.posizioni), bit(b.m.posizioni));
+  EXPECT_EQ(bit(a.m.normali), bit(b.m.normali));
+  EXPECT_EQ(a.m.normali_di, b.m.normali_di);
+  EXPECT_EQ(a.m.angoli, b.m.angoli);
+  EXPECT_EQ(a.m.inizi, b.m.inizi);
+  EXPECT_EQ(a.m.colori, b.m.colori);
+  EXPECT_EQ(a.m.facce_scartate, b.m.facce_scartate);
+  EXPECT_EQ(a.m.saldata, b.m.saldata);
+  std::vector<unsigned char> flussi[2];
+  for (int k = 0; k < 2; ++k) {
+    flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+    lettore::invia_superficie(
+        [&](const unsigned char *d, std::size_t n) {
+          flussi[k].insert(flussi[k].end(), d, d + n);
+        },
+        lettore::adatta(k == 0 ? a.m : b.m, avanzamento));
+  }
+  EXPECT_GT(flussi[0].size(), 0u);
+  EXPECT_TRUE(flussi[0] == flussi[1]) << "the streams differ";
+}
+
+Letta leggi_stl_con(const std::string &byte, unsigned fili) {
+  flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+  Letta r;
+  try {
+    r.m =
+        lettore::leggi_stl(reinterpret_cast<const unsigned char *>(byte.data()),
+                           byte.size(), avanzamento, fili);
+    r.letta = true;
+  } catch (const lettore::ErroreFile &e) {
+    r.errore = e.what();
+  }
+  return r;
+}
+
+// A file read in blocks, each on a thread of its own, gives what it gives
+// read in one, whatever the number of blocks, and where it goes wrong the
+// same words; so does one whose cut falls where no facet ends.
+TEST(LetturaStl, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
+  const std::vector<Facet> sfera = sfera_stl(60, 80);
+  std::vector<Facet> guasta = sfera;
+  guasta[guasta.size() * 3 / 4].angoli[1][2] = INFINITY;
+  std::string testo_guasto = stl_testo(sfera);
+  testo_guasto.replace(testo_guasto.find("vertex", testo_guasto.size() * 2 / 3),
+                       6, "vertice");
+  // Names in which a cut would fall, as in no facet: words that end
+  // facets, and a name that is most of the file.
+  std::string nomi = "solid endfacet endfacet\n";
+  for (std::size_t i = 0; i < sfera.size(); ++i) {
+    nomi += facet_testo(sfera[i]);
+    if (i % 500 == 499) nomi += "endsolid endfacet\nsolid endfacet endfacet\n";
+  }
+  nomi += "endsolid\n";
+  std::string nome_lungo = "solid";
+  while (nome_lungo.size() < 3000000) nome_lungo += " endfacet";
+  nome_lungo += "\n" + stl_testo(sfera).substr(15);
+  // Loops of 4 and of 2 corners, facets with no normal, two solids.
+  std::string varia = "solid a\n";
+  for (std::size_t i = 0; i < sfera.size(); ++i) {
+    varia += facet_testo(sfera[i]);
+    if (i == 3000)
+      varia +=
+          "facet outer loop vertex 0 0 0 vertex 1 0 0 vertex 1 1 0 vertex 0 1 "
+          "0 endloop endfacet\nfacet normal 0 0 1 outer loop vertex 0 0 0 "
+          "vertex 1 0 0 endloop endfacet\nendsolid a\nsolid b\n";
+  }
+  const struct {
+    const char *nome;
+    std::string byte;
+  } casi[] = {
+      {"binary", stl_binario(sfera)},
+      {"binary, a corner not finite", stl_binario(guasta)},
+      {"ASCII", stl_testo(sfera)},
+      {"ASCII, a misspelt keyword", testo_guasto},
+      {"ASCII, names where the cuts fall", nomi},
+      {"ASCII, a solid's name where the cut falls", nome_lungo},
+      {"ASCII, loops of 4 and 2 corners, two solids", varia},
+  };
+  for (const auto &c : casi) {
+    const Letta uno = leggi_stl_con(c.byte, 1);
+    for (unsigned fili : {2u, 3u, 7u}) {
+      const std::string nome =
+          std::string(c.nome) + ", " + std::to_string(fili) + " threads";
+      const Letta piu = leggi_stl_con(c.byte, fili);
+      if (!uno.letta) {
+        EXPECT_FALSE(piu.letta) << nome;
+        EXPECT_EQ(piu.errore, uno.errore) << nome;
+        continue;
+      }
+      stessa_maglia(uno, piu, nome);
+    }
+    std::printf("%-45s %s\n", c.nome,
+                uno.letta
+                    ? (std::to_string(uno.m.nfacce()) + " faces, " +
+                       std::to_string(uno.m.normali_di.size()) + " directions")
+                          .c_str()
+                    : uno.errore.c_str());
+  }
+}
+
+// ---- OBJ: the pyramid again, written every way the format allows.
+
+const char PUNTI_OBJ[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 0.5 1\n";
+const char FACCE_OBJ[] = "f 1 4 3 2\nf 1 2 5\n";
+
+// The pyramid's points with what follows each of them on its line.
+std::string punti_obj_con(const std::vector<std::string> &dopo) {
+  std::string s;
+  for (std::size_t i = 0; i < PIRAMIDE.size(); ++i) {
+    char riga[64];
+    std::snprintf(riga, sizeof riga, "v %g %g %g", PIRAMIDE[i][0],
+                  PIRAMIDE[i][1], PIRAMIDE[i][2]);
+    s += riga + (" " + dopo[i % dopo.size()]) + "\n";
+  }
+  return s;
+}
+
+struct CasoObj {
+  const char *nome;
+  std::string testo;
+  Attesa attesa;
+};
+
+std::vector<CasoObj> casi_obj() {
+  std::vector<CasoObj> c;
+  const std::string punti = PUNTI_OBJ;
+  c.push_back({"OBJ", punti + FACCE_OBJ, piramide()});
+  c.push_back({"negative indices, counted back from the last point",
+               punti + "f -5 -2 -3 -4\nf -5 -4 -1\n", piramide()});
+  c.push_back({"faces before their points", std::string(FACCE_OBJ) + punti,
+               piramide()});
+  c.push_back({"corners with texture coordinates",
+               punti + "vt 0 0\nvt 1 0\nvt 1 1 0\nvt 0.5\n"
+                       "f 1/1 4/2 3/3 2/4\nf 1/4/ 2/2 5/-1\n",
+               piramide()});
+  c.push_back(
+      {"comments anywhere, joined lines, blanks, CRLF, a byte-order mark",
+       "\xEF\xBB\xBF# a pyramid \\\r\nv 0 0 0 # the first\r\nv 1 \\\r\n 0 0\r\n"
+       "\tv  1 1 0\r\nv 0 1 0\nv 0.5 0.5 1\n\n#\nf 1 4 \\\n 3 2\n"
+       "f 1 2 5 # the side\n",
+       piramide()});
+  c.push_back({"objects, groups, smoothing groups and other statements",
+               "o piramide\ng base lati\ns 1\nvp 0.5 0.5\ncstype bezier\n" +
+                   punti + "s off\nusemtl\n" + FACCE_OBJ + "end\n",
+               piramide()});
+  c.push_back({"points with w", punti_obj_con({"1", "0.5", "2"}) + FACCE_OBJ,
+               piramide()});
+  {
+    Attesa a = piramide();
+    a.colori = COLORI_DAI_PUNTI;
+    c.push_back(
+        {"point colours 0-1: a face takes the mean of its corners'",
+         punti_obj_con({"1 0 0", "1 0 0", "1 0 0", "1 0 0", "0 0 1.0"}) +
+             FACCE_OBJ,
+         a});
+    c.push_back({"point colours with alpha",
+                 punti_obj_con({"1 0 0 1", "1 0 0 0.5", "1 0 0 0", "1 0 0 1",
+                                "0 0 1 1"}) +
+                     FACCE_OBJ,
+                 a});
+    const std::string p =
+        punti_obj_con({"255 0 0", "255 0 0", "255 0 0", "255 0 0", "0 0 1"});
+    const std::size_t quinto = p.rfind("v ");
+    c.push_back(
+        {"point colours 0-255 in one object, 0-1 in the next",
+         "o a\n" + p.substr(0, quinto) + "o b\n" + p.substr(quinto) + FACCE_OBJ,
+         a});
+  }
+  c.push_back(
+      {"colours on some points only colour nothing",
+       punti_obj_con({"1 0 0", "1 0 0", "", "1 0 0", "0 0 1"}) + FACCE_OBJ,
+       piramide()});
+  {
+    Attesa a = piramide();
+    a.scartate = 4;
+    c.push_back({"points, lines, and faces of 1 and 2 corners are left out",
+                 punti + "p 1 2\nl 1 2 3\nf 1 2\nf 3\n" + FACCE_OBJ, a});
+  }
+  {
+    const auto &p = PIRAMIDE;
+    const Punto base = {0, 0, -1}, lato = {0, -1, 0.5};
+    Attesa a;
+    a.punti = {p[0], p[1], p[2], p[3], p[4], p[0], p[1]};
+    a.facce = {{0, 3, 2, 1}, {5, 6, 4}};
+    a.normali = {base, base, base, base, lato, lato, lato};
+    c.push_back({"a point named with two normals is two points",
+                 punti + "vn 0 0 -1\nvn 0 -1 0.5\n"
+                         "f 1//1 4//1 3//1 2//1\nf 1//2 2//2 5//2\n",
+                 a});
+    c.push_back(
+        {"normals with texture coordinates, named before they are "
+         "written",
+         punti + "vt 0 0\nf 1/1/1 4/1/1 3/1/1 2/1/1\n"
+                 "f 1/1/2 2/1/2 5/1/2\nvn 0 0 -1\nvn 0 -1 0.5\n",
+         a});
+    a.normali[0] = a.normali[1] = a.normali[2] = a.normali[3] = {0, 0, 0};
+    c.push_back({"a broken normal is none",
+                 punti + "vn nan nan nan\nvn 0 -1 0.5\n"
+                         "f 1//1 4//1 3//1 2//1\nf 1//2 2//2 5//2\n",
+                 a});
+    a.punti.resize(5);
+    a.facce[1] = {0, 1, 4};
+    a.normali = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, lato};
+    c.push_back({"a corner without its normal takes the point's",
+                 punti + "vn 0 -1 0.5\nf 1 4 3 2\nf 1 2 5//1\n", a});
+  }
+  return c;
+}
+
+TEST(LetturaObj, OgniVarianteDelFormatoDaLaSuaMaglia) {
+  for (const CasoObj &c : casi_obj())
+    confronta(leggi(c.testo, "obj"), c.attesa, c.nome);
+}
+
+// The faces' colours from the material libraries an OBJ names, read from
+// the folder beside it as the program reads them.
+TEST(LetturaObj, IMaterialiColoranoLeFacceCheLiUsano) {
+  const fs::path cartella =
+      fs::temp_directory_path() /
+      ("curvalia_materiali_" + std::to_string(::getpid()));
+  fs::create_directories(cartella / "sotto");
+  std::ofstream(cartella / "materiali.mtl")
+      << "# colours\nnewmtl rosso\nKd 1 0 0\nnewmtl grigio\nKa 1 1 1\n"
+         "Kd 0.5\nnewmtl senza colore\nNs 10\nnewmtl due volte\nKd 0 1 0\n"
+         "newmtl spettrale\nKd spectral rosso.rfl\n";
+  std::ofstream(cartella / "sotto" / "altri.mtl")
+      << "newmtl due volte\r\nKd 0 0 1\r\nnewmtl blu\r\nKd 0 0 1\r\n";
+  const int fd = open(cartella.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string p = PUNTI_OBJ;
+  const std::string materiali = "mtllib materiali.mtl\n";
+  const Colore GRIGIO = {0.5f, 0.5f, 0.5f};
+  struct Caso {
+    const char *nome;
+    std::string testo;
+    std::vector<Colore> colori;
+  } casi[] = {
+      {"one material colours its faces",
+       materiali + p + "usemtl rosso\n" + FACCE_OBJ,
+       {ROSSO, ROSSO}},
+      {"faces before the first usemtl take no material",
+       materiali + p + "f 1 4 3 2\nusemtl rosso\nf 1 2 5\n",
+       {SENZA, ROSSO}},
+      {"Kd of one number is a grey",
+       materiali + p + "usemtl grigio\n" + FACCE_OBJ,
+       {GRIGIO, GRIGIO}},
+      {"a material without Kd, or not in the library, colours nothing",
+       materiali + p + "usemtl senza colore\nf 1 4 3 2\nusemtl nessuno\n" +
+           "f 1 2 5\n",
+       {}},
+      {"a Kd that is no RGB colours nothing",
+       materiali + p + "usemtl spettrale\n" + FACCE_OBJ,
+       {}},
+      {"a material defined again takes the later colour",
+       materiali + "mtllib ./sotto/altri.mtl\n" + p + "usemtl due volte\n" +
+           FACCE_OBJ,
+       {BLU, BLU}},
+      {"several libraries on one line",
+       "mtllib materiali.mtl sotto/altri.mtl\n" + p +
+           "usemtl rosso\nf 1 4 3 2\nusemtl blu\nf 1 2 5\n",
+       {ROSSO, BLU}},
+      {"the library named after the faces",
+       p + "usemtl rosso\n" + FACCE_OBJ + materiali,
+       {ROSSO, ROSSO}},
+      {"a library not there colours nothing",
+       "mtllib manca.mtl\n" + p + "usemtl rosso\n" + FACCE_OBJ,
+       {}},
+      {"point colours win over materials",
+       materiali +
+           punti_obj_con({"1 0 0", "1 0 0", "1 0 0", "1 0 0", "0 0 1"}) +
+           "usemtl grigio\n" + FACCE_OBJ,
+       COLORI_DAI_PUNTI},
+  };
+  for (const Caso &c : casi) {
+    Attesa a = piramide();
+    a.colori = c.colori;
+    confronta(leggi(c.testo, "obj", fd), a, c.nome);
+  }
+  close(fd);
+  fs::remove_all(cartella);
+}
+
 // ---- Through the whole path to the stream the viewer decodes.
 
 struct Flusso {
@@ -657,8 +1185,8 @@ TEST(LetturaFormati, LaLetturaDiceLaSuaPercentualeMentreAvanza) {
   flusso::Avanzamento avanzamento(uscita);
   avanzamento.segna(flusso::FASE_LETTURA, 0);
   const auto *d = reinterpret_cast<const unsigned char *>(off.data());
-  const Maglia m =
-      lettore::leggi_proprio(lettore::FORMATO_OFF, d, off.size(), avanzamento);
+  const Maglia m = lettore::leggi_proprio(lettore::FORMATO_OFF, d, off.size(),
+                                          -1, avanzamento);
   EXPECT_EQ(m.nfacce(), std::size_t(PUNTI - 2));
   ASSERT_GE(percenti.size(), 20u);
   EXPECT_EQ(percenti.front(), 0);
@@ -686,7 +1214,9 @@ TEST(LetturaFormati, IlContenutoScegliePrimaDellEstensione) {
       {p, "off", lettore::FORMATO_PLY},
       {p, "stl", lettore::FORMATO_PLY},
       {nuda, "OFF", lettore::FORMATO_OFF},
-      {nuda, "obj", lettore::FORMATO_ALTRO},
+      {nuda, "obj", lettore::FORMATO_OBJ},
+      {nuda, "Stl", lettore::FORMATO_STL},
+      {nuda, "3ds", lettore::FORMATO_ALTRO},
       {nuda, "ply", lettore::FORMATO_PLY},
   };
   for (const Caso &c : casi)
@@ -715,6 +1245,12 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
   colore5.b.resize(colore5.b.size() - 4);
   colore5.i(5);
   const std::string ply_ok = ply({vertici({}), facce()}, PICCOLA);
+  const std::string stl_ok = stl_binario(facet_piramide());
+  const std::string stl_solid = stl_binario(facet_piramide(), "solid x");
+  std::vector<Facet> stl_nan = facet_piramide();
+  stl_nan[1].angoli[2][1] = NAN;
+  const std::string stl_testo_ok = stl_testo(facet_piramide());
+  const std::string obj_ok = std::string(PUNTI_OBJ) + FACCE_OBJ;
   Elem lunga = facce();
   lunga.righe[1].assign(201, 0.0);
   lunga.righe[1][0] = 200;
@@ -855,6 +1391,78 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
        "ply\nformat bin\x1b[2Jary 1.0\nend_header\n", "ply",
        "PLY, line 2: the format \"bin\\x1b[2Jary\" is none of ascii, "
        "binary_little_endian and binary_big_endian"},
+      {"a binary STL cut short", stl_ok.substr(0, stl_ok.size() - 10), "stl",
+       "STL: neither ASCII (it does not begin with solid, in text) nor binary "
+       "(its count of 3 facets takes 234 bytes, where the file has 224)"},
+      {"a binary STL that begins with solid, cut short",
+       stl_solid.substr(0, stl_solid.size() - 1), "stl",
+       "STL: neither ASCII (it does not begin with solid, in text) nor binary "
+       "(its count of 3 facets takes 234 bytes, where the file has 233)"},
+      {"a file too short for STL", "soli", "stl",
+       "STL: neither ASCII (it does not begin with solid) nor binary (4 "
+       "bytes, where a binary file has 84 at least)"},
+      {"a binary STL's coordinate that is not finite", stl_binario(stl_nan),
+       "stl",
+       "STL, byte 146: facet 1: coordinates are not finite (NaN or "
+       "infinite)"},
+      {"an ASCII STL's misspelt keyword",
+       "solid\nfacet normal 0 0 1\nouter loop\nvertx 0 0 0\n", "stl",
+       "STL, line 4: \"vertx\" where vertex or endloop is expected"},
+      {"an ASCII STL's loop without its end",
+       "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+       "vertex 0 1 0\nendfacet\n",
+       "stl", "STL, line 7: \"endfacet\" where vertex or endloop is expected"},
+      {"an ASCII STL's facet without its loop",
+       "solid\nfacet normal 0 0 1\nvertex 0 0 0\n", "stl",
+       "STL, line 3: \"vertex\" where outer loop is expected"},
+      {"a word for an ASCII STL's coordinate",
+       "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 x 0\n", "stl",
+       "STL, line 4: facet 0: \"x\" is not a coordinate"},
+      {"an ASCII STL's coordinate beyond a float",
+       "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 1e39 0\n", "stl",
+       "STL, line 4: facet 0: coordinates are not finite (NaN, infinite, or "
+       "beyond 3.4e38)"},
+      {"an ASCII STL cut in a facet",
+       stl_testo_ok.substr(0, stl_testo_ok.find("endloop")), "stl",
+       "STL, line 7: the end of the file where vertex or endloop is "
+       "expected"},
+      {"words after an ASCII STL's last solid", stl_testo_ok + "junk\n", "stl",
+       "STL, line 24: \"junk\" where solid or the end of the file is "
+       "expected"},
+      {"an ASCII STL of no facets", "solid a\nendsolid a\n", "stl",
+       "no faces: the file has none"},
+      {"an OBJ face that names point 0", obj_ok + "f 1 2 0\n", "obj",
+       "OBJ, line 8: face 3 names point 0, and they are numbered from 1"},
+      {"an OBJ face that names a point past the last",
+       "v 0 0 0\nf 1 2 3\nv 1 0 0\nf 1 2 9\nv 0 1 0\n", "obj",
+       "OBJ, line 4: face 2 names point 9, and the file has 3 points"},
+      {"an OBJ index counted back past the first",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n", "obj",
+       "OBJ, line 4: face 1 names point -4, and 3 come before it"},
+      {"an OBJ face that names a normal past the last",
+       obj_ok + "vn 0 0 1\nf 1//1 2//1 3//2\n", "obj",
+       "OBJ, line 9: face 3 names normal 2, and the file has 1 normal"},
+      {"an OBJ corner that is no index", obj_ok + "f 1 2 3/x\n", "obj",
+       "OBJ, line 8: face 3: \"3/x\" is no corner (v, v/vt, v//vn or "
+       "v/vt/vn)"},
+      {"an OBJ point of 2 numbers", "v 0 0\n", "obj",
+       "OBJ, line 1: point 1 has 2 numbers, where 3 (x y z), 4 (and w), 6 "
+       "(and r g b) or 7 (and r g b a) are expected"},
+      {"an OBJ point of 8 numbers", "v 0 0 0 1 1 1 1 1\n", "obj",
+       "OBJ, line 1: point 1 has more than 7 numbers, where 3 (x y z), 4 (and "
+       "w), 6 (and r g b) or 7 (and r g b a) are expected"},
+      {"a word for an OBJ coordinate", "v 0 0 0\n\nv 0 zero 0\n", "obj",
+       "OBJ, line 3: point 2: \"zero\" is not a number"},
+      {"an OBJ coordinate that is not finite", "v 0 0 0\nv inf 0 0\n", "obj",
+       "OBJ, line 2: point 2: coordinates are not finite (NaN, infinite, or "
+       "beyond 1.8e308)"},
+      {"an OBJ normal of 2 numbers", "vn 0 1\n", "obj",
+       "OBJ, line 1: normal 1: the end of the line where a component is "
+       "expected"},
+      {"an OBJ of points and lines only", "v 0 0 0\nv 1 0 0\np 1\nl 1 2\n",
+       "obj", "no faces: the file holds only points or lines"},
+      {"an OBJ of no faces", "v 0 0 0\n# nothing more\n", "obj",
+       "no faces: the file has none"},
   };
   for (const Caso &c : casi) {
     const Letta r = leggi(c.byte, c.estensione);
@@ -872,84 +1480,175 @@ std::string contenuto(const fs::path &p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// The files that one reads and the other refuses, and why the one that
-// reads is wrong. Where both refuse a file (OFF/invalid.off, whose counts
-// line lacks the edges; PLY/points.ply, a point cloud; PLY/pond.0.ply,
-// a point cloud cut short by 69 bytes; PLY/issue623.ply, whose vertex
-// element holds the faces' list) the reasons differ, not the outcome.
+// The files that the two read differently, and why. Where one reads a
+// file and the other refuses it, the one that reads is wrong; where both
+// read it, the faces differ only in their colours, by a rule of ours.
+// Where both refuse a file the reasons differ, not the outcome:
+// OFF/invalid.off, whose counts line lacks the edges; PLY/points.ply, a
+// point cloud; PLY/pond.0.ply, a point cloud cut short by 69 bytes;
+// PLY/issue623.ply, whose vertex element holds the faces' list;
+// OBJ/box_UTF16BE.obj, in UTF-16, which neither reads; OBJ/point_cloud.obj,
+// OBJ/testline.obj and OBJ/testpoints.obj, points and lines alone.
+const char UN_MATERIALE[] =
+    "one material for all its faces: ours colours them by its Kd, the "
+    "library's path took one material for the file's look";
 const std::map<std::string, const char *> DISACCORDI = {
     {"PLY/Wuson.ply",
      "its third header line (\"Created by Blender3D 247 ...\") is neither a "
      "comment nor a PLY keyword: the library passes over it, ours refuses "
      "the file naming the line"},
+    {"OBJ/number_formats.obj",
+     "its \"3.1+e2\" is no number: the library reads 3.1 and passes over "
+     "the rest of the word, ours refuses the file naming the line"},
+    {"OBJ/cube_usemtl.obj",
+     "two of its faces use mtl3, which its library lacks: ours leaves them "
+     "without a colour, the library gives them its default grey"},
+    {"OBJ/box_mat_with_spaces.obj", UN_MATERIALE},
+    {"OBJ/concave_polygon.obj", UN_MATERIALE},
+    {"OBJ/empty_mat.obj", UN_MATERIALE},
+    {"OBJ/regr_3429812.obj", UN_MATERIALE},
+    {"OBJ/space_in_material_name.obj", UN_MATERIALE},
 };
+
+// A face as both readers are held to give it: its corners' places as
+// floats, in order, and its colour where the mesh has colours.
+struct FacciaConfrontata {
+  std::vector<float> angoli;
+  Colore colore = SENZA;
+  bool operator<(const FacciaConfrontata &o) const {
+    return std::tie(angoli, colore) < std::tie(o.angoli, o.colore);
+  }
+};
+
+std::vector<FacciaConfrontata> facce_di(const Maglia &m, bool con_colori) {
+  std::vector<FacciaConfrontata> v(m.nfacce());
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    for (std::uint32_t k = 0; k < m.nangoli(f); ++k)
+      for (int c = 0; c < 3; ++c)
+        v[f].angoli.push_back(float(m.punto(m.faccia(f)[k])[c]));
+    if (con_colori && !m.colori.empty())
+      std::copy_n(&m.colori[3 * f], 3, v[f].colore.begin());
+  }
+  return v;
+}
 
 // The first face whose corners differ between a and b beyond single
 // precision (Assimp's parser of numbers rounds to a float within a unit
-// of the last place or two), described; "" when none does.
-std::string differenza(const Maglia &a, const Maglia &b) {
-  if (a.nfacce() != b.nfacce())
-    return std::to_string(a.nfacce()) + " faces against " +
-           std::to_string(b.nfacce());
-  for (std::size_t f = 0; f < a.nfacce(); ++f) {
-    if (a.nangoli(f) != b.nangoli(f))
+// of the last place or two), or whose colours differ where both colour
+// their faces, described; "" when none does.
+std::string differenza_in_ordine(const std::vector<FacciaConfrontata> &a,
+                                 const std::vector<FacciaConfrontata> &b) {
+  if (a.size() != b.size())
+    return std::to_string(a.size()) + " faces against " +
+           std::to_string(b.size());
+  for (std::size_t f = 0; f < a.size(); ++f) {
+    if (a[f].angoli.size() != b[f].angoli.size())
       return "face " + std::to_string(f) + ": corner counts differ";
-    for (std::uint32_t k = 0; k < a.nangoli(f); ++k)
-      for (int c = 0; c < 3; ++c) {
-        const double x = float(a.punto(a.faccia(f)[k])[c]);
-        const double y = float(b.punto(b.faccia(f)[k])[c]);
-        if (std::fabs(x - y) > 3e-7 * std::max(1.0, std::fabs(x)))
-          return "face " + std::to_string(f) + ", corner " + std::to_string(k) +
-                 ": " + std::to_string(x) + " against " + std::to_string(y);
-      }
+    for (std::size_t k = 0; k < a[f].angoli.size(); ++k) {
+      const double x = a[f].angoli[k], y = b[f].angoli[k];
+      if (std::fabs(x - y) > 3e-7 * std::max(1.0, std::fabs(x)))
+        return "face " + std::to_string(f) + ", corner " +
+               std::to_string(k / 3) + ": " + std::to_string(x) + " against " +
+               std::to_string(y);
+    }
+    for (int c = 0; c < 3; ++c)
+      if (std::fabs(a[f].colore[c] - b[f].colore[c]) > 1e-6)
+        return "face " + std::to_string(f) + ": colour " +
+               std::to_string(a[f].colore[c]) + " against " +
+               std::to_string(b[f].colore[c]);
   }
   return "";
+}
+
+// The same faces in the same order; or, where the library gathers a
+// file's faces by material (OBJ), the same faces in any order. Both with
+// colours or both without.
+std::string differenza(const Maglia &a, const Maglia &b) {
+  if (a.colori.empty() != b.colori.empty())
+    return a.colori.empty() ? "only the library's faces are coloured"
+                            : "only our faces are coloured";
+  const bool colori = !a.colori.empty();
+  std::vector<FacciaConfrontata> fa = facce_di(a, colori),
+                                 fb = facce_di(b, colori);
+  const std::string d = differenza_in_ordine(fa, fb);
+  if (d.empty()) return d;
+  std::sort(fa.begin(), fa.end());
+  std::sort(fb.begin(), fb.end());
+  return differenza_in_ordine(fa, fb).empty() ? "" : d;
+}
+
+// What each reader made of the test model at nome.
+struct Confronto {
+  Letta nostra, libreria;
+};
+
+Confronto leggi_entrambi(const std::string &nome, const fs::path &percorso,
+                         int cartella) {
+  const std::string byte = contenuto(percorso);
+  std::string estensione = fs::path(nome).extension().string();
+  if (estensione.empty())
+    estensione = "." + fs::path(nome).parent_path().string();
+  for (char &c : estensione) c = char(std::tolower(c));
+  Confronto r;
+  r.nostra = leggi(byte, estensione.c_str() + 1, cartella);
+  flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+  try {
+    r.libreria.m = lettore::leggi_libreria(
+        reinterpret_cast<const unsigned char *>(byte.data()), byte.size(),
+        ("memoria" + estensione).c_str(), cartella, avanzamento);
+    r.libreria.letta = true;
+  } catch (const lettore::ErroreFile &x) {
+    r.libreria.errore = x.what();
+  }
+  lettore::fine_liberazione();
+  return r;
+}
+
+std::string esito(const Letta &l) {
+  return l.letta ? std::to_string(l.m.nfacce()) + " faces" +
+                       (l.m.colori.empty() ? "" : ", coloured")
+                 : l.errore;
 }
 
 TEST(LetturaFormati, IModelliDiProvaSonoLettiComeDallaLibreria) {
   if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
   int confrontati = 0;
-  for (const char *cartella : {"OFF", "PLY"})
-    for (const auto &e : fs::directory_iterator(MODELLI + "/" + cartella)) {
-      const std::string nome =
-          fs::path(e.path()).lexically_relative(MODELLI).string();
-      const std::string byte = contenuto(e.path());
-      const char *estensione = lettore::estensione_di(nome.c_str());
-      const Letta nostra = leggi(byte, estensione ? estensione : cartella);
-      Letta libreria;
-      flusso::Avanzamento avanzamento(NESSUNA_USCITA);
-      try {
-        libreria.m = lettore::leggi_libreria(
-            reinterpret_cast<const unsigned char *>(byte.data()), byte.size(),
-            (std::string("memoria.") + (estensione ? estensione : "off"))
-                .c_str(),
-            -1, avanzamento);
-        libreria.letta = true;
-      } catch (const lettore::ErroreFile &x) {
-        libreria.errore = x.what();
-      }
-      lettore::fine_liberazione();
-      std::printf("%-24s ours: %s; library: %s\n", nome.c_str(),
-                  nostra.letta
-                      ? (std::to_string(nostra.m.nfacce()) + " faces").c_str()
-                      : nostra.errore.c_str(),
-                  libreria.letta
-                      ? (std::to_string(libreria.m.nfacce()) + " faces").c_str()
-                      : libreria.errore.c_str());
-      const auto d = DISACCORDI.find(nome);
-      if (d != DISACCORDI.end()) {
-        EXPECT_NE(nostra.letta, libreria.letta)
+  for (const char *cartella : {"OFF", "PLY", "STL", "OBJ"}) {
+    const fs::path dove = fs::path(MODELLI) / cartella;
+    const int fd = open(dove.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << dove;
+    std::vector<fs::path> file;
+    for (const auto &e : fs::directory_iterator(dove)) {
+      const std::string estensione = e.path().extension().string();
+      if (std::string(cartella) == "OBJ" && estensione != ".obj") continue;
+      file.push_back(e.path());
+    }
+    std::sort(file.begin(), file.end());
+    for (const fs::path &p : file) {
+      const std::string nome = p.lexically_relative(MODELLI).string();
+      const Confronto c = leggi_entrambi(nome, p, fd);
+      std::printf("%-36s ours: %s; library: %s\n", nome.c_str(),
+                  esito(c.nostra).c_str(), esito(c.libreria).c_str());
+      const std::string d = c.nostra.letta && c.libreria.letta
+                                ? differenza(c.nostra.m, c.libreria.m)
+                                : "";
+      const auto spiegato = DISACCORDI.find(nome);
+      if (spiegato != DISACCORDI.end()) {
+        EXPECT_TRUE(c.nostra.letta != c.libreria.letta || !d.empty())
             << nome << " is listed as a disagreement but both read it alike";
+        std::printf("  %s\n", spiegato->second);
         continue;
       }
-      EXPECT_EQ(nostra.letta, libreria.letta)
-          << nome << ": ours: " << nostra.errore
-          << "; library: " << libreria.errore;
-      if (!nostra.letta || !libreria.letta) continue;
-      EXPECT_EQ(differenza(nostra.m, libreria.m), "") << nome;
+      EXPECT_EQ(c.nostra.letta, c.libreria.letta)
+          << nome << ": ours: " << c.nostra.errore
+          << "; library: " << c.libreria.errore;
+      if (!c.nostra.letta || !c.libreria.letta) continue;
+      EXPECT_EQ(d, "") << nome;
       ++confrontati;
     }
-  EXPECT_GE(confrontati, 5);
+    close(fd);
+  }
+  EXPECT_GE(confrontati, 20);
 }
 
 }  // namespace

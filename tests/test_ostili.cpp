@@ -446,12 +446,14 @@ struct Caso {
   bool da_nessuno = false;
 };
 
-const char FILE_VUOTO[] =
-    "unreadable: .*empty.*|unreadable: OBJ-file is too small\\.";
+const char FILE_VUOTO[] = "unreadable: the file is empty";
 // Three readers share the budget: the limit is each one's share of it.
 const char MEMORIA[] = "ran out of memory \\(limit [0-9.]+ GiB\\)";
+// The reader's own STL reader says what the file is not.
 const char STL_ILLEGGIBILE[] =
-    "unreadable: Failed to determine STL storage representation for .*";
+    "STL: neither ASCII \\(it does not begin with solid, in text\\) nor "
+    "binary \\(its count of [0-9]+ facets takes [0-9]+ bytes, where the "
+    "file has [0-9]+\\)";
 // The reader's own readers of OFF and PLY say the line, or the byte.
 const char TROPPI_OFF[] =
     "OFF, line 2: [0-9]+ points and [0-9]+ faces, more than the rest of the "
@@ -459,12 +461,14 @@ const char TROPPI_OFF[] =
 const char TROPPI_PLY[] =
     "PLY, line 3: the element (vertex|face) has [0-9]+ items, more than the "
     "rest of the file holds";
-const char OBJ_INDICE_FUORI[] = "unreadable: OBJ: vertex index out of range";
+const char OBJ_INDICE_FUORI[] =
+    "OBJ, line 4: face 1 names point -?4, and (the file has 3 points|3 come "
+    "before it)";
 const char NON_FINITE[] =
     "OFF, line 3: point 0: coordinates are not finite \\(NaN, infinite, or "
     "beyond 1\\.8e308\\)";
 const char SENZA_FACCE[] = "no faces: the file holds only points or lines";
-const char SENZA_MESH[] = "no faces: the file holds no mesh";
+const char SENZA_MESH[] = "no faces: the file has none";
 
 const Caso CASI[] = {
     // The reader's own OFF and PLY readers weigh every count against the
@@ -482,7 +486,8 @@ const Caso CASI[] = {
      VUOTO},
     {"miliardo di punti.x", x_miliardo_punti, MEMORIA, VUOTO, true},
     // The count does not match the file's size, so it is no binary STL,
-    // and it does not start as an ASCII one does.
+    // and it does not start as an ASCII one does; nor is anything
+    // allocated for the count.
     {"miliardo di triangoli.stl", stl_miliardo_triangoli, STL_ILLEGGIBILE,
      VUOTO},
     {"troncato nelle facce.ply", ply_troncato_facce,
@@ -508,7 +513,11 @@ const Caso CASI[] = {
      "OFF, line [0-9]+: the file begins with .*, which is neither an OFF "
      "keyword nor a count",
      VUOTO},
-    {"casuale.obj", casuale, SENZA_MESH, VUOTO},
+    // Random bytes hold a line that begins with v or f, sooner or later.
+    {"casuale.obj", casuale,
+     "OBJ, line [0-9]+: (point|face|normal) [0-9]+.*|no faces: the file has "
+     "none",
+     VUOTO},
     {"casuale.ply", casuale,
      "PLY, line 1: the file does not begin with a line \"ply\"", VUOTO},
     {"casuale.stl", casuale, STL_ILLEGGIBILE, VUOTO},
@@ -548,8 +557,12 @@ const Caso CASI[] = {
      "points, [0-9]+ faces, "
      "error [0-9.]+ %",
      PIENO},
-    // The library makes no mesh of points alone.
-    {"riga di 200 MB.obj", riga_enorme, SENZA_MESH, VUOTO},
+    // A point's line of a hundred million numbers is refused at its
+    // eighth.
+    {"riga di 200 MB.obj", riga_enorme,
+     "OBJ, line 1: point 1 has more than 7 numbers, where 3 \\(x y z\\), 4 "
+     "\\(and w\\), 6 \\(and r g b\\) or 7 \\(and r g b a\\) are expected",
+     VUOTO},
     {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
     {"un tubo dietro un collegamento.off", collegamento_a_fifo,
      "not a regular file: it is a FIFO", VUOTO},
@@ -710,9 +723,7 @@ TEST_F(Ostili, OgniFileOstileDiceUnaRigaENonToccaGliAltriSlot) {
       righe_di_esito(apri({primo, secondo, terzo}, false));
   ASSERT_EQ(attese.size(), 3u);
   ASSERT_EQ(attese[0], "curvalia: slot 1: " + primo + ": 8 points, 6 faces");
-  // The library hands an OBJ over with a point for each corner.
-  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo +
-                           ": 12 points (4 once merged), 4 faces");
+  ASSERT_EQ(attese[2], "curvalia: slot 3: " + terzo + ": 4 points, 4 faces");
   static Poliedro riferimento[MAX_POLIEDRI];
   std::memcpy(riferimento, ElencoPoliedri, sizeof riferimento);
   ASSERT_TRUE(nessun_figlio());

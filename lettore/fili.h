@@ -1,0 +1,64 @@
+// Work that splits cleanly into blocks, each block on a thread of its own
+// (the reader's filter allows threads): what the blocks make is taken in
+// afterwards in their order, so that the outcome never depends on how
+// many threads there were.
+#ifndef LETTORE_FILI_H
+#define LETTORE_FILI_H
+
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace lettore {
+
+// More threads than this gain nothing on a file's bytes: memory, not the
+// cores, sets the pace.
+constexpr unsigned MAX_FILI = 8;
+
+// How many threads to split lavoro items into: with richiesti 0, as many
+// as the machine has, up to MAX_FILI, each given minimo items at the
+// least; else richiesti, however few items each gets (the tests ask so).
+inline unsigned fili_per(std::size_t lavoro, std::size_t minimo,
+                         unsigned richiesti) {
+  std::size_t n = richiesti;
+  if (n == 0) {
+    n = std::thread::hardware_concurrency();
+    if (n == 0 || n > MAX_FILI) n = MAX_FILI;
+    if (minimo > 0 && lavoro / minimo < n) n = lavoro / minimo;
+  }
+  if (n > lavoro) n = lavoro;
+  return static_cast<unsigned>(n > 0 ? n : 1);
+}
+
+// lavoro(i) for every block i from 0 to blocchi - 1, block 0 on this
+// thread and each other on one of its own (or here, when no thread can be
+// had). Throws what the first block in their order threw, once all ended.
+template <typename Lavoro>
+void in_parallelo(std::size_t blocchi, Lavoro lavoro) {
+  std::vector<std::exception_ptr> guasti(blocchi);
+  auto esegui = [&](std::size_t i) {
+    try {
+      lavoro(i);
+    } catch (...) {
+      guasti[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> fili;
+  for (std::size_t i = 1; i < blocchi; ++i) {
+    try {
+      fili.emplace_back(esegui, i);
+    } catch (const std::system_error &) {
+      esegui(i);
+    }
+  }
+  esegui(0);
+  for (std::thread &f : fili) f.join();
+  for (const std::exception_ptr &g : guasti)
+    if (g) std::rethrow_exception(g);
+}
+
+}  // namespace lettore
+
+#endif
