@@ -33,10 +33,20 @@ V3 centroide(const Maglia &m) {
   return c * (1.0 / static_cast<double>(m.npunti()));
 }
 
-std::vector<V3> normali_facce(const Maglia &m) {
-  std::vector<V3> n(m.nfacce());
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
-    n[f] = normale_newell(m, m.faccia(f), m.nangoli(f));
+// A face's normal kept for the tests of its direction (creases, folds,
+// the nearest of the file's normals): floats, half the memory of a whole
+// file's faces. Sums of normals take the faces' own in double.
+struct Direzione {
+  float x, y, z;
+  operator V3() const { return {x, y, z}; }
+};
+
+std::vector<Direzione> normali_facce(const Maglia &m) {
+  std::vector<Direzione> n(m.nfacce());
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const V3 v = normale_newell(m, m.faccia(f), m.nangoli(f));
+    n[f] = {float(v.x), float(v.y), float(v.z)};
+  }
   return n;
 }
 
@@ -286,7 +296,7 @@ V3 normale_file(const Maglia &m, std::uint32_t k) {
 // face's plane, or NESSUNO where the file gives its point none; empty
 // when the file gives none at all.
 std::vector<std::uint32_t> normali_scelte(const Maglia &m,
-                                          const std::vector<V3> &facce) {
+                                          const std::vector<Direzione> &facce) {
   if (m.normali_di.empty()) return {};
   std::vector<std::uint32_t> inizi(m.npunti() + 1, 0), di(m.normali_di.size());
   for (std::uint32_t p : m.normali_di) ++inizi[p + 1];
@@ -334,7 +344,7 @@ struct Piega {
 // says nothing of the surface, so it makes no crease: its corners share
 // the points of the faces about it. Only a face along a crease can be
 // one.
-std::vector<char> risvolti(const Maglia &m, const std::vector<V3> &facce,
+std::vector<char> risvolti(const Maglia &m, const std::vector<Direzione> &facce,
                            const std::vector<Piega> &pieghe) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> vicini;
   vicini.reserve(2 * pieghe.size());
@@ -452,7 +462,7 @@ struct Divisione {
 
 void dividi_pieghe(Maglia &m, bool per_colore) {
   per_colore = per_colore && (!m.colori.empty() || !m.colori_punti.empty());
-  const std::vector<V3> facce = normali_facce(m);
+  std::vector<Direzione> facce = normali_facce(m);
   const std::vector<std::uint32_t> scelta = normali_scelte(m, facce);
   auto scelta_di = [&](std::size_t c) {
     return scelta.empty() ? NESSUNO : scelta[c];
@@ -499,7 +509,9 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
   for (std::size_t c = 0; c < m.angoli.size(); ++c)
     g.padre[c] = g.radice(static_cast<std::uint32_t>(c));
   Divisione d;
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
+  facce = std::vector<Direzione>();
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const V3 normale = normale_newell(m, m.faccia(f), m.nangoli(f));
     for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
       std::uint32_t &gruppo = g.padre[c];
       if (gruppo == c) {
@@ -510,7 +522,7 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
       } else {
         gruppo = g.padre[gruppo];
       }
-      d.somme[gruppo] = d.somme[gruppo] + facce[f];
+      d.somme[gruppo] = d.somme[gruppo] + normale;
       std::uint32_t nuovo = gruppo;
       if (per_colore) nuovo = d.punto_di(gruppo, colore_disegnato(m, f, c));
       if (3 * std::size_t(nuovo) == d.posizioni.size()) {
@@ -519,6 +531,7 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
       }
       m.angoli[c] = nuovo;
     }
+  }
   g = Gruppi(0);
   const V3 centro = centroide(m);
   m.posizioni = std::move(d.posizioni);

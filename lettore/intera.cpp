@@ -48,29 +48,30 @@ bool colorata(const Maglia &m) {
   return false;
 }
 
+// Of each point of a coloured surface, whether it has no colour.
+void punti_senza_colore(const Maglia &m, Intera &w) {
+  w.senza_colore.resize(m.npunti());
+  for (std::size_t i = 0; i < m.npunti(); ++i)
+    w.senza_colore[i] = senza_colore(&m.colori_punti[3 * i]);
+}
+
 // The points of the split surface, in the frame of c, as floats; m's own
-// arrays of them are let go.
-void metti_punti(Maglia &m, const Cornice &c, bool colori, Intera &w) {
+// arrays of them are let go, each once it is taken.
+void metti_punti(Maglia &m, const Cornice &c, Intera &w) {
   const std::size_t n = m.npunti();
   w.posizioni.resize(3 * n);
-  w.normali.resize(3 * n);
-  for (std::size_t i = 0; i < 3 * n; ++i) {
+  for (std::size_t i = 0; i < 3 * n; ++i)
     w.posizioni[i] = static_cast<float>(
         in_cornice(c, m.posizioni[i], static_cast<int>(i % 3)));
-    w.normali[i] = static_cast<float>(m.normali[i]);
-  }
   m.posizioni = std::vector<double>();
+  w.normali.assign(m.normali.begin(), m.normali.end());
   m.normali = std::vector<double>();
-  if (!colori) return;
+  if (w.senza_colore.empty()) return;
   w.colori.assign(3 * n, 0.0f);
-  w.senza_colore.assign(n, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float *p = &m.colori_punti[3 * i];
-    if (senza_colore(p))
-      w.senza_colore[i] = 1;
-    else
-      std::copy_n(p, 3, &w.colori[3 * i]);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (!w.senza_colore[i])
+      std::copy_n(&m.colori_punti[3 * i], 3, &w.colori[3 * i]);
+  m.colori_punti = std::vector<float>();
 }
 
 // Of each face, whether it shows no colour: a corner of it has none. The
@@ -109,6 +110,23 @@ void lati_del_contorno(const Maglia &m,
     prima = p;
   }
   if (prima != primo) spigoli.insert(spigoli.end(), {prima, primo});
+}
+
+// The indices of all the triangles and of all the edges, to make room for
+// them at once.
+void conta_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
+                 std::size_t &triangoli, std::size_t &spigoli) {
+  triangoli = 3 * (m.angoli.size() - 2 * m.nfacce());
+  spigoli = 2 * m.angoli.size();
+  for (std::size_t k = 0; 2 * k < m.tagliate.size(); ++k) {
+    spigoli -= 2 * std::size_t(m.inizi[m.tagliate[2 * k + 1]] -
+                               m.inizi[m.tagliate[2 * k]]);
+    std::size_t tenuti = 0;
+    for (std::uint32_t i = m.inizi_contorni[k]; i < m.inizi_contorni[k + 1];
+         ++i)
+      tenuti += contorni[i] != NESSUNO;
+    if (tenuti >= 2) spigoli += 2 * tenuti;
+  }
 }
 
 // The triangles and edges of the faces that show no colour (senza) or of
@@ -230,17 +248,19 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
   dividi_pieghe(m, true);
   Intera w;
-  metti_punti(m, cornice, colorata(m), w);
+  if (colorata(m)) punti_senza_colore(m, w);
+  std::size_t triangoli, spigoli;
+  conta_facce(m, contorni, triangoli, spigoli);
+  w.triangoli.reserve(triangoli);
+  w.spigoli.reserve(spigoli);
   const std::vector<unsigned char> senza = facce_senza_colore(m, w);
-  // No face gives back more triangles than it has corners, nor more edges.
-  w.triangoli.reserve(m.angoli.size());
-  w.spigoli.reserve(2 * m.angoli.size());
   metti_facce(m, contorni, senza, true, w);
   const std::size_t triangoli_senza = w.triangoli.size() / 3,
                     spigoli_senza = w.spigoli.size() / 2;
   metti_facce(m, contorni, senza, false, w);
-  w.triangoli.shrink_to_fit();
-  w.spigoli.shrink_to_fit();
+  m.angoli = std::vector<std::uint32_t>();
+  m.inizi = std::vector<std::uint32_t>();
+  metti_punti(m, cornice, w);
   w.testata = {u32(w.posizioni.size() / 3), u32(w.triangoli.size() / 3),
                u32(w.spigoli.size() / 2),   w.senza_colore.empty() ? 0u : 1u,
                u32(triangoli_senza),        u32(spigoli_senza)};
