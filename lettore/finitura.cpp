@@ -131,9 +131,13 @@ void per_ogni_lato(const Maglia &m, Fai fai) {
   }
 }
 
+// The corners' own colours, where the mesh has them, turn with them.
 void rovescia(Maglia &m, std::size_t f) {
   std::reverse(m.angoli.begin() + m.inizi[f] + 1,
                m.angoli.begin() + m.inizi[f + 1]);
+  if (!m.colori_angoli.empty())
+    std::reverse(m.colori_angoli.begin() + m.inizi[f] + 1,
+                 m.colori_angoli.begin() + m.inizi[f + 1]);
 }
 
 // Pieces of faces joined across edges, each wound the way of its first

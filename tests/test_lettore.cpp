@@ -870,6 +870,59 @@ TEST(LettoreIntera, IColoriAiPuntiSonoQuelliDelFile) {
   }
 }
 
+// The side of the cube of CUBO_FUORI that a triangle of it drawn lies on,
+// by the axis its inward normal runs along: -z, +z, -y, +y, -x, +x are
+// sides 0 to 5 of the file.
+int lato_del_cubo(V n) {
+  const double a[3] = {n.x, n.y, n.z};
+  int k = 0;
+  for (int j = 1; j < 3; ++j)
+    if (std::fabs(a[j]) > std::fabs(a[k])) k = j;
+  const int per_asse[3][2] = {{5, 4}, {3, 2}, {1, 0}};
+  return per_asse[k][a[k] < 0 ? 0 : 1];
+}
+
+// Each side of the cube with vertices of its own, their colours those of
+// the corner-coloured cube but for blue, which tells the sides apart: the
+// vertices of one position differ in colour, and each corner keeps its
+// own through the welding and the winding inward.
+TEST(LettoreIntera,
+     IColoriDiVerticiDiversiNelloStessoPostoRestanoAiLoroAngoli) {
+  const int punti[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  const int facce[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  auto blu = [](int lato) { return 30 * lato + 20; };
+  std::ostringstream o;
+  o << "COFF\n24 6 0\n";
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 4; ++k) {
+      const int *p = punti[facce[f][k]];
+      o << p[0] << ' ' << p[1] << ' ' << p[2] << ' ' << (p[0] > 0 ? 210 : 40)
+        << ' ' << (p[1] > 0 ? 210 : 40) << ' ' << blu(f) << " 255\n";
+    }
+  for (int f = 0; f < 6; ++f)
+    o << "4 " << 4 * f << ' ' << 4 * f + 1 << ' ' << 4 * f + 2 << ' '
+      << 4 * f + 3 << '\n';
+  Letto r = leggi_testo(o.str(), "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->punti_file, 8);
+  ASSERT_TRUE(r.intera.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  ASSERT_EQ(w.testata.colorata, 1u);
+  EXPECT_EQ(w.testata.npunti, 24u);
+  for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+    const int lato = lato_del_cubo(normale_triangolo(w, t));
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t i = triangolo(w, t)[k];
+      const V p = pos_w(w, i);
+      EXPECT_EQ(w.colori[3 * i], colore_angolo_cubo(p.x)) << t;
+      EXPECT_EQ(w.colori[3 * i + 1], colore_angolo_cubo(p.y)) << t;
+      EXPECT_EQ(w.colori[3 * i + 2], blu(lato) / 255.0f) << t;
+    }
+  }
+}
+
 // Faces of their own colour: each triangle's points carry its face's, so
 // the points where sides of different colours meet are split; faces
 // without a colour come first, and keep none.
@@ -897,18 +950,8 @@ TEST(LettoreIntera, IColoriDelleFacceSonoEsatti) {
     EXPECT_EQ(w.testata.npunti, 24u);
     EXPECT_EQ(w.testata.triangoli_senza_colore, std::uint32_t(2 * senza));
     EXPECT_EQ(w.testata.spigoli_senza_colore, std::uint32_t(4 * senza));
-    // A side by the axis its inward normal runs along: -z, +z, -y, +y,
-    // -x, +x are sides 0 to 5 of the file.
-    auto lato_di = [&](V n) {
-      const double a[3] = {n.x, n.y, n.z};
-      int k = 0;
-      for (int j = 1; j < 3; ++j)
-        if (std::fabs(a[j]) > std::fabs(a[k])) k = j;
-      const int per_asse[3][2] = {{5, 4}, {3, 2}, {1, 0}};
-      return per_asse[k][a[k] < 0 ? 0 : 1];
-    };
     for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
-      const int lato = lato_di(normale_triangolo(w, t));
+      const int lato = lato_del_cubo(normale_triangolo(w, t));
       EXPECT_EQ(t < w.testata.triangoli_senza_colore, lato < senza) << t;
       if (lato < senza) continue;
       for (int k = 0; k < 3; ++k)
@@ -1583,6 +1626,27 @@ TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
     ASSERT_EQ(r.s->nfacce, 1);
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(r.s->facce[0].rgb[k], c.atteso[k], 1e-6) << k;
+    // Drawn, each corner keeps its own, on the same scale.
+    float massimo = 0;
+    for (int k = 0; k < c.pezzo.angoli; ++k)
+      for (double v : c.pezzo.colori[k]) massimo = std::max(massimo, float(v));
+    const float scala = massimo > 1 ? 1.0f / 255 : 1.0f;
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::InteraLetta &w = r.intera.l;
+    ASSERT_EQ(w.testata.npunti, std::uint32_t(c.pezzo.angoli));
+    ASSERT_EQ(w.testata.colorata, 1u);
+    std::vector<std::array<float, 3>> attesi, disegnati;
+    for (int k = 0; k < c.pezzo.angoli; ++k) {
+      std::array<float, 3> a;
+      for (int j = 0; j < 3; ++j)
+        a[j] = std::min(1.0f, float(c.pezzo.colori[k][j]) * scala);
+      attesi.push_back(a);
+      disegnati.push_back(
+          {w.colori[3 * k], w.colori[3 * k + 1], w.colori[3 * k + 2]});
+    }
+    std::sort(attesi.begin(), attesi.end());
+    std::sort(disegnati.begin(), disegnati.end());
+    EXPECT_EQ(disegnati, attesi);
   }
   // All of them in one file: each object keeps its own scale.
   Letto r = leggi_testo(obj_colorato(tutti), "obj");
