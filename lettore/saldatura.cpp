@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -108,9 +109,13 @@ void salda_colori(Maglia &m, const std::vector<unsigned> &mappa,
   const meshopt_Stream flussi[] = {
       {mappa.data(), sizeof(unsigned), sizeof(unsigned)},
       {m.colori_punti.data(), 3 * sizeof(float), 3 * sizeof(float)}};
-  std::vector<unsigned> varianti(n);
+  // The library takes indices by triangles here: every point once, in
+  // order, and the first again to make up the last triangle.
+  std::vector<unsigned> indici((n + 2) / 3 * 3, 0), varianti(n);
+  std::iota(indici.begin(), indici.begin() + std::ptrdiff_t(n), 0u);
   const std::size_t distinte = meshopt_generateVertexRemapMulti(
-      varianti.data(), nullptr, n, n, flussi, 2);
+      varianti.data(), indici.data(), indici.size(), n, flussi, 2);
+  indici = std::vector<unsigned>();
   colori.resize(3 * distinte);
   meshopt_remapVertexBuffer(colori.data(), m.colori_punti.data(), n,
                             3 * sizeof(float), varianti.data());

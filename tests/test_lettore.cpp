@@ -885,7 +885,8 @@ int lato_del_cubo(V n) {
 // Each side of the cube with vertices of its own, their colours those of
 // the corner-coloured cube but for blue, which tells the sides apart: the
 // vertices of one position differ in colour, and each corner keeps its
-// own through the welding and the winding inward.
+// own through the welding and the winding inward. One vertex more, named
+// by no face, makes their count no multiple of three.
 TEST(LettoreIntera,
      IColoriDiVerticiDiversiNelloStessoPostoRestanoAiLoroAngoli) {
   const int punti[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
@@ -894,13 +895,14 @@ TEST(LettoreIntera,
                            {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
   auto blu = [](int lato) { return 30 * lato + 20; };
   std::ostringstream o;
-  o << "COFF\n24 6 0\n";
+  o << "COFF\n25 6 0\n";
   for (int f = 0; f < 6; ++f)
     for (int k = 0; k < 4; ++k) {
       const int *p = punti[facce[f][k]];
       o << p[0] << ' ' << p[1] << ' ' << p[2] << ' ' << (p[0] > 0 ? 210 : 40)
         << ' ' << (p[1] > 0 ? 210 : 40) << ' ' << blu(f) << " 255\n";
     }
+  o << "5 5 5 0 0 0 255\n";
   for (int f = 0; f < 6; ++f)
     o << "4 " << 4 * f << ' ' << 4 * f + 1 << ' ' << 4 * f + 2 << ' '
       << 4 * f + 3 << '\n';
