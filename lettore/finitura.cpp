@@ -57,12 +57,8 @@ struct Lato {
   bool diritto;
 };
 
-// A side as it is gathered under its lower end: its higher end, and its
-// face with DIRITTO set when the face runs from the lower end.
-struct Voce {
-  std::uint32_t b, faccia;
-};
-constexpr std::uint32_t DIRITTO = 1u << 31;
+using Voce = LatiRaccolti::Voce;
+constexpr std::uint32_t DIRITTO = LatiRaccolti::DIRITTO;
 
 // Faces are fewer than corners, which a 32-bit count holds, over 3.
 inline std::uint64_t chiave(const Voce &v) {
@@ -91,35 +87,13 @@ void ordina(Voce *inizio, Voce *fine) {
 
 // Calls fai(lati, quanti) for every edge of the surface with the sides of
 // the quanti faces that run along it, edges in the order of their ends
-// and sides in the order of their faces. The sides are gathered under
-// their lower ends, each point's few sorted on their own: no sort of all
-// of them, and no map.
+// and sides in the order of their faces.
 template <typename Fai>
-void per_ogni_lato(const Maglia &m, Fai fai) {
-  const std::size_t np = m.npunti();
-  // Counts, then each count to the end of its run, then each run filled
-  // from its end back to its start.
-  std::vector<std::uint32_t> inizi(np + 1, 0);
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
-    for (std::uint32_t k = 0; k < n; ++k)
-      ++inizi[std::min(c[k], c[k + 1 == n ? 0 : k + 1])];
-  }
-  for (std::size_t i = 1; i <= np; ++i) inizi[i] += inizi[i - 1];
-  std::vector<Voce> voci(inizi[np]);
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
-    for (std::uint32_t k = 0; k < n; ++k) {
-      const std::uint32_t a = c[k], b = c[k + 1 == n ? 0 : k + 1];
-      voci[--inizi[std::min(a, b)]] = {
-          std::max(a, b),
-          static_cast<std::uint32_t>(f) | (a < b ? DIRITTO : 0)};
-    }
-  }
+void per_ogni_lato(const LatiRaccolti &r, Fai fai) {
   std::vector<Lato> lati;
-  for (std::size_t a = 0; a < np; ++a) {
-    Voce *v = voci.data() + inizi[a], *fine = voci.data() + inizi[a + 1];
-    ordina(v, fine);
+  for (std::size_t a = 0; a + 1 < r.inizi.size(); ++a) {
+    const Voce *v = r.voci.data() + r.inizi[a],
+               *fine = r.voci.data() + r.inizi[a + 1];
     while (v != fine) {
       lati.clear();
       const std::uint32_t b = v->b;
@@ -207,11 +181,44 @@ class Pezzi {
 
 }  // namespace
 
+// The sides are gathered under their lower ends, each point's few sorted
+// on their own: no sort of all of them, and no map.
+LatiRaccolti raccogli_lati(const Maglia &m) {
+  LatiRaccolti r;
+  const std::size_t np = m.npunti();
+  // Counts, then each count to the end of its run, then each run filled
+  // from its end back to its start.
+  r.inizi.assign(np + 1, 0);
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
+    for (std::uint32_t k = 0; k < n; ++k)
+      ++r.inizi[std::min(c[k], c[k + 1 == n ? 0 : k + 1])];
+  }
+  for (std::size_t i = 1; i <= np; ++i) r.inizi[i] += r.inizi[i - 1];
+  r.voci.resize(r.inizi[np]);
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const std::uint32_t a = c[k], b = c[k + 1 == n ? 0 : k + 1];
+      r.voci[--r.inizi[std::min(a, b)]] = {
+          std::max(a, b),
+          static_cast<std::uint32_t>(f) | (a < b ? DIRITTO : 0)};
+    }
+  }
+  for (std::size_t a = 0; a < np; ++a)
+    ordina(r.voci.data() + r.inizi[a], r.voci.data() + r.inizi[a + 1]);
+  return r;
+}
+
 void orienta_dentro(Maglia &m) {
+  orienta_dentro(m, raccogli_lati(m));
+}
+
+void orienta_dentro(Maglia &m, const LatiRaccolti &lati) {
   Pezzi pezzi(m.nfacce());
   // A piece with a side that no other face shares is open.
   std::vector<char> aperta(m.nfacce(), 0);
-  per_ogni_lato(m, [&](const Lato *l, std::size_t quanti) {
+  per_ogni_lato(lati, [&](const Lato *l, std::size_t quanti) {
     if (quanti == 1) aperta[l->faccia] = 1;
     if (quanti == 2)
       pezzi.unisci(l[0].faccia, l[1].faccia, l[0].diritto == l[1].diritto);
@@ -465,6 +472,10 @@ struct Divisione {
 }  // namespace
 
 void dividi_pieghe(Maglia &m, bool per_colore) {
+  dividi_pieghe(m, per_colore, raccogli_lati(m));
+}
+
+void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
   per_colore = per_colore && (!m.colori.empty() || !m.colori_punti.empty());
   std::vector<Direzione> facce = normali_facce(m);
   const std::vector<std::uint32_t> scelta = normali_scelte(m, facce);
@@ -495,7 +506,7 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
     }
   };
   std::vector<Piega> pieghe;
-  per_ogni_lato(m, [&](const Lato *l, std::size_t quanti) {
+  per_ogni_lato(lati, [&](const Lato *l, std::size_t quanti) {
     if (quanti != 2) return;
     const std::uint32_t f = l[0].faccia, h = l[1].faccia;
     if (liscio(facce[f], facce[h]))
@@ -503,6 +514,7 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
     else
       pieghe.push_back({f, h, l->a, l->b});
   });
+  lati = LatiRaccolti();
   const std::vector<char> risvolto = risvolti(m, facce, pieghe);
   for (const Piega &p : pieghe)
     if (risvolto[p.f] || risvolto[p.h]) unisci_lato(p.f, p.h, p.a, p.b);
@@ -512,7 +524,16 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
   // number where the root stood.
   for (std::size_t c = 0; c < m.angoli.size(); ++c)
     g.padre[c] = g.radice(static_cast<std::uint32_t>(c));
+  // At least one point for each of the file's: room for that many at once.
   Divisione d;
+  d.posizioni.reserve(3 * m.npunti());
+  d.somme.reserve(m.npunti());
+  if (per_colore) {
+    d.primo.reserve(m.npunti());
+    d.colori.reserve(3 * m.npunti());
+    d.gruppo.reserve(m.npunti());
+    d.seguente.reserve(m.npunti());
+  }
   facce = std::vector<Direzione>();
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     const V3 normale = normale_newell(m, m.faccia(f), m.nangoli(f));

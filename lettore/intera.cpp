@@ -244,9 +244,11 @@ flusso::InteraDaInviare da_inviare(const Intera &w) {
 }  // namespace
 
 Intera intera_di(Maglia m, const Cornice &cornice) {
-  orienta_dentro(m);
+  // Its sides gathered once for both stages that walk them.
+  LatiRaccolti lati = raccogli_lati(m);
+  orienta_dentro(m, lati);
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
-  dividi_pieghe(m, true);
+  dividi_pieghe(m, true, std::move(lati));
   Intera w;
   if (colorata(m)) punti_senza_colore(m, w);
   std::size_t triangoli, spigoli;
