@@ -16,7 +16,10 @@ namespace lettore {
 // positions and renumbers the corners. The file's normals, normalised,
 // are kept as the distinct directions at each welded point (normali and
 // normali_di); broken ones (of no length, or not finite) are dropped.
-// A mesh the reader has welded already (saldata) is only scaled.
+// The file's point colours go with their points: a welded point whose raw
+// points differ in colour keeps each of them, for the corners that named
+// it (colori_angoli). A mesh the reader has welded already (saldata) is
+// only scaled.
 void salda(Maglia &m);
 
 // The distinct float positions of a run of corners, numbered in the

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,24 +48,38 @@ struct Letto {
   std::vector<unsigned char> dati_flusso;
   // When each progress record came, and its stage.
   std::vector<std::pair<double, int>> avanzamenti;
+  // When each record began, and its kind.
+  std::vector<std::pair<double, unsigned char>> record;
+  Livello grossolana, intera;
 };
 
 template <typename Leggi>
 Letto raccogli(Leggi leggi) {
   Letto r;
   auto inizio = std::chrono::steady_clock::now();
+  // The bytes of the record under way still to come: a record begins
+  // with a write of its own, its head whole.
+  std::uint64_t resto = 0;
   r.stato = leggi([&](const unsigned char *d, std::size_t n) {
-    if (n > 0 && d[0] == flusso::RECORD_AVANZAMENTO)
-      r.avanzamenti.push_back({std::chrono::duration<double>(
-                                   std::chrono::steady_clock::now() - inizio)
-                                   .count(),
-                               d[flusso::TESTATA_RECORD]});
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio)
+            .count();
+    if (resto == 0 && n >= flusso::TESTATA_RECORD) {
+      std::uint32_t lunghezza;
+      std::memcpy(&lunghezza, d + 1, sizeof lunghezza);
+      resto = flusso::TESTATA_RECORD + std::uint64_t(lunghezza);
+      r.record.push_back({t, d[0]});
+      if (d[0] == flusso::RECORD_AVANZAMENTO)
+        r.avanzamenti.push_back({t, d[flusso::TESTATA_RECORD]});
+    }
+    resto -= std::min<std::uint64_t>(resto, n);
     r.dati_flusso.insert(r.dati_flusso.end(), d, d + n);
   });
-  char motivo[512] = "";
-  r.esito = flusso::decodifica_lettore(
-      r.dati_flusso.data(), r.dati_flusso.size(), *r.s, motivo, sizeof motivo);
-  r.motivo = motivo;
+  Decodificato d = decodifica_tutto(r.dati_flusso, *r.s);
+  r.esito = d.esito;
+  r.motivo = d.motivo;
+  r.grossolana = std::move(d.grossolana);
+  r.intera = std::move(d.intera);
   return r;
 }
 
@@ -137,6 +152,58 @@ int conta_lati(const SuperficieLetta &s, int n) {
   int k = 0;
   for (int f = 0; f < s.nfacce; ++f) k += s.facce[f].nvertici == n;
   return k;
+}
+
+// ---- The surface as drawn, as the viewer's decoder hands it over.
+
+V pos_w(const flusso::InteraLetta &w, std::uint32_t i) {
+  const float *p = w.posizioni + 3 * std::size_t(i);
+  return {p[0], p[1], p[2]};
+}
+V nor_w(const flusso::InteraLetta &w, std::uint32_t i) {
+  const float *p = w.normali + 3 * std::size_t(i);
+  return {p[0], p[1], p[2]};
+}
+const std::uint32_t *triangolo(const flusso::InteraLetta &w, std::uint32_t t) {
+  return w.triangoli + 3 * std::size_t(t);
+}
+// The normal GL gives triangle t, from its winding.
+V normale_triangolo(const flusso::InteraLetta &w, std::uint32_t t) {
+  const std::uint32_t *c = triangolo(w, t);
+  return per(meno(pos_w(w, c[1]), pos_w(w, c[0])),
+             meno(pos_w(w, c[2]), pos_w(w, c[0])));
+}
+bool stesso_rgb(const float *a, const float *b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// A surface that fits the store is drawn as the store holds it: the same
+// points in the same frame with the same normals (as floats), its faces
+// cut as a fan from their first corner, in their order. Only the edges
+// may differ, where a face of the file was cut into the store's faces.
+void intera_come_il_proxy(const Letto &r, const char *nome) {
+  SCOPED_TRACE(nome);
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_FALSE(r.grossolana.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  const SuperficieLetta &s = *r.s;
+  ASSERT_EQ(w.testata.npunti, std::uint32_t(s.npunti));
+  for (int i = 0; i < s.npunti; ++i)
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(w.posizioni[3 * i + k], float(s.punti[i].coord[k])) << i;
+      ASSERT_EQ(w.normali[3 * i + k], float(s.punti[i].normale[k])) << i;
+    }
+  std::vector<std::uint32_t> ventagli;
+  for (int f = 0; f < s.nfacce; ++f)
+    for (int k = 1; k + 1 < s.facce[f].nvertici; ++k)
+      ventagli.insert(ventagli.end(),
+                      {std::uint32_t(s.facce[f].vertici[0]),
+                       std::uint32_t(s.facce[f].vertici[k]),
+                       std::uint32_t(s.facce[f].vertici[k + 1])});
+  EXPECT_EQ(
+      std::vector<std::uint32_t>(
+          w.triangoli, w.triangoli + 3 * std::size_t(w.testata.ntriangoli)),
+      ventagli);
 }
 
 // ---- Small files, each made for one property.
@@ -372,6 +439,24 @@ TEST(Lettore, UnOffColoratoDaAiFacceIlLoroColore) {
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(r.s->facce[f].rgb[k], colori[f][k] / 255.0, 1e-6)
           << "face " << f;
+  // Drawn, each corner keeps the colour its own vertex had, though the
+  // vertices of one position were welded: each side in its colour.
+  ASSERT_TRUE(r.intera.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  ASSERT_EQ(w.testata.colorata, 1u);
+  EXPECT_EQ(w.testata.npunti, 24u);
+  for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+    const float *c = w.colori + 3 * triangolo(w, t)[0];
+    for (int k = 1; k < 3; ++k)
+      EXPECT_TRUE(stesso_rgb(c, w.colori + 3 * triangolo(w, t)[k])) << t;
+    EXPECT_TRUE(std::any_of(std::begin(colori), std::end(colori),
+                            [&](const int *rgb) {
+                              return std::fabs(c[0] - rgb[0] / 255.0) < 1e-6 &&
+                                     std::fabs(c[1] - rgb[1] / 255.0) < 1e-6 &&
+                                     std::fabs(c[2] - rgb[2] / 255.0) < 1e-6;
+                            }))
+        << t;
+  }
 }
 
 TEST(Lettore, ColoriRottiOFuoriScalaRestanoTraZeroEUno) {
@@ -579,6 +664,7 @@ TEST(Lettore, IPuntiSonoDivisiDoveLaSuperficieSiPiega) {
     EXPECT_EQ(r.s->npunti, c.npunti < 0 ? r.s->punti_file : c.npunti) << c.nome;
     if (c.piatta) piatta(*r.s, c.nome);
     normali_concordi(*r.s, true, c.chiusa);
+    intera_come_il_proxy(r, c.nome);
   }
 }
 
@@ -640,6 +726,374 @@ TEST(Lettore, UnCilindroHaIFianchiLisciEIBordiNetti) {
       else
         EXPECT_NEAR(std::fabs(p.z), 1, 1e-12) << "face " << f;
     }
+  }
+}
+
+// ---- The surface as drawn: every face of the file, whole.
+
+// The cube's six quadrilaterals are drawn as two triangles each, flat and
+// facing into the solid, and their edges are the quadrilaterals' own four
+// sides, never the diagonals the cut adds.
+TEST(LettoreIntera, UnCuboDiQuadrilateriHaDodiciTriangoliEVentiquattroSpigoli) {
+  Letto r = leggi_testo(CUBO_FUORI, "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_FALSE(r.grossolana.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  EXPECT_EQ(w.testata.npunti, 24u);
+  EXPECT_EQ(w.testata.ntriangoli, 12u);
+  EXPECT_EQ(w.testata.nspigoli, 24u);
+  EXPECT_EQ(w.testata.colorata, 0u);
+  EXPECT_EQ(w.colori, nullptr);
+  EXPECT_EQ(w.testata.triangoli_senza_colore, 12u);
+  EXPECT_EQ(w.testata.spigoli_senza_colore, 24u);
+  for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+    V n = normale_triangolo(w, t);
+    n = {n.x / lung(n), n.y / lung(n), n.z / lung(n)};
+    V centro{0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const V p = pos_w(w, triangolo(w, t)[k]);
+      centro = {centro.x + p.x, centro.y + p.y, centro.z + p.z};
+      EXPECT_NEAR(lung(meno(nor_w(w, triangolo(w, t)[k]), n)), 0, 1e-6)
+          << "triangle " << t;
+    }
+    EXPECT_LT(sc(n, centro), 0) << "triangle " << t;
+  }
+  // The cube's side is 2 of a radius of sqrt(3) before it is made 1.
+  for (std::uint32_t e = 0; e < w.testata.nspigoli; ++e) {
+    const std::uint32_t a = w.spigoli[2 * e], b = w.spigoli[2 * e + 1];
+    EXPECT_NEAR(lung(meno(pos_w(w, a), pos_w(w, b))), 2 / std::sqrt(3.0), 1e-6)
+        << "edge " << e;
+    EXPECT_EQ(lung(meno(nor_w(w, a), nor_w(w, b))), 0) << "edge " << e;
+  }
+  intera_come_il_proxy(r, "cube");
+}
+
+// Faces the viewer's builders do not take are cut for the store and for
+// drawing, and still bound their edge lines with their own outline (the
+// rim of the store's pieces of them): a concave arrow, a heptagon, a
+// quadrilateral bent out of its plane, a concave polygon of 12 corners;
+// and a quadrilateral whose corners repeat in a row, which the store
+// holds as one.
+TEST(LettoreIntera, UnaFacciaTagliataTieneIlSuoContorno) {
+  struct Caso {
+    const char *nome, *testo, *estensione;
+    std::vector<std::array<double, 3>> contorno;  // the outline, in order
+  };
+  // (The store's points of a face may be split where it is bent, so the
+  // proxy's frame is not the outline's own: the outline is found in the
+  // store's triangles.)
+  std::vector<Caso> casi = {
+      {"concave arrow",
+       "OFF\n5 1 0\n0 0 0\n4 0 0\n4 4 0\n2 1 0\n0 4 0\n5 0 1 2 3 4\n",
+       "off",
+       {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 1, 0}, {0, 4, 0}}},
+      {"bent quadrilateral",
+       "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 1\n0 1 0\n4 0 1 2 3\n",
+       "off",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}},
+      {"corners repeated in a row",
+       "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 3 0\nf 1 1 2 3 3 4 1\n",
+       "obj",
+       {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 3, 0}}},
+  };
+  std::string ettagono_obj, dodecagono_obj = "f";
+  Caso ettagono{"heptagon", nullptr, "obj", {}},
+      dodecagono{"12 corners", nullptr, "obj", {}};
+  for (int i = 0; i < 7; ++i) {
+    const std::array<double, 3> p = {
+        std::round(1e6 * std::cos(2 * M_PI * i / 7)),
+        std::round(1e6 * std::sin(2 * M_PI * i / 7)), 0};
+    ettagono.contorno.push_back(p);
+    ettagono_obj +=
+        "v " + std::to_string(p[0]) + ' ' + std::to_string(p[1]) + " 0\n";
+  }
+  ettagono_obj += "f 1 2 3 4 5 6 7\n";
+  for (int i = 0; i < 12; ++i) {
+    // A star-ish outline: every other corner pulled in, so it is concave.
+    const double r = i % 2 ? 1 : 2;
+    const std::array<double, 3> p = {r * std::cos(2 * M_PI * i / 12),
+                                     r * std::sin(2 * M_PI * i / 12), 0};
+    dodecagono.contorno.push_back(p);
+    dodecagono_obj = "v " + std::to_string(p[0]) + ' ' + std::to_string(p[1]) +
+                     " 0\n" + dodecagono_obj + ' ' + std::to_string(i + 1);
+  }
+  dodecagono_obj += '\n';
+  ettagono.testo = ettagono_obj.c_str();
+  dodecagono.testo = dodecagono_obj.c_str();
+  casi.push_back(ettagono);
+  casi.push_back(dodecagono);
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.nome);
+    Letto r = leggi_testo(c.testo, c.estensione);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::InteraLetta &w = r.intera.l;
+    const std::size_t n = c.contorno.size();
+    EXPECT_EQ(w.testata.ntriangoli, n - 2);
+    ASSERT_EQ(w.testata.nspigoli, n);
+    // The outline is the rim of the store's triangles of the face: the
+    // sides that only one of them has.
+    std::vector<std::pair<V, V>> bordo;
+    for (int f = 0; f < r.s->nfacce; ++f)
+      for (int k = 0, nv = r.s->facce[f].nvertici; k < nv; ++k) {
+        const int *v = r.s->facce[f].vertici;
+        const V a = pos(*r.s, v[k]), b = pos(*r.s, v[(k + 1) % nv]);
+        auto stesso = [&](const std::pair<V, V> &l) {
+          return (lung(meno(l.first, a)) < 1e-12 &&
+                  lung(meno(l.second, b)) < 1e-12) ||
+                 (lung(meno(l.first, b)) < 1e-12 &&
+                  lung(meno(l.second, a)) < 1e-12);
+        };
+        const auto gia = std::find_if(bordo.begin(), bordo.end(), stesso);
+        if (gia == bordo.end())
+          bordo.push_back({a, b});
+        else
+          bordo.erase(gia);
+      }
+    ASSERT_EQ(bordo.size(), n);
+    std::vector<bool> trovato(n, false);
+    for (std::uint32_t e = 0; e < w.testata.nspigoli; ++e) {
+      const V a = pos_w(w, w.spigoli[2 * e]),
+              b = pos_w(w, w.spigoli[2 * e + 1]);
+      for (std::size_t i = 0; i < n; ++i) {
+        const V p = bordo[i].first, q = bordo[i].second;
+        if ((lung(meno(a, p)) < 1e-6 && lung(meno(b, q)) < 1e-6) ||
+            (lung(meno(a, q)) < 1e-6 && lung(meno(b, p)) < 1e-6))
+          trovato[i] = true;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(trovato[i]) << "side " << i;
+    // The triangles face one way, as the store's do.
+    for (std::uint32_t t = 1; t < w.testata.ntriangoli; ++t)
+      EXPECT_GT(sc(normale_triangolo(w, 0), normale_triangolo(w, t)), 0) << t;
+    intera_come_il_proxy(r, c.nome);
+  }
+}
+
+// The cube with a colour at each corner, 40 or 210 in each channel by the
+// side of each axis its corner lies on.
+float colore_angolo_cubo(double coordinata) {
+  return (coordinata > 0 ? 210 : 40) / 255.0f;
+}
+
+std::string cubo_colorato_ai_punti(bool ply) {
+  const char *punti[8] = {"-1 -1 -1", "1 -1 -1", "1 1 -1", "-1 1 -1",
+                          "-1 -1 1",  "1 -1 1",  "1 1 1",  "-1 1 1"};
+  const char *facce =
+      "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n4 1 2 6 5\n";
+  std::ostringstream o;
+  if (ply)
+    o << "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\n"
+         "property float y\nproperty float z\nproperty uchar red\n"
+         "property uchar green\nproperty uchar blue\nelement face 6\n"
+         "property list uchar int vertex_indices\nend_header\n";
+  else
+    o << "COFF\n8 6 0\n";
+  for (const char *p : punti) {
+    std::istringstream xyz(p);
+    double c[3];
+    xyz >> c[0] >> c[1] >> c[2];
+    o << p;
+    for (double v : c) o << ' ' << (v > 0 ? 210 : 40);
+    o << (ply ? "\n" : " 255\n");
+  }
+  o << facce;
+  return o.str();
+}
+
+// Colours at the corners are the file's at every point drawn, for GL to
+// blend across each face; the store's faces take their corners' mean, as
+// before.
+TEST(LettoreIntera, IColoriAiPuntiSonoQuelliDelFile) {
+  for (bool ply : {false, true}) {
+    SCOPED_TRACE(ply ? "PLY" : "COFF");
+    Letto r = leggi_testo(cubo_colorato_ai_punti(ply), ply ? "ply" : "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::InteraLetta &w = r.intera.l;
+    EXPECT_EQ(w.testata.npunti, 24u);
+    ASSERT_EQ(w.testata.colorata, 1u);
+    ASSERT_NE(w.colori, nullptr);
+    EXPECT_EQ(w.testata.triangoli_senza_colore, 0u);
+    EXPECT_EQ(w.testata.spigoli_senza_colore, 0u);
+    for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
+      const V p = pos_w(w, i);
+      EXPECT_EQ(w.colori[3 * i], colore_angolo_cubo(p.x)) << i;
+      EXPECT_EQ(w.colori[3 * i + 1], colore_angolo_cubo(p.y)) << i;
+      EXPECT_EQ(w.colori[3 * i + 2], colore_angolo_cubo(p.z)) << i;
+    }
+    // Each side's mean: two of its channels are the mean of 40 and 210.
+    EXPECT_EQ(r.s->colorata, 1);
+    for (int f = 0; f < r.s->nfacce; ++f) {
+      int medie = 0;
+      for (float c : r.s->facce[f].rgb)
+        medie += std::fabs(c - 125 / 255.0f) < 1e-6;
+      EXPECT_EQ(medie, 2) << "face " << f;
+    }
+  }
+}
+
+// The side of the cube of CUBO_FUORI that a triangle of it drawn lies on,
+// by the axis its inward normal runs along: -z, +z, -y, +y, -x, +x are
+// sides 0 to 5 of the file.
+int lato_del_cubo(V n) {
+  const double a[3] = {n.x, n.y, n.z};
+  int k = 0;
+  for (int j = 1; j < 3; ++j)
+    if (std::fabs(a[j]) > std::fabs(a[k])) k = j;
+  const int per_asse[3][2] = {{5, 4}, {3, 2}, {1, 0}};
+  return per_asse[k][a[k] < 0 ? 0 : 1];
+}
+
+// Each side of the cube with vertices of its own, their colours those of
+// the corner-coloured cube but for blue, which tells the sides apart: the
+// vertices of one position differ in colour, and each corner keeps its
+// own through the welding and the winding inward. One vertex more, named
+// by no face, makes their count no multiple of three.
+TEST(LettoreIntera,
+     IColoriDiVerticiDiversiNelloStessoPostoRestanoAiLoroAngoli) {
+  const int punti[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  const int facce[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  auto blu = [](int lato) { return 30 * lato + 20; };
+  std::ostringstream o;
+  o << "COFF\n25 6 0\n";
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 4; ++k) {
+      const int *p = punti[facce[f][k]];
+      o << p[0] << ' ' << p[1] << ' ' << p[2] << ' ' << (p[0] > 0 ? 210 : 40)
+        << ' ' << (p[1] > 0 ? 210 : 40) << ' ' << blu(f) << " 255\n";
+    }
+  o << "5 5 5 0 0 0 255\n";
+  for (int f = 0; f < 6; ++f)
+    o << "4 " << 4 * f << ' ' << 4 * f + 1 << ' ' << 4 * f + 2 << ' '
+      << 4 * f + 3 << '\n';
+  Letto r = leggi_testo(o.str(), "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->punti_file, 8);
+  ASSERT_TRUE(r.intera.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  ASSERT_EQ(w.testata.colorata, 1u);
+  EXPECT_EQ(w.testata.npunti, 24u);
+  for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+    const int lato = lato_del_cubo(normale_triangolo(w, t));
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t i = triangolo(w, t)[k];
+      const V p = pos_w(w, i);
+      EXPECT_EQ(w.colori[3 * i], colore_angolo_cubo(p.x)) << t;
+      EXPECT_EQ(w.colori[3 * i + 1], colore_angolo_cubo(p.y)) << t;
+      EXPECT_EQ(w.colori[3 * i + 2], blu(lato) / 255.0f) << t;
+    }
+  }
+}
+
+// Faces of their own colour: each triangle's points carry its face's, so
+// the points where sides of different colours meet are split; faces
+// without a colour come first, and keep none.
+TEST(LettoreIntera, IColoriDelleFacceSonoEsatti) {
+  const float colori[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                              {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+  const char *facce[6] = {"4 0 3 2 1", "4 4 5 6 7", "4 0 1 5 4",
+                          "4 3 7 6 2", "4 0 4 7 3", "4 1 2 6 5"};
+  for (int senza = 0; senza <= 2; senza += 2) {
+    SCOPED_TRACE(std::to_string(senza) + " sides without a colour");
+    std::ostringstream o;
+    o << "OFF\n8 6 0\n-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n"
+         "1 1 1\n-1 1 1\n";
+    for (int f = 0; f < 6; ++f) {
+      o << facce[f];
+      if (f >= senza)
+        for (float c : colori[f]) o << ' ' << int(255 * c);
+      o << '\n';
+    }
+    Letto r = leggi_testo(o.str(), "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::InteraLetta &w = r.intera.l;
+    ASSERT_EQ(w.testata.colorata, 1u);
+    EXPECT_EQ(w.testata.npunti, 24u);
+    EXPECT_EQ(w.testata.triangoli_senza_colore, std::uint32_t(2 * senza));
+    EXPECT_EQ(w.testata.spigoli_senza_colore, std::uint32_t(4 * senza));
+    for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+      const int lato = lato_del_cubo(normale_triangolo(w, t));
+      EXPECT_EQ(t < w.testata.triangoli_senza_colore, lato < senza) << t;
+      if (lato < senza) continue;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(stesso_rgb(w.colori + 3 * triangolo(w, t)[k], colori[lato]))
+            << "triangle " << t << ", side " << lato;
+    }
+    for (std::uint32_t e = 0; e < w.testata.nspigoli; ++e) {
+      const std::uint32_t a = w.spigoli[2 * e], b = w.spigoli[2 * e + 1];
+      EXPECT_TRUE(stesso_rgb(w.colori + 3 * a, w.colori + 3 * b)) << e;
+    }
+  }
+}
+
+// A file that fits the store but whose crease split would pass its
+// points: 150 cubes apart, 1200 points that the split makes 3600. The
+// store holds the file as it is, smooth (each corner's normal the mean of
+// its three sides'); the surface as drawn is split.
+TEST(LettoreIntera, UnFileCheEntraNonESemplificatoPerLePieghe) {
+  std::ostringstream o;
+  const int cubi = 150;
+  o << "OFF\n" << 8 * cubi << ' ' << 6 * cubi << " 0\n";
+  for (int c = 0; c < cubi; ++c)
+    for (int k = 0; k < 8; ++k)
+      o << 3 * (c % 10) + (k & 1) << ' ' << 3 * (c / 10) + ((k >> 1) & 1) << ' '
+        << ((k >> 2) & 1) << '\n';
+  const int quad[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                          {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (int c = 0; c < cubi; ++c)
+    for (const int *q : quad)
+      o << "4 " << 8 * c + q[0] << ' ' << 8 * c + q[1] << ' ' << 8 * c + q[2]
+        << ' ' << 8 * c + q[3] << '\n';
+  Letto r = leggi_testo(o.str(), "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->semplificata, 0);
+  EXPECT_EQ(r.s->errore, 0.0);
+  EXPECT_EQ(r.s->smussato, 1);
+  EXPECT_EQ(r.s->npunti, 8 * cubi);
+  EXPECT_EQ(r.s->nfacce, 6 * cubi);
+  for (int i = 0; i < r.s->npunti; ++i) {
+    const V n = nor(*r.s, i);
+    EXPECT_NEAR(std::fabs(n.x), 1 / std::sqrt(3.0), 1e-12) << i;
+    EXPECT_NEAR(std::fabs(n.y), 1 / std::sqrt(3.0), 1e-12) << i;
+    EXPECT_NEAR(std::fabs(n.z), 1 / std::sqrt(3.0), 1e-12) << i;
+  }
+  normali_concordi(*r.s, true, false);
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_EQ(r.intera.l.testata.npunti, 24u * cubi);
+  EXPECT_EQ(r.intera.l.testata.ntriangoli, 12u * cubi);
+  EXPECT_EQ(r.intera.l.testata.nspigoli, 24u * cubi);
+}
+
+// A sphere bigger than the store: the store holds it simplified, and the
+// surface as drawn is every triangle of it, in the store's frame, its
+// points about 1 from the proxy's centre.
+TEST(LettoreIntera, UnFileOltreLoStoreEDisegnatoTutto) {
+  Sfera sfera = icosfera(5);  // 10242 points, 20480 triangles
+  Letto r = leggi_testo(off_di(sfera), "off");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->semplificata, 1);
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_FALSE(r.grossolana.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  EXPECT_EQ(w.testata.ntriangoli, 20480u);
+  EXPECT_EQ(w.testata.nspigoli, 3 * 20480u);
+  EXPECT_EQ(w.testata.npunti, 10242u);
+  double vicino = 1e9, lontano = 0;
+  for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
+    vicino = std::min(vicino, lung(pos_w(w, i)));
+    lontano = std::max(lontano, lung(pos_w(w, i)));
+    EXPECT_LT(sc(nor_w(w, i), pos_w(w, i)), 0) << i;
+  }
+  EXPECT_NEAR(vicino, 1, 0.01);
+  EXPECT_NEAR(lontano, 1, 0.01);
+  for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+    const V p = pos_w(w, triangolo(w, t)[0]);
+    EXPECT_LT(sc(normale_triangolo(w, t), p), 0) << t;
   }
 }
 
@@ -1051,6 +1505,94 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
   for (int f = 0; f < flusso::NUMERO_FASI; ++f)
     std::printf("  %-12s from %.3f s, %.3f s\n", nomi[f], inizi[f],
                 inizi[f + 1] - inizi[f]);
+  // After the proxy, the surface as drawn: made, then sent.
+  for (auto [t, tipo] : r.record)
+    if (tipo != flusso::RECORD_AVANZAMENTO)
+      std::printf("  record %c at %.3f s\n", tipo, t);
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_EQ(r.intera.l.testata.ntriangoli, 1000000u);
+  ASSERT_TRUE(r.grossolana.presente);
+  EXPECT_LE(r.grossolana.l.testata.ntriangoli,
+            flusso::MAX_TRIANGOLI_GROSSOLANA);
+}
+
+// A binary PLY sphere whose points' colours change smoothly from pole to
+// pole.
+void scrivi_ply_sfera_colorata(const std::string &percorso, int paralleli,
+                               int meridiani) {
+  const SferaUV s = sfera_uv(paralleli, meridiani);
+  std::ofstream o(percorso, std::ios::binary);
+  o << "ply\nformat binary_little_endian 1.0\nelement vertex "
+    << s.punti.size() / 3
+    << "\nproperty float x\nproperty float y\nproperty float z\n"
+       "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+       "element face "
+    << s.facce.size()
+    << "\nproperty list uchar int vertex_indices\nend_header\n";
+  for (std::size_t i = 0; i < s.punti.size(); i += 3) {
+    o.write(reinterpret_cast<const char *>(&s.punti[i]), 3 * sizeof(float));
+    const auto rosso =
+        static_cast<unsigned char>((s.punti[i + 2] + 1) * 127.5f);
+    o.put(char(rosso)).put(char(80)).put(char(255 - rosso));
+  }
+  for (const auto &f : s.facce) {
+    o.put(3);
+    o.write(reinterpret_cast<const char *>(f.data()), 3 * sizeof(int));
+  }
+}
+
+// Past 100 000 triangles a coarser level comes before the whole surface:
+// within its bound, simplified from the surface as drawn, on points that
+// are the surface's own, each with its own normal and colour.
+TEST(LettoreIntera, PiuDiCentomilaTriangoliHannoUnLivelloPiuGrossolano) {
+  const fs::path percorso =
+      fs::temp_directory_path() /
+      ("curvalia_grossolana_" + std::to_string(getpid()) + ".ply");
+  scrivi_ply_sfera_colorata(percorso.string(), 201, 300);  // 120,000
+  Letto r = leggi_percorso(percorso.string());
+  fs::remove(percorso);
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_TRUE(r.intera.presente);
+  ASSERT_TRUE(r.grossolana.presente);
+  const flusso::InteraLetta &w = r.intera.l, &g = r.grossolana.l;
+  EXPECT_EQ(w.testata.ntriangoli, 120000u);
+  EXPECT_GT(g.testata.ntriangoli, flusso::MAX_TRIANGOLI_GROSSOLANA / 2);
+  EXPECT_LE(g.testata.ntriangoli, flusso::MAX_TRIANGOLI_GROSSOLANA);
+  EXPECT_EQ(g.testata.nspigoli, 3 * g.testata.ntriangoli);
+  ASSERT_EQ(g.testata.colorata, 1u);
+  EXPECT_EQ(g.testata.triangoli_senza_colore, 0u);
+  // The coarser level first, then the whole surface.
+  std::vector<unsigned char> ordine;
+  for (auto [t, tipo] : r.record)
+    if (tipo != flusso::RECORD_AVANZAMENTO) ordine.push_back(tipo);
+  EXPECT_EQ(ordine, (std::vector<unsigned char>{flusso::RECORD_SUPERFICIE,
+                                                flusso::RECORD_GROSSOLANA,
+                                                flusso::RECORD_INTERA}));
+  std::map<std::array<float, 3>, std::uint32_t> della_intera;
+  for (std::uint32_t i = 0; i < w.testata.npunti; ++i)
+    della_intera[{w.posizioni[3 * i], w.posizioni[3 * i + 1],
+                  w.posizioni[3 * i + 2]}] = i;
+  for (std::uint32_t i = 0; i < g.testata.npunti; ++i) {
+    const auto p = della_intera.find(
+        {g.posizioni[3 * i], g.posizioni[3 * i + 1], g.posizioni[3 * i + 2]});
+    ASSERT_NE(p, della_intera.end()) << "point " << i;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(g.normali[3 * i + k], w.normali[3 * p->second + k]) << i;
+      EXPECT_EQ(g.colori[3 * i + k], w.colori[3 * p->second + k]) << i;
+    }
+  }
+  // No triangle is turned over against its points' normals: a few
+  // slivers the simplifier leaves stand about square to the surface.
+  std::uint32_t contro = 0;
+  double peggiore = 1;
+  for (std::uint32_t t = 0; t < g.testata.ntriangoli; ++t) {
+    const V n = normale_triangolo(g, t);
+    const double c = sc(n, nor_w(g, triangolo(g, t)[0])) / lung(n);
+    contro += c <= 0;
+    peggiore = std::min(peggiore, c);
+  }
+  EXPECT_GT(peggiore, -0.1);
+  EXPECT_LT(contro, g.testata.ntriangoli / 100);
 }
 
 // The same stages in the program, confined: a mesh big enough that its
@@ -1150,6 +1692,31 @@ TEST(Lettore, IColoriDeiVerticiSonoPresiNellaScalaDelLoroPezzo) {
     ASSERT_EQ(r.s->nfacce, 1);
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(r.s->facce[0].rgb[k], c.atteso[k], 1e-6) << k;
+    // Drawn, each corner keeps its own, on the same scale.
+    float massimo = 0;
+    for (int k = 0; k < c.pezzo.angoli; ++k)
+      for (double v : c.pezzo.colori[k]) massimo = std::max(massimo, float(v));
+    const float scala = massimo > 1 ? 1.0f / 255 : 1.0f;
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::InteraLetta &w = r.intera.l;
+    ASSERT_EQ(w.testata.npunti, std::uint32_t(c.pezzo.angoli));
+    ASSERT_EQ(w.testata.colorata, 1u);
+    std::vector<std::array<float, 3>> attesi, disegnati;
+    for (int k = 0; k < c.pezzo.angoli; ++k) {
+      std::array<float, 3> a;
+      for (int j = 0; j < 3; ++j)
+        a[j] = std::min(1.0f, float(c.pezzo.colori[k][j]) * scala);
+      attesi.push_back(a);
+      disegnati.push_back(
+          {w.colori[3 * k], w.colori[3 * k + 1], w.colori[3 * k + 2]});
+    }
+    std::sort(attesi.begin(), attesi.end());
+    std::sort(disegnati.begin(), disegnati.end());
+    // To a float's rounding: the scale may be taken before or after the
+    // division.
+    for (std::size_t k = 0; k < attesi.size(); ++k)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(disegnati[k][j], attesi[k][j], 1e-6) << k << ", " << j;
   }
   // All of them in one file: each object keeps its own scale.
   Letto r = leggi_testo(obj_colorato(tutti), "obj");
@@ -1481,6 +2048,28 @@ TEST(Lettore, IlPoligonoConcavoDiProvaECopertoUnaVolta) {
   V prima = normale_faccia(*r.s, 0);
   for (int f = 1; f < r.s->nfacce; ++f)
     EXPECT_GT(sc(prima, normale_faccia(*r.s, f)), 0) << "face " << f;
+  // Drawn as those triangles, its edges the 66 sides of its own outline.
+  intera_come_il_proxy(r, "concave_polygon.obj");
+  EXPECT_EQ(r.intera.l.testata.nspigoli, 66u);
+}
+
+// A faceted spider of 2000 triangles on 1042 points once merged: it fits
+// the store, whose proxy is the file itself (its crease split would pass
+// the store's points); the surface as drawn has its facets.
+TEST(Lettore, LoSTLDi3DSMaxNonESemplificato) {
+  if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  Letto r = leggi_percorso(MODELLI + "/STL/3DSMaxExport.STL");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->semplificata, 0);
+  EXPECT_EQ(r.s->errore, 0.0);
+  EXPECT_EQ(r.s->punti_file, 1042);
+  EXPECT_EQ(r.s->npunti, 1042);
+  EXPECT_EQ(r.s->facce_file, 2000);
+  EXPECT_EQ(r.s->nfacce, 2000);
+  EXPECT_EQ(r.s->smussato, 1);
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_EQ(r.intera.l.testata.ntriangoli, 2000u);
+  EXPECT_GT(r.intera.l.testata.npunti, std::uint32_t(flusso::MAX_PUNTI_FLUSSO));
 }
 
 TEST(Lettore, OgniModelloNonValidoDaUnErrore) {
@@ -1530,13 +2119,53 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
   fs::remove(x);
   ASSERT_FALSE(f.scaduto);
   EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
-  auto s = std::make_unique<SuperficieLetta>();
-  char motivo[512];
-  EXPECT_EQ(
-      flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(), *s,
-                                 motivo, sizeof motivo),
-      flusso::ESITO_ERRORE);
-  EXPECT_STREQ(motivo, "out of memory");
+  EXPECT_EQ(f.esito, flusso::ESITO_ERRORE);
+  EXPECT_EQ(f.motivo, "out of memory");
+}
+
+// Under address-space limits from too little for anything to plenty: the
+// stream is always one the viewer takes, its status agrees with it, and
+// somewhere between the proxy is sent and the surface as drawn, which
+// takes more, is left out with a line that says so.
+TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
+#ifdef LETTORE_SANITIZZATO
+  GTEST_SKIP()
+      << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+  const fs::path percorso =
+      fs::temp_directory_path() /
+      ("curvalia_limiti_" + std::to_string(getpid()) + ".ply");
+  scrivi_ply_sfera(percorso.string(), 301, 300);  // 180,000 triangles
+  int solo_proxy = 0, intere = 0;
+  for (double mib = 24; mib <= 160; mib *= 1.15) {
+    SCOPED_TRACE(std::to_string(int(mib)) + " MiB");
+    Figlio f = esegui_limitato(percorso.string(), rlim_t(mib * 1048576), 60);
+    ASSERT_FALSE(f.scaduto);
+    // Too little to load the program's libraries at all.
+    if (f.dati_flusso.empty() &&
+        f.errori.find("error while loading shared libraries") !=
+            std::string::npos)
+      continue;
+    ASSERT_NE(f.esito, flusso::ESITO_RIFIUTATO) << f.motivo << f.errori;
+    if (f.esito == flusso::ESITO_ERRORE) {
+      EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
+      EXPECT_EQ(f.motivo, "out of memory");
+      continue;
+    }
+    EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE) << f.errori;
+    if (f.intera.presente) {
+      ++intere;
+      EXPECT_TRUE(f.grossolana.presente);
+    } else {
+      ++solo_proxy;
+      EXPECT_NE(f.errori.find("the whole surface is not sent: out of memory"),
+                std::string::npos)
+          << f.errori;
+    }
+  }
+  fs::remove(percorso);
+  EXPECT_GT(solo_proxy, 0);
+  EXPECT_GT(intere, 0);
 }
 
 TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
@@ -1602,13 +2231,8 @@ TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
     const std::string nome = e.path().filename().string();
     Figlio f = esegui_limitato(e.path().string(), memoria, 5);
     EXPECT_NE(f.stato, flusso::USCITA_SUPERFICIE) << nome;
-    auto s = std::make_unique<SuperficieLetta>();
-    char motivo[512];
-    EXPECT_NE(
-        flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(),
-                                   *s, motivo, sizeof motivo),
-        flusso::ESITO_SUPERFICIE)
-        << nome;
+    EXPECT_NE(f.esito, flusso::ESITO_SUPERFICIE) << nome;
+    const char *motivo = f.motivo.c_str();
     // The OFF and PLY files, which crashed or hung the library's readers,
     // now meet the reader's own: an error record naming the line.
     const std::string estensione = e.path().extension().string();
