@@ -503,10 +503,17 @@ void registra_benchmark(void) {
         (std::string("BM_Frame/") + NOMI_MODI[modo]).c_str(), BM_Frame, modo));
   con_estremi(benchmark::RegisterBenchmark("BM_Tasto_senza_comando",
                                            BM_Tasto_senza_comando));
-  con_estremi(
-      benchmark::RegisterBenchmark("BM_Intera/still_1M", BM_Intera_ferma));
-  con_estremi(
-      benchmark::RegisterBenchmark("BM_Intera/moving", BM_Intera_in_moto));
+  // Frames of 0.1 s and more: longer runs, so that each repetition's
+  // mean is of several frames of every phase; the turns are timed frame
+  // by frame, one run of them a repetition.
+  benchmark::internal::Benchmark *ferma =
+      benchmark::RegisterBenchmark("BM_Intera/still_1M", BM_Intera_ferma);
+  con_estremi(ferma);
+  ferma->MinTime(2.0);
+  benchmark::internal::Benchmark *in_moto =
+      benchmark::RegisterBenchmark("BM_Intera/moving", BM_Intera_in_moto);
+  con_estremi(in_moto);
+  in_moto->Iterations(1);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Prints the table of figures from the benchmark runs of scripts/bench.
 
-  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt
+  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt [LIVELLI.txt]
+
+LIVELLI.txt, from byte_livelli.py, gives the bytes of the surface as
+drawn that the reader sends of the 10M-triangle file.
 
 Every figure is the median over the repetitions, with the fastest and the
 slowest beside it. A ratio is taken repetition by repetition between things
@@ -25,7 +28,11 @@ def ripetizioni(percorso):
         if b.get("run_type") != "iteration":
             continue
         i = b.get("repetition_index", 0)
-        nome = b["run_name"].removesuffix("/real_time")
+        # The name without the settings that the benchmark gives itself.
+        nome = "/".join(
+            parte for parte in b["run_name"].split("/")
+            if parte != "real_time"
+            and not parte.startswith(("min_time:", "iterations:")))
         tempi.setdefault((nome, "time"), {})[i] = (
             b["real_time"] * scala[b["time_unit"]])
         for chiave, valore in b.items():
@@ -81,11 +88,17 @@ def rapporto(a, b):
 righe = []
 
 
+def conteggio(n):
+    return f"{n:,.0f}".replace(",", " ")
+
+
 def riga(misura, valori, numeratore=None, denominatore=None, nome="",
-         soglia=None, limite=None, forma=cifra, entro=None):
+         soglia=None, limite=None, forma=cifra, entro=None, ogni=False):
     """A figure (valori, shown by forma), with an absolute limit or none;
     or a ratio of numeratore to denominatore, with a bound on it (soglia),
-    a band about 1 that it must stay within (entro), or neither."""
+    a band about 1 that it must stay within (entro), or neither. With
+    ogni, the bound holds for every repetition: it is judged on the
+    largest ratio, not the median."""
     if valori is not None:
         confronto = ""
         esito = ""
@@ -99,6 +112,9 @@ def riga(misura, valori, numeratore=None, denominatore=None, nome="",
     if entro is not None:
         esito = f"within {entro:.0%} of 1: " + (
             "met" if abs(med - 1.0) <= entro else "MISSED")
+    elif soglia is not None and ogni:
+        esito = f"every one ≤ {soglia} ×: " + (
+            "met" if hi <= soglia else "MISSED")
     elif soglia is not None:
         esito = f"≤ {soglia} ×: " + ("met" if med <= soglia else "MISSED")
     else:
@@ -113,10 +129,22 @@ def con_file(a):
     riga("first frame: curvalia, cube (6 quads)", a["cubo"])
     riga("f3d, cube, offscreen to its exit", a["f3d_cubo"])
     riga("curvalia / f3d, cube", None, a["cubo"], a["f3d_cubo"], "f3d")
-    riga("first frame: curvalia, 1M-triangle binary PLY", a["toro_1"])
+    # The first frame that draws more than the window's first one, proxy
+    # or whole, came anticipo_ms before the frame timed, the first with
+    # every file drawn as it will stay.
+    mostra = [t - 1e3 * x
+              for t, x in zip(a["toro_1"], a["toro_1/anticipo_ms"])]
+    riga("first frame that shows the 1M-triangle binary PLY, proxy or whole",
+         mostra)
+    riga("first frame: curvalia, 1M-triangle binary PLY, every triangle "
+         "drawn", a["toro_1"])
+    riga("  triangles drawn from arrays in that frame, faces and shadows",
+         a["toro_1/triangoli_array"], forma=conteggio)
     riga("f3d, 1M-triangle binary PLY, offscreen to its exit", a["f3d_toro"])
-    riga("curvalia / f3d, 1M triangles", None, a["toro_1"], a["f3d_toro"],
-         "f3d", 0.25)
+    riga("curvalia / f3d, 1M triangles, first frame that shows the file",
+         None, mostra, a["f3d_toro"], "f3d", 0.2)
+    riga("curvalia / f3d, 1M triangles, every triangle drawn", None,
+         a["toro_1"], a["f3d_toro"], "f3d", 0.5)
     riga("the reader's own parse of the 1M-triangle binary PLY",
          a["lettura_propria"])
     riga("  a plain read of the same file, from the page cache",
@@ -169,11 +197,62 @@ def con_file(a):
              None, tori, pieno, "full store")
 
 
+def dieci_milioni(a, livelli):
+    """The 10M-triangle file: its start, and the viewer's peak against the
+    bytes of its surface as drawn and the viewer's peak with no file,
+    when its reader sends one."""
+    riga("first frame: curvalia, 10M-triangle binary PLY, every triangle "
+         "drawn", a["toro_10M"])
+    riga("  triangles drawn from arrays in that frame, faces and shadows",
+         a["toro_10M/triangoli_array"], forma=conteggio)
+    if "toro_10M/byte_disegnati" not in livelli:
+        return
+    kb = livelli["toro_10M/byte_disegnati"][0] / 1024
+    riga("the surface as drawn that the reader sends of it, whole and "
+         "coarser", [kb], forma=memoria)
+    picco, senza = a["toro_10M/picco_kb"], a["senza_file/picco_kb"]
+    riga("peak memory of the viewer, 10M-triangle file", picco, forma=memoria)
+    riga("peak memory, 10M file / (its surface as drawn + no file)", None,
+         picco, [kb + s for s in senza], "arrays + no file", 1.3)
+
+
+def intera(f):
+    """A file slot drawn whole, given its surface as a reader would."""
+    d, b, v, c = (f("Intera/still_1M", f"{k}_us")
+                  for k in ("display", "bare", "buffers", "clear"))
+    riga("display, a 1M-triangle surface drawn whole, still", d)
+    riga("least program: the same arrays, GL state and glDrawElements calls",
+         b)
+    riga("  the same, from buffer objects", v)
+    riga("clear-only frame, beside them", c)
+    riga("display / least program, 1M triangles still", None, d, b,
+         "least program", 1.15)
+    riga("least program, buffer objects / client memory", None, v, b,
+         "client memory")
+    g = lambda k: f("Intera/moving", k)
+    piccola = g("whole_100k_us")
+    riga("a 100k-triangle surface drawn whole, at the turns' poses: median "
+         "frame", piccola)
+    riga("  its slowest frame", g("whole_100k_max_us"))
+    for n in ("1M", "10M"):
+        riga(f"a {n}-triangle surface still, drawn whole", g(f"still_{n}_us"))
+        riga(f"the {n}-triangle surface turning, coarser level: median frame",
+             g(f"moving_{n}_us"))
+        riga("  its slowest frame", g(f"moving_{n}_max_us"))
+        riga(f"turning {n}, median frame / 100k median", None,
+             g(f"moving_{n}_us"), piccola, "100k")
+        riga(f"turning {n}, slowest frame / 100k median", None,
+             g(f"moving_{n}_max_us"), piccola, "100k", 1.2, ogni=True)
+        riga(f"turning {n}, slowest frame / 100k slowest", None,
+             g(f"moving_{n}_max_us"), g("whole_100k_max_us"), "100k slowest")
+
+
 def main():
     contesto_c, calcolo = ripetizioni(sys.argv[1])
     contesto_f, frame = ripetizioni(sys.argv[2])
     avvio = avvii(sys.argv[3])
     avvio_file = avvii(sys.argv[4])
+    livelli = avvii(sys.argv[5]) if len(sys.argv) > 5 else {}
 
     c = lambda n, m="time": calcolo[(f"BM_{n}", m)]
     f = lambda n, m="time": frame[(f"BM_{n}", m)]
@@ -204,6 +283,8 @@ def main():
         riga(f"display / batch, {modo}", None, d, b, "batch")
         riga(f"display / clear-only, {modo}", None, d, v, "clear-only")
 
+    intera(f)
+
     riga("first frame: curvalia", avvio["curvalia"])
     riga("first frame: minimal GLUT program, one batch", avvio["minimo"])
     riga("first frame: window and clear only", avvio["vuoto"])
@@ -212,6 +293,7 @@ def main():
     riga("curvalia / window and clear only", None, avvio["curvalia"],
          avvio["vuoto"], "clear-only")
     con_file(avvio_file)
+    dieci_milioni(avvio_file, livelli)
 
     print(f"surface: {contesto_c.get('surface')}")
     print(f"machine: {processore()}, {contesto_c.get('num_cpus')} CPUs at "
