@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "facce.h"
-#include "finitura.h"
 #include "saldatura.h"
 #include "semplificazione.h"
 
@@ -16,10 +15,10 @@ namespace {
 // may take before the surface is given up.
 constexpr int MAX_RIDUZIONI = 8;
 
-// Splits m at its creases, simplifying it first as often as the points
-// the split adds need, so that it ends within the stream's points. The
-// surface taken is at most what the stream holds, so a copy of it is
-// cheap.
+// Splits a simplified surface at its creases, simplifying it further as
+// often as the points the split adds need, so that it ends within the
+// stream's points. The surface taken is at most what the stream holds, so
+// a copy of it is cheap.
 void dividi_entro_i_limiti(Maglia &m, Superficie &s,
                            flusso::Avanzamento &avanzamento) {
   const auto massimo = static_cast<std::size_t>(flusso::MAX_PUNTI_FLUSSO);
@@ -37,15 +36,85 @@ void dividi_entro_i_limiti(Maglia &m, Superficie &s,
     std::size_t punti = m.npunti() * massimo / divisa.npunti() * 95 / 100;
     double errore = 0;
     semplifica(m, errore, avanzamento, std::max<std::size_t>(punti, 3));
-    s.semplificata = 1;
     s.errore += errore;
   }
 }
 
+// The colour each face of m shows in the store: its own, else the mean of
+// its corners' that have one, else none (SENZA_COLORE); empty when no
+// face shows one.
+std::vector<float> colori_delle_facce(const Maglia &m) {
+  if (m.colori_punti.empty()) return m.colori;
+  std::vector<float> colori(3 * m.nfacce());
+  bool qualcuna = false;
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    float *d = &colori[3 * f];
+    if (!m.colori.empty() && !senza_colore(&m.colori[3 * f])) {
+      std::copy_n(&m.colori[3 * f], 3, d);
+      qualcuna = true;
+      continue;
+    }
+    float s[3] = {0, 0, 0};
+    int quanti = 0;
+    for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
+      const float *p = colore_di_angolo(m, c);
+      if (senza_colore(p)) continue;
+      for (int k = 0; k < 3; ++k) s[k] += p[k];
+      ++quanti;
+    }
+    for (int k = 0; k < 3; ++k)
+      d[k] = quanti > 0 ? in_unita(s[k] / float(quanti)) : 0.0f;
+    if (quanti == 0) d[0] = SENZA_COLORE;
+    qualcuna = qualcuna || quanti > 0;
+  }
+  if (!qualcuna) colori.clear();
+  return colori;
+}
+
+// The file's surface as the store takes it: its points, their file
+// directions and its faces, coloured as the store colours them.
+Maglia per_lo_store(const Maglia &m, std::vector<float> colori) {
+  Maglia p;
+  p.posizioni = m.posizioni;
+  p.normali = m.normali;
+  p.normali_di = m.normali_di;
+  p.inizi = m.inizi;
+  p.angoli = m.angoli;
+  p.colori = std::move(colori);
+  p.facce_mappa = m.facce_mappa;
+  p.facce_scartate = m.facce_scartate;
+  return p;
+}
+
+// The store's proxy of the file's surface m. A surface that fits is never
+// simplified: it is the proxy, split at its creases where the split keeps
+// within the stream's points, smooth where it would not. One that does
+// not fit is simplified until it does, split included. m itself stays as
+// the file has it, but turned inward where it is the proxy.
+Maglia proxy_di(Maglia &m, Superficie &s, flusso::Avanzamento &avanzamento) {
+  std::vector<float> colori = colori_delle_facce(m);
+  if (entra(m.npunti(), m.nfacce())) {
+    orienta_dentro(m);
+    Maglia p = per_lo_store(m, std::move(colori));
+    Maglia divisa = p;
+    dividi_pieghe(divisa);
+    if (divisa.npunti() <= static_cast<std::size_t>(flusso::MAX_PUNTI_FLUSSO))
+      return divisa;
+    normali_lisce(p);
+    return p;
+  }
+  Maglia p = semplificata(m, colori, s.errore, avanzamento);
+  s.semplificata = 1;
+  colori = std::vector<float>();
+  dividi_entro_i_limiti(p, s, avanzamento);
+  return p;
+}
+
 }  // namespace
 
-Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento) {
-  Superficie s;
+Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento) {
+  Adattata a;
+  Superficie &s = a.superficie;
   s.punti_grezzi = static_cast<int>(m.npunti());
   s.facce_mappa = static_cast<int>(m.facce_mappa);
   s.facce_scartate = static_cast<int>(m.facce_scartate);
@@ -56,22 +125,22 @@ Superficie adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   s.facce_file = static_cast<int>(sistema_facce(m, avanzamento));
   compatta(m);
   s.punti_file = static_cast<int>(m.npunti());
-  s.semplificata = semplifica(m, s.errore, avanzamento);
-  dividi_entro_i_limiti(m, s, avanzamento);
+  Maglia p = proxy_di(m, s, avanzamento);
   // Past the whole size, a relative error says no more than "all of it".
   s.errore = std::min(s.errore, 1.0);
   // Flat faces and sharp edges are in the points' normals now.
   s.smussato = 1;
-  normalizza(m);
+  a.cornice = normalizza(p);
   // Faces with a colour of their own may all be gone (no area, say): the
   // rest keep the slot's colour, and the surface is not a coloured one.
   bool colorata = false;
-  for (std::size_t f = 0; f < m.nfacce() && !m.colori.empty(); ++f)
-    colorata = colorata || !senza_colore(&m.colori[3 * f]);
-  if (!colorata) m.colori.clear();
+  for (std::size_t f = 0; f < p.nfacce() && !p.colori.empty(); ++f)
+    colorata = colorata || !senza_colore(&p.colori[3 * f]);
+  if (!colorata) p.colori.clear();
   s.colorata = colorata;
-  s.maglia = std::move(m);
-  return s;
+  s.maglia = std::move(p);
+  a.file = std::move(m);
+  return a;
 }
 
 }  // namespace lettore

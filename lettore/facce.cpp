@@ -106,14 +106,24 @@ std::size_t periodo(const std::vector<std::uint32_t> &c) {
 }
 
 // Corners of the face with those repeated in a row (after welding) taken
-// out once, and an outline wound more than once taken once.
+// out once, and an outline wound more than once taken once: their points
+// in out, and their places among the face's corners in posti.
 std::size_t senza_ripetizioni(const std::uint32_t *c, std::size_t n,
-                              std::vector<std::uint32_t> &out) {
+                              std::vector<std::uint32_t> &out,
+                              std::vector<std::uint32_t> &posti) {
   out.clear();
+  posti.clear();
   for (std::size_t i = 0; i < n; ++i)
-    if (out.empty() || out.back() != c[i]) out.push_back(c[i]);
-  while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+    if (out.empty() || out.back() != c[i]) {
+      out.push_back(c[i]);
+      posti.push_back(static_cast<std::uint32_t>(i));
+    }
+  while (out.size() > 1 && out.back() == out.front()) {
+    out.pop_back();
+    posti.pop_back();
+  }
   out.resize(periodo(out));
+  posti.resize(out.size());
   return out.size();
 }
 
@@ -143,10 +153,8 @@ bool dentro(P2 p, P2 a, P2 b, P2 c) {
          doppia_area(c, a, p) >= 0;
 }
 
-void a_ventaglio(const std::uint32_t *c, std::size_t n,
-                 std::vector<std::uint32_t> &t) {
-  for (std::size_t i = 1; i + 1 < n; ++i)
-    t.insert(t.end(), {c[0], c[i], c[i + 1]});
+void a_ventaglio(std::size_t n, std::vector<std::uint32_t> &t) {
+  for (std::uint32_t i = 1; i + 1 < n; ++i) t.insert(t.end(), {0, i, i + 1});
 }
 
 // The corner at k of what is left of the outline turns left.
@@ -188,14 +196,13 @@ std::size_t prossimo_taglio(const std::vector<P2> &q,
   return ripiego;
 }
 
-}  // namespace
-
-void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
-               std::vector<std::uint32_t> &triangoli) {
+// The triangles of triangola, as places among the outline's corners.
+void triangola_posti(const Maglia &m, const std::uint32_t *c, std::size_t n,
+                     std::vector<std::uint32_t> &triangoli) {
   V3 asse = normale_newell(m, c, n);
   double l = lunghezza(asse);
   if (n > MAX_ANGOLI_ORECCHIE || !(l > 0)) {
-    a_ventaglio(c, n, triangoli);
+    a_ventaglio(n, triangoli);
     return;
   }
   Piano piano = piano_di(asse * (1 / l));
@@ -211,11 +218,24 @@ void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
     std::size_t r = resto.size(), scelto = prossimo_taglio(q, resto, c, inizio);
     std::size_t a = resto[(scelto + r - 1) % r], b = resto[scelto],
                 d = resto[(scelto + 1) % r];
-    triangoli.insert(triangoli.end(), {c[a], c[b], c[d]});
+    triangoli.insert(triangoli.end(),
+                     {std::uint32_t(a), std::uint32_t(b), std::uint32_t(d)});
     resto.erase(resto.begin() + static_cast<std::ptrdiff_t>(scelto));
     inizio = scelto;
   }
-  triangoli.insert(triangoli.end(), {c[resto[0]], c[resto[1]], c[resto[2]]});
+  triangoli.insert(triangoli.end(),
+                   {std::uint32_t(resto[0]), std::uint32_t(resto[1]),
+                    std::uint32_t(resto[2])});
+}
+
+}  // namespace
+
+void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
+               std::vector<std::uint32_t> &triangoli) {
+  const std::size_t inizio = triangoli.size();
+  triangola_posti(m, c, n, triangoli);
+  for (std::size_t i = inizio; i < triangoli.size(); ++i)
+    triangoli[i] = c[triangoli[i]];
 }
 
 namespace {
@@ -225,55 +245,88 @@ namespace {
 // took, so that a file of triangles, or of faces the builders take, is
 // sorted out without a copy; from the first face that would outgrow its
 // room on (one cut into triangles), into arrays of their own, joined on
-// at the end.
+// at the end. The corners' colours, where the mesh has them by corner,
+// go the same way, and the faces cut keep their outlines.
 class Sistemate {
  public:
   explicit Sistemate(Maglia &maglia)
-      : m_(maglia), colori_(!maglia.colori.empty()) {}
+      : m_(maglia),
+        colori_(!maglia.colori.empty()),
+        varianti_(!maglia.colori_angoli.empty()) {
+    m_.tagliate.clear();
+    m_.inizi_contorni.assign(1, 0);
+    m_.contorni.clear();
+  }
 
   // Makes room for what face f, whose corners ended at fine in the file,
   // gives back: facce faces of angoli corners in all.
   void prepara(std::size_t f, std::uint32_t fine, std::size_t facce,
                std::size_t angoli) {
-    if (!a_parte_ && (facce_ + facce > f + 1 || angoli_ + angoli > fine))
+    if (!a_parte_ && (facce_ + facce > f + 1 || angoli_ + angoli > fine)) {
       a_parte_ = true;
+      tagli_a_parte_ = m_.tagliate.size();
+    }
   }
 
-  // One face that stays, with the colour of face f of the file.
-  void aggiungi(const std::uint32_t *c, std::size_t n, std::size_t f) {
+  // One face that stays, with the colour of face f of the file: its
+  // points c and, where the mesh has them, its corners' colours v.
+  void aggiungi(const std::uint32_t *c, const std::uint32_t *v, std::size_t n,
+                std::size_t f) {
     float colore[3] = {0, 0, 0};
     if (colori_) std::copy_n(&m_.colori[3 * f], 3, colore);
     if (a_parte_) {
       resto_.angoli.insert(resto_.angoli.end(), c, c + n);
+      if (varianti_)
+        resto_.colori_angoli.insert(resto_.colori_angoli.end(), v, v + n);
       resto_.chiudi_faccia();
       if (colori_)
         resto_.colori.insert(resto_.colori.end(), colore, colore + 3);
       return;
     }
     std::copy_n(c, n, m_.angoli.begin() + angoli_);
+    if (varianti_) std::copy_n(v, n, m_.colori_angoli.begin() + angoli_);
     angoli_ += static_cast<std::uint32_t>(n);
     m_.inizi[++facce_] = angoli_;
     if (colori_) std::copy_n(colore, 3, &m_.colori[3 * (facce_ - 1)]);
   }
 
+  // The last triangoli faces added are one face of the file cut, whose
+  // outline runs along the n points c.
+  void tagliata(std::size_t triangoli, const std::uint32_t *c, std::size_t n) {
+    const std::size_t fine = a_parte_ ? resto_.nfacce() : facce_;
+    m_.tagliate.insert(m_.tagliate.end(),
+                       {static_cast<std::uint32_t>(fine - triangoli),
+                        static_cast<std::uint32_t>(fine)});
+    m_.contorni.insert(m_.contorni.end(), c, c + n);
+    m_.inizi_contorni.push_back(static_cast<std::uint32_t>(m_.contorni.size()));
+  }
+
   void chiudi() {
     m_.angoli.resize(angoli_);
+    if (varianti_) m_.colori_angoli.resize(angoli_);
     m_.inizi.resize(facce_ + 1);
     if (colori_) m_.colori.resize(3 * facce_);
     m_.angoli.insert(m_.angoli.end(), resto_.angoli.begin(),
                      resto_.angoli.end());
+    m_.colori_angoli.insert(m_.colori_angoli.end(),
+                            resto_.colori_angoli.begin(),
+                            resto_.colori_angoli.end());
     for (std::size_t f = 1; f < resto_.inizi.size(); ++f)
       m_.inizi.push_back(angoli_ + resto_.inizi[f]);
     m_.colori.insert(m_.colori.end(), resto_.colori.begin(),
                      resto_.colori.end());
+    for (std::size_t k = tagli_a_parte_; a_parte_ && k < m_.tagliate.size();
+         ++k)
+      m_.tagliate[k] += static_cast<std::uint32_t>(facce_);
   }
 
  private:
   Maglia &m_;
-  bool colori_;
+  bool colori_, varianti_;
   std::size_t facce_ = 0;     // written in place
   std::uint32_t angoli_ = 0;  // their corners
   bool a_parte_ = false;
+  std::size_t tagli_a_parte_ = 0;  // the first of tagliate counted in resto_
   Maglia resto_;
 };
 
@@ -284,28 +337,43 @@ bool triangolo_tenuto(const Maglia &m, const std::uint32_t *c) {
 }
 
 // The triangles of a face that the builders do not take as it is, those
-// with an area.
+// with an area, as places among its corners c.
 void triangoli_tenuti(const Maglia &m, const std::uint32_t *c, std::size_t n,
                       std::vector<std::uint32_t> &triangoli) {
   triangoli.clear();
-  triangola(m, c, n, triangoli);
+  triangola_posti(m, c, n, triangoli);
   std::size_t tenuti = 0;
-  for (std::size_t t = 0; t < triangoli.size(); t += 3)
-    if (!ripete_angoli(&triangoli[t], 3) && !area_nulla(m, &triangoli[t], 3)) {
-      std::copy_n(&triangoli[t], 3, &triangoli[tenuti]);
+  for (std::size_t t = 0; t < triangoli.size(); t += 3) {
+    const std::uint32_t *p = &triangoli[t];
+    const std::uint32_t punti[3] = {c[p[0]], c[p[1]], c[p[2]]};
+    if (!ripete_angoli(punti, 3) && !area_nulla(m, punti, 3)) {
+      std::copy_n(p, 3, &triangoli[tenuti]);
       tenuti += 3;
     }
+  }
   triangoli.resize(tenuti);
+}
+
+// The corners' colours of the corners at places posti of the face whose
+// corners begin at inizio, where the mesh has them by corner.
+void varianti_di(const Maglia &m, std::uint32_t inizio,
+                 const std::uint32_t *posti, std::size_t n,
+                 std::vector<std::uint32_t> &v) {
+  v.clear();
+  if (m.colori_angoli.empty()) return;
+  for (std::size_t i = 0; i < n; ++i)
+    v.push_back(m.colori_angoli[inizio + posti[i]]);
 }
 
 }  // namespace
 
 std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
   std::size_t nfacce = m.nfacce();
-  std::vector<std::uint32_t> angoli, triangoli;
+  std::vector<std::uint32_t> angoli, posti, varianti, triangoli;
   Sistemate sistemate(m);
   std::size_t rimaste = 0;
   std::uint32_t inizio = m.inizi[0];
+  const std::uint32_t tre[3] = {0, 1, 2};
   for (std::size_t f = 0; f < nfacce; ++f) {
     if (f % PASSO_AVANZAMENTO == 0)
       avanzamento.segna(flusso::FASE_SALDATURA,
@@ -314,29 +382,42 @@ std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
     std::uint32_t fine = m.inizi[f + 1];
     const std::uint32_t *c = m.angoli.data() + inizio;
     std::size_t n = fine - inizio;
+    const std::uint32_t primo = inizio;
     inizio = fine;
     if (n == 3) {
       std::uint32_t t[3] = {c[0], c[1], c[2]};
       if (!triangolo_tenuto(m, t)) continue;
+      std::uint32_t v[3] = {0, 0, 0};
+      varianti_di(m, primo, tre, 3, varianti);
+      if (!varianti.empty()) std::copy_n(varianti.data(), 3, v);
       sistemate.prepara(f, fine, 1, 3);
-      sistemate.aggiungi(t, 3, f);
+      sistemate.aggiungi(t, v, 3, f);
       ++rimaste;
       continue;
     }
-    n = senza_ripetizioni(c, n, angoli);
+    n = senza_ripetizioni(c, n, angoli, posti);
     if (n < 3 || area_nulla(m, angoli.data(), n)) continue;
+    varianti_di(m, primo, posti.data(), n, varianti);
     V3 asse = normale_newell(m, angoli.data(), n);
     if (disegnabile(m, angoli.data(), n, asse * (1 / lunghezza(asse)))) {
       sistemate.prepara(f, fine, 1, n);
-      sistemate.aggiungi(angoli.data(), n, f);
+      sistemate.aggiungi(angoli.data(), varianti.data(), n, f);
       ++rimaste;
       continue;
     }
     triangoli_tenuti(m, angoli.data(), n, triangoli);
+    if (triangoli.empty()) continue;
     sistemate.prepara(f, fine, triangoli.size() / 3, triangoli.size());
-    for (std::size_t t = 0; t < triangoli.size(); t += 3)
-      sistemate.aggiungi(&triangoli[t], 3, f);
-    rimaste += !triangoli.empty();
+    for (std::size_t t = 0; t < triangoli.size(); t += 3) {
+      const std::uint32_t *p = &triangoli[t];
+      const std::uint32_t tp[3] = {angoli[p[0]], angoli[p[1]], angoli[p[2]]};
+      std::uint32_t tv[3] = {0, 0, 0};
+      if (!varianti.empty())
+        for (int k = 0; k < 3; ++k) tv[k] = varianti[p[k]];
+      sistemate.aggiungi(tp, tv, 3, f);
+    }
+    sistemate.tagliata(triangoli.size() / 3, angoli.data(), n);
+    ++rimaste;
   }
   if (rimaste == 0)
     throw ErroreFile("no faces: every face of the file has no area");
@@ -394,6 +475,15 @@ void compatta(Maglia &m) {
   }
   m.normali_di.resize(tenute);
   m.normali.resize(3 * tenute);
+  for (std::uint32_t &p : m.contorni)
+    if (p != NESSUN_PUNTO) p = nuovo[p];
+  if (!m.colori_punti.empty() && m.colori_angoli.empty()) {
+    std::vector<float> colori(3 * std::size_t(usati));
+    for (std::size_t i = 0; i < nuovo.size(); ++i)
+      if (nuovo[i] != NESSUNO)
+        std::copy_n(&m.colori_punti[3 * i], 3, &colori[3 * nuovo[i]]);
+    m.colori_punti = std::move(colori);
+  }
   sposta_punti(nuovo, m.posizioni);
   m.posizioni.resize(3 * usati);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometria.h"
@@ -43,43 +45,80 @@ std::vector<V3> normali_facce(const Maglia &m) {
 struct Lato {
   std::uint32_t a, b, faccia;
   bool diritto;
-  bool operator<(const Lato &o) const {
-    return std::tie(a, b, faccia) < std::tie(o.a, o.b, o.faccia);
-  }
 };
 
-// Calls fai(lati, quanti) for every edge of the surface with the sides of
-// the quanti faces that run along it.
-template <typename Fai>
-void per_ogni_lato(const Maglia &m, Fai fai) {
-  std::vector<Lato> lati;
-  lati.reserve(m.angoli.size());
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
-    for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
-      std::uint32_t a = m.faccia(f)[k], b = m.faccia(f)[(k + 1) % m.nangoli(f)];
-      lati.push_back({std::min(a, b), std::max(a, b),
-                      static_cast<std::uint32_t>(f), a < b});
-    }
-  std::sort(lati.begin(), lati.end());
-  for (std::size_t i = 0; i < lati.size();) {
-    std::size_t j = i;
-    while (j < lati.size() && lati[j].a == lati[i].a && lati[j].b == lati[i].b)
-      ++j;
-    fai(&lati[i], j - i);
-    i = j;
+// A side as it is gathered under its lower end: its higher end, and its
+// face with DIRITTO set when the face runs from the lower end.
+struct Voce {
+  std::uint32_t b, faccia;
+};
+constexpr std::uint32_t DIRITTO = 1u << 31;
+
+// Faces are fewer than corners, which a 32-bit count holds, over 3.
+inline std::uint64_t chiave(const Voce &v) {
+  return std::uint64_t(v.b) << 32 | (v.faccia & ~DIRITTO);
+}
+
+// Runs longer than this (the hub of a fan) are sorted as any long run is.
+constexpr std::ptrdiff_t MAX_INSERIMENTO = 32;
+
+// By higher end, then by face: most runs are of a few sides, which a sort
+// made for thousands would only slow down.
+void ordina(Voce *inizio, Voce *fine) {
+  if (fine - inizio > MAX_INSERIMENTO) {
+    std::sort(inizio, fine, [](const Voce &a, const Voce &b) {
+      return chiave(a) < chiave(b);
+    });
+    return;
+  }
+  for (Voce *i = inizio + 1; i < fine; ++i) {
+    const Voce v = *i;
+    Voce *j = i;
+    for (; j > inizio && chiave(*(j - 1)) > chiave(v); --j) *j = *(j - 1);
+    *j = v;
   }
 }
 
-// Calls fai(f, g, concordi) for every edge between exactly two faces,
-// concordi when the two run along it in opposite senses, as two faces of
-// one consistently wound surface do. Other edges (open, or shared by
-// more than two faces) have no one neighbour to go by.
+// Calls fai(lati, quanti) for every edge of the surface with the sides of
+// the quanti faces that run along it, edges in the order of their ends
+// and sides in the order of their faces. The sides are gathered under
+// their lower ends, each point's few sorted on their own: no sort of all
+// of them, and no map.
 template <typename Fai>
-void per_ogni_lato_interno(const Maglia &m, Fai fai) {
-  per_ogni_lato(m, [&](const Lato *l, std::size_t quanti) {
-    if (quanti == 2)
-      fai(l[0].faccia, l[1].faccia, l[0].diritto != l[1].diritto);
-  });
+void per_ogni_lato(const Maglia &m, Fai fai) {
+  const std::size_t np = m.npunti();
+  // Counts, then each count to the end of its run, then each run filled
+  // from its end back to its start.
+  std::vector<std::uint32_t> inizi(np + 1, 0);
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
+    for (std::uint32_t k = 0; k < n; ++k)
+      ++inizi[std::min(c[k], c[k + 1 == n ? 0 : k + 1])];
+  }
+  for (std::size_t i = 1; i <= np; ++i) inizi[i] += inizi[i - 1];
+  std::vector<Voce> voci(inizi[np]);
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const std::uint32_t a = c[k], b = c[k + 1 == n ? 0 : k + 1];
+      voci[--inizi[std::min(a, b)]] = {
+          std::max(a, b),
+          static_cast<std::uint32_t>(f) | (a < b ? DIRITTO : 0)};
+    }
+  }
+  std::vector<Lato> lati;
+  for (std::size_t a = 0; a < np; ++a) {
+    Voce *v = voci.data() + inizi[a], *fine = voci.data() + inizi[a + 1];
+    ordina(v, fine);
+    while (v != fine) {
+      lati.clear();
+      const std::uint32_t b = v->b;
+      for (; v != fine && v->b == b; ++v)
+        lati.push_back({static_cast<std::uint32_t>(a), b, v->faccia & ~DIRITTO,
+                        (v->faccia & DIRITTO) != 0});
+      fai(lati.data(), lati.size());
+    }
+  }
 }
 
 void rovescia(Maglia &m, std::size_t f) {
@@ -89,90 +128,115 @@ void rovescia(Maglia &m, std::size_t f) {
 
 // Pieces of faces joined across edges, each wound the way of its first
 // face: a face that runs along an edge the same way as its neighbour is
-// marked to be turned over.
-struct Pezzi {
-  std::vector<std::uint32_t> pezzo;  // of each face
-  std::vector<char> rovesciata;      // of each face
-  std::uint32_t quanti = 0;
-};
+// to be turned over. Union-find with the parity of each face against its
+// parent; a piece's root is its first face.
+class Pezzi {
+ public:
+  explicit Pezzi(std::size_t n) : padre_(n), parita_(n, 0) {
+    for (std::size_t f = 0; f < n; ++f)
+      padre_[f] = static_cast<std::uint32_t>(f);
+  }
 
-Pezzi pezzi_concordi(const Maglia &m) {
-  std::size_t n = m.nfacce();
-  std::vector<std::uint32_t> inizi(n + 1, 0), vicini;
-  std::vector<char> concorde;
-  std::vector<std::tuple<std::uint32_t, std::uint32_t, bool>> coppie;
-  per_ogni_lato_interno(m, [&](std::uint32_t f, std::uint32_t g, bool c) {
-    coppie.emplace_back(f, g, c);
-    ++inizi[f + 1], ++inizi[g + 1];
-  });
-  for (std::size_t f = 0; f < n; ++f) inizi[f + 1] += inizi[f];
-  vicini.resize(inizi[n]);
-  concorde.resize(inizi[n]);
-  std::vector<std::uint32_t> pieno(inizi.begin(), inizi.end() - 1);
-  for (auto [f, g, c] : coppie) {
-    vicini[pieno[f]] = g, concorde[pieno[f]++] = c;
-    vicini[pieno[g]] = f, concorde[pieno[g]++] = c;
+  // g is to be wound against f when diversi. Where the pieces are joined
+  // already the edge is passed over, as a surface that cannot be wound
+  // alike (a Moebius strip) leaves some.
+  void unisci(std::uint32_t f, std::uint32_t g, bool diversi) {
+    bool pf, pg;
+    const std::uint32_t rf = radice(f, pf), rg = radice(g, pg);
+    if (rf == rg) return;
+    const std::uint32_t sotto = std::max(rf, rg);
+    padre_[sotto] = std::min(rf, rg);
+    parita_[sotto] = pf != pg ? !diversi : diversi;
   }
-  Pezzi p{std::vector<std::uint32_t>(n, NESSUNO), std::vector<char>(n, 0)};
-  std::vector<std::uint32_t> coda;
-  for (std::size_t s = 0; s < n; ++s) {
-    if (p.pezzo[s] != NESSUNO) continue;
-    p.pezzo[s] = p.quanti;
-    coda.assign(1, static_cast<std::uint32_t>(s));
-    while (!coda.empty()) {
-      std::uint32_t f = coda.back();
-      coda.pop_back();
-      for (std::uint32_t k = inizi[f]; k < inizi[f + 1]; ++k) {
-        std::uint32_t g = vicini[k];
-        if (p.pezzo[g] != NESSUNO) continue;
-        p.pezzo[g] = p.quanti;
-        p.rovesciata[g] = p.rovesciata[f] != !concorde[k];
-        coda.push_back(g);
-      }
+
+  // Numbers the pieces in the order of their first faces: padre becomes
+  // each face's piece, parita whether it is turned over. Returns the
+  // number of pieces.
+  std::uint32_t numera() {
+    for (std::size_t f = 0; f < padre_.size(); ++f) {
+      bool p;
+      padre_[f] = radice(static_cast<std::uint32_t>(f), p);
+      parita_[f] = p;
     }
-    ++p.quanti;
+    // Each root is reached before the faces under it, which take its
+    // number from where it stood.
+    std::uint32_t quanti = 0;
+    for (std::size_t f = 0; f < padre_.size(); ++f)
+      padre_[f] = padre_[f] == f ? quanti++ : padre_[padre_[f]];
+    return quanti;
   }
-  return p;
-}
+
+  std::vector<std::uint32_t> padre_;
+  std::vector<char> parita_;
+
+ private:
+  std::uint32_t radice(std::uint32_t f, bool &p) {
+    std::uint32_t r = f;
+    p = false;
+    while (padre_[r] != r) {
+      p = p != bool(parita_[r]);
+      r = padre_[r];
+    }
+    // Every face on the way now hangs from the root, with its parity to it.
+    bool q = p;
+    while (padre_[f] != r && f != r) {
+      const std::uint32_t su = padre_[f];
+      const bool q_su = q != bool(parita_[f]);
+      padre_[f] = r;
+      parita_[f] = q;
+      f = su;
+      q = q_su;
+    }
+    return r;
+  }
+};
 
 }  // namespace
 
 void orienta_dentro(Maglia &m) {
-  Pezzi p = pezzi_concordi(m);
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
-    if (p.rovesciata[f]) rovescia(m, f);
+  Pezzi pezzi(m.nfacce());
   // A piece with a side that no other face shares is open.
-  std::vector<char> aperto(p.quanti, 0);
+  std::vector<char> aperta(m.nfacce(), 0);
   per_ogni_lato(m, [&](const Lato *l, std::size_t quanti) {
-    if (quanti == 1) aperto[p.pezzo[l->faccia]] = 1;
+    if (quanti == 1) aperta[l->faccia] = 1;
+    if (quanti == 2)
+      pezzi.unisci(l[0].faccia, l[1].faccia, l[0].diritto == l[1].diritto);
   });
+  const std::uint32_t npezzi = pezzi.numera();
+  const std::vector<std::uint32_t> &pezzo = pezzi.padre_;
+  std::vector<char> aperto(npezzi, 0);
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    if (pezzi.parita_[f]) rovescia(m, f);
+    aperto[pezzo[f]] = aperto[pezzo[f]] || aperta[f];
+  }
+  aperta = std::vector<char>();
   // Each piece's volume about its own centre, and its area, in one pass
   // over the centres first; and its area as the viewer, who looks down
   // -z, sees it: signed by the side shown, and in all.
-  std::vector<V3> centri(p.quanti, V3{0, 0, 0});
-  std::vector<double> angoli(p.quanti, 0), volumi(p.quanti, 0),
-      aree(p.quanti, 0), verso_vista(p.quanti, 0), vista_assoluta(p.quanti, 0);
+  std::vector<V3> centri(npezzi, V3{0, 0, 0});
+  std::vector<double> angoli(npezzi, 0), volumi(npezzi, 0), aree(npezzi, 0),
+      verso_vista(npezzi, 0), vista_assoluta(npezzi, 0);
   for (std::size_t f = 0; f < m.nfacce(); ++f)
     for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
-      centri[p.pezzo[f]] = centri[p.pezzo[f]] + punto(m, m.faccia(f)[k]);
-      angoli[p.pezzo[f]] += 1;
+      centri[pezzo[f]] = centri[pezzo[f]] + punto(m, m.faccia(f)[k]);
+      angoli[pezzo[f]] += 1;
     }
-  for (std::uint32_t i = 0; i < p.quanti; ++i)
+  for (std::uint32_t i = 0; i < npezzi; ++i)
     centri[i] = centri[i] * (1 / angoli[i]);
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     const std::uint32_t *a = m.faccia(f);
-    V3 c = centri[p.pezzo[f]], p0 = punto(m, a[0]) - c;
+    V3 c = centri[pezzo[f]], p0 = punto(m, a[0]) - c;
     for (std::uint32_t k = 1; k + 1 < m.nangoli(f); ++k)
-      volumi[p.pezzo[f]] +=
+      volumi[pezzo[f]] +=
           scalare(p0, vettoriale(punto(m, a[k]) - c, punto(m, a[k + 1]) - c)) /
           6;
     V3 n = normale_newell(m, a, m.nangoli(f));
-    aree[p.pezzo[f]] += lunghezza(n) / 2;
-    verso_vista[p.pezzo[f]] += n.z;
-    vista_assoluta[p.pezzo[f]] += std::fabs(n.z);
+    aree[pezzo[f]] += lunghezza(n) / 2;
+    verso_vista[pezzo[f]] += n.z;
+    vista_assoluta[pezzo[f]] += std::fabs(n.z);
   }
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    std::uint32_t i = p.pezzo[f];
+    const std::uint32_t i = pezzo[f];
     // An open piece faces the viewer with its lit side, the side its
     // normals leave from: most of its area as seen wound clockwise. A
     // shell with a small hole shows as much of one side as of the other,
@@ -200,6 +264,7 @@ struct Gruppi {
     while (padre[i] != i) i = padre[i] = padre[padre[i]];
     return i;
   }
+  // The root is the first corner of its group.
   void unisci(std::uint32_t i, std::uint32_t j) {
     i = radice(i), j = radice(j);
     if (i != j) padre[std::max(i, j)] = std::min(i, j);
@@ -218,9 +283,11 @@ V3 normale_file(const Maglia &m, std::uint32_t k) {
 }
 
 // For each corner, the file's direction at its point nearest to its
-// face's plane, or NESSUNO where the file gives its point none.
+// face's plane, or NESSUNO where the file gives its point none; empty
+// when the file gives none at all.
 std::vector<std::uint32_t> normali_scelte(const Maglia &m,
                                           const std::vector<V3> &facce) {
+  if (m.normali_di.empty()) return {};
   std::vector<std::uint32_t> inizi(m.npunti() + 1, 0), di(m.normali_di.size());
   for (std::uint32_t p : m.normali_di) ++inizi[p + 1];
   for (std::size_t i = 0; i < m.npunti(); ++i) inizi[i + 1] += inizi[i];
@@ -257,17 +324,24 @@ double spessore(const Maglia &m, std::size_t f, V3 normale) {
   return lato > 0 ? lunghezza(normale) / lato : 0;
 }
 
+// An edge between two faces that meet at more than the crease angle.
+struct Piega {
+  std::uint32_t f, h, a, b;
+};
+
 // The folds: slivers standing across a surface that goes on smoothly on
 // either side of them (a simplifier leaves a few). A fold's own plane
 // says nothing of the surface, so it makes no crease: its corners share
-// the points of the faces about it.
-std::vector<char> risvolti(const Maglia &m, const std::vector<V3> &facce) {
+// the points of the faces about it. Only a face along a crease can be
+// one.
+std::vector<char> risvolti(const Maglia &m, const std::vector<V3> &facce,
+                           const std::vector<Piega> &pieghe) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> vicini;
-  per_ogni_lato_interno(m, [&](std::uint32_t f, std::uint32_t g, bool) {
-    if (liscio(facce[f], facce[g])) return;
-    vicini.emplace_back(f, g);
-    vicini.emplace_back(g, f);
-  });
+  vicini.reserve(2 * pieghe.size());
+  for (const Piega &p : pieghe) {
+    vicini.emplace_back(p.f, p.h);
+    vicini.emplace_back(p.h, p.f);
+  }
   std::sort(vicini.begin(), vicini.end());
   std::vector<char> risvolto(m.nfacce(), 0);
   for (std::size_t i = 0; i < vicini.size();) {
@@ -284,90 +358,227 @@ std::vector<char> risvolti(const Maglia &m, const std::vector<V3> &facce) {
   return risvolto;
 }
 
+// A point's unit normal from the sum about it; faces that cancel about a
+// point (a sheet folded flat) leave the direction into the middle, which
+// still lights the point.
+V3 unitaria(V3 n, V3 centro, V3 p) {
+  if (!(lunghezza(n) > 0)) n = centro - p;
+  if (!(lunghezza(n) > 0)) n = {0, 0, 1};
+  return n * (1 / lunghezza(n));
+}
+
+void metti_normale(std::vector<double> &normali, std::size_t i, V3 n) {
+  normali[3 * i] = n.x, normali[3 * i + 1] = n.y, normali[3 * i + 2] = n.z;
+}
+
+bool stesso_colore(const float *a, const float *b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// The colour a corner of face f takes in the surface as drawn: the face's
+// own, else its point's, else none (SENZA_COLORE).
+const float *colore_disegnato(const Maglia &m, std::size_t f, std::size_t c) {
+  static const float nessuno[3] = {SENZA_COLORE, 0, 0};
+  if (!m.colori.empty() && !senza_colore(&m.colori[3 * f]))
+    return &m.colori[3 * f];
+  const float *p = colore_di_angolo(m, c);
+  return p ? p : nessuno;
+}
+
+// A group's points of different colours are chained from its first, up
+// to this many; a group with more (the hub of a fan of faces of many
+// colours) finds the rest by its colour in a table, so that no corner
+// walks a long chain.
+constexpr int MAX_CATENA = 16;
+
+// A point of one group and one colour, as the table finds it.
+struct GruppoColore {
+  std::uint32_t gruppo, rgb[3];
+  bool operator==(const GruppoColore &o) const {
+    return gruppo == o.gruppo && rgb[0] == o.rgb[0] && rgb[1] == o.rgb[1] &&
+           rgb[2] == o.rgb[2];
+  }
+};
+
+struct HashGruppoColore {
+  std::size_t operator()(const GruppoColore &k) const {
+    std::uint64_t h = k.gruppo;
+    for (std::uint32_t c : k.rgb) h = (h ^ c) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// The corners that share a point of the split surface: a group of the
+// corners of one point that share its normal, and within it those of one
+// colour.
+struct Divisione {
+  std::vector<double> posizioni;         // of each point
+  std::vector<V3> somme;                 // of each group: its faces' normals
+  std::vector<std::uint32_t> direzione;  // of each group, when the file
+                                         // gives directions
+  // With colours: each point's colour and group, and the points of one
+  // group chained from its first.
+  std::vector<float> colori;
+  std::vector<std::uint32_t> gruppo, seguente, primo;
+  std::unordered_map<GruppoColore, std::uint32_t, HashGruppoColore> oltre;
+
+  // The point of group g in colour c, made when there is none yet.
+  std::uint32_t punto_di(std::uint32_t g, const float *c) {
+    std::uint32_t p = primo[g];
+    int passi = 0;
+    for (; p != NESSUNO; p = seguente[p], ++passi)
+      if (stesso_colore(&colori[3 * p], c)) return p;
+    GruppoColore k{g, {0, 0, 0}};
+    if (passi == MAX_CATENA) {
+      std::memcpy(k.rgb, c, sizeof k.rgb);
+      const auto trovato = oltre.find(k);
+      if (trovato != oltre.end()) return trovato->second;
+    }
+    p = static_cast<std::uint32_t>(gruppo.size());
+    colori.insert(colori.end(), c, c + 3);
+    gruppo.push_back(g);
+    seguente.push_back(NESSUNO);
+    if (passi == MAX_CATENA) {
+      oltre.emplace(k, p);
+    } else {
+      seguente.back() = primo[g];
+      primo[g] = p;
+    }
+    return p;
+  }
+};
+
 }  // namespace
 
-void dividi_pieghe(Maglia &m) {
-  std::vector<V3> facce = normali_facce(m);
-  std::vector<std::uint32_t> scelta = normali_scelte(m, facce);
+void dividi_pieghe(Maglia &m, bool per_colore) {
+  per_colore = per_colore && (!m.colori.empty() || !m.colori_punti.empty());
+  const std::vector<V3> facce = normali_facce(m);
+  const std::vector<std::uint32_t> scelta = normali_scelte(m, facce);
+  auto scelta_di = [&](std::size_t c) {
+    return scelta.empty() ? NESSUNO : scelta[c];
+  };
   Gruppi g(m.angoli.size());
   // Where the file gives directions, the corners that take the same one
   // share a point.
-  std::vector<std::uint32_t> primo(m.normali_di.size(), NESSUNO);
-  for (std::size_t c = 0; c < m.angoli.size(); ++c) {
-    if (scelta[c] == NESSUNO) continue;
-    if (primo[scelta[c]] == NESSUNO)
-      primo[scelta[c]] = static_cast<std::uint32_t>(c);
-    else
-      g.unisci(primo[scelta[c]], static_cast<std::uint32_t>(c));
+  if (!scelta.empty()) {
+    std::vector<std::uint32_t> primo(m.normali_di.size(), NESSUNO);
+    for (std::size_t c = 0; c < m.angoli.size(); ++c) {
+      if (scelta[c] == NESSUNO) continue;
+      if (primo[scelta[c]] == NESSUNO)
+        primo[scelta[c]] = static_cast<std::uint32_t>(c);
+      else
+        g.unisci(primo[scelta[c]], static_cast<std::uint32_t>(c));
+    }
   }
   // Elsewhere, the corners of two faces that meet along an edge at no
-  // more than the crease angle, or where one of them is a fold.
-  std::vector<char> risvolto = risvolti(m, facce);
+  // more than the crease angle, or where one of them is a fold; the
+  // creases are kept until the folds are known.
+  auto unisci_lato = [&](std::uint32_t f, std::uint32_t h, std::uint32_t a,
+                         std::uint32_t b) {
+    for (std::uint32_t p : {a, b}) {
+      std::uint32_t cf = angolo_di(m, f, p), ch = angolo_di(m, h, p);
+      if (scelta_di(cf) == NESSUNO) g.unisci(cf, ch);
+    }
+  };
+  std::vector<Piega> pieghe;
   per_ogni_lato(m, [&](const Lato *l, std::size_t quanti) {
     if (quanti != 2) return;
-    std::uint32_t f = l[0].faccia, h = l[1].faccia;
-    if (!liscio(facce[f], facce[h]) && !risvolto[f] && !risvolto[h]) return;
-    for (std::uint32_t a : {l->a, l->b}) {
-      std::uint32_t cf = angolo_di(m, f, a), ch = angolo_di(m, h, a);
-      if (scelta[cf] == NESSUNO) g.unisci(cf, ch);
-    }
+    const std::uint32_t f = l[0].faccia, h = l[1].faccia;
+    if (liscio(facce[f], facce[h]))
+      unisci_lato(f, h, l->a, l->b);
+    else
+      pieghe.push_back({f, h, l->a, l->b});
   });
-  // One point for each group, in the order of the corners; its normal the
-  // file's direction turned to the faces' side, or the area-weighted sum
-  // of its faces' normals (Newell's normal is twice the area vector).
-  std::vector<std::uint32_t> nuovo(m.angoli.size(), NESSUNO);
-  std::vector<double> posizioni;
-  std::vector<V3> somme;
-  std::vector<std::uint32_t> direzione;
+  const std::vector<char> risvolto = risvolti(m, facce, pieghe);
+  for (const Piega &p : pieghe)
+    if (risvolto[p.f] || risvolto[p.h]) unisci_lato(p.f, p.h, p.a, p.b);
+  pieghe = std::vector<Piega>();
+  // One point for each group (and colour), in the order of the corners.
+  // A group's root is its first corner, so each corner finds its root's
+  // number where the root stood.
+  for (std::size_t c = 0; c < m.angoli.size(); ++c)
+    g.padre[c] = g.radice(static_cast<std::uint32_t>(c));
+  Divisione d;
   for (std::size_t f = 0; f < m.nfacce(); ++f)
     for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
-      std::uint32_t r = g.radice(c);
-      if (nuovo[r] == NESSUNO) {
-        nuovo[r] = static_cast<std::uint32_t>(somme.size());
-        const double *q = m.punto(m.angoli[c]);
-        posizioni.insert(posizioni.end(), q, q + 3);
-        somme.push_back({0, 0, 0});
-        direzione.push_back(scelta[c]);
+      std::uint32_t &gruppo = g.padre[c];
+      if (gruppo == c) {
+        gruppo = static_cast<std::uint32_t>(d.somme.size());
+        d.somme.push_back({0, 0, 0});
+        if (!scelta.empty()) d.direzione.push_back(scelta[c]);
+        if (per_colore) d.primo.push_back(NESSUNO);
+      } else {
+        gruppo = g.padre[gruppo];
       }
-      somme[nuovo[r]] = somme[nuovo[r]] + facce[f];
+      d.somme[gruppo] = d.somme[gruppo] + facce[f];
+      std::uint32_t nuovo = gruppo;
+      if (per_colore) nuovo = d.punto_di(gruppo, colore_disegnato(m, f, c));
+      if (3 * std::size_t(nuovo) == d.posizioni.size()) {
+        const double *q = m.punto(m.angoli[c]);
+        d.posizioni.insert(d.posizioni.end(), q, q + 3);
+      }
+      m.angoli[c] = nuovo;
     }
-  for (std::size_t c = 0; c < m.angoli.size(); ++c)
-    m.angoli[c] = nuovo[g.radice(static_cast<std::uint32_t>(c))];
-  V3 centro = centroide(m);
-  m.posizioni = std::move(posizioni);
+  g = Gruppi(0);
+  const V3 centro = centroide(m);
+  m.posizioni = std::move(d.posizioni);
   const std::vector<double> file = std::move(m.normali);
-  m.normali.assign(m.posizioni.size(), 0.0);
-  for (std::size_t i = 0; i < somme.size(); ++i) {
-    V3 n = somme[i];
-    if (direzione[i] != NESSUNO) {
-      const double *q = &file[3 * direzione[i]];
-      V3 d{q[0], q[1], q[2]};
-      n = scalare(d, n) < 0 ? d * -1 : d;
+  // Each group's normal: the file's direction turned to the faces' side,
+  // or the area-weighted sum of its faces' normals (Newell's normal is
+  // twice the area vector).
+  for (std::size_t i = 0; i < d.somme.size(); ++i) {
+    V3 n = d.somme[i];
+    if (!d.direzione.empty() && d.direzione[i] != NESSUNO) {
+      const double *q = &file[3 * d.direzione[i]];
+      V3 v{q[0], q[1], q[2]};
+      n = scalare(v, n) < 0 ? v * -1 : v;
     }
-    // Faces that cancel about a point (a sheet folded flat) leave the
-    // direction into the middle, which still lights the point.
-    if (!(lunghezza(n) > 0))
-      n = centro - punto(m, static_cast<std::uint32_t>(i));
-    if (!(lunghezza(n) > 0)) n = {0, 0, 1};
-    n = n * (1 / lunghezza(n));
-    m.normali[3 * i] = n.x, m.normali[3 * i + 1] = n.y,
-                  m.normali[3 * i + 2] = n.z;
+    d.somme[i] = n;
   }
+  m.normali.assign(m.posizioni.size(), 0.0);
+  for (std::size_t i = 0; i < m.npunti(); ++i) {
+    const std::size_t gruppo = per_colore ? d.gruppo[i] : i;
+    metti_normale(m.normali, i,
+                  unitaria(d.somme[gruppo], centro,
+                           punto(m, static_cast<std::uint32_t>(i))));
+  }
+  m.normali_di.clear();
+  if (per_colore) {
+    m.colori_punti = std::move(d.colori);
+    m.colori_angoli.clear();
+  }
+}
+
+void normali_lisce(Maglia &m) {
+  std::vector<V3> somme(m.npunti(), V3{0, 0, 0});
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const V3 n = normale_newell(m, m.faccia(f), m.nangoli(f));
+    for (std::uint32_t k = 0; k < m.nangoli(f); ++k)
+      somme[m.faccia(f)[k]] = somme[m.faccia(f)[k]] + n;
+  }
+  const V3 centro = centroide(m);
+  m.normali.assign(m.posizioni.size(), 0.0);
+  for (std::size_t i = 0; i < m.npunti(); ++i)
+    metti_normale(
+        m.normali, i,
+        unitaria(somme[i], centro, punto(m, static_cast<std::uint32_t>(i))));
   m.normali_di.clear();
 }
 
-void normalizza(Maglia &m) {
+Cornice normalizza(Maglia &m) {
   V3 c = centroide(m);
   double raggio = 0;
   for (std::size_t i = 0; i < m.npunti(); ++i)
     raggio = std::max(raggio,
                       lunghezza(punto(m, static_cast<std::uint32_t>(i)) - c));
   esigi_punti_distinti(raggio > 0);
+  const Cornice cornice = {{c.x, c.y, c.z}, raggio};
   for (std::size_t i = 0; i < m.npunti(); ++i)
     for (int k = 0; k < 3; ++k) {
       double &x = m.posizioni[3 * i + k];
-      x = (x - (k == 0 ? c.x : k == 1 ? c.y : c.z)) / raggio;
+      x = in_cornice(cornice, x, k);
     }
+  return cornice;
 }
 
 }  // namespace lettore

@@ -31,11 +31,31 @@ constexpr double ANGOLO_PIEGA = 30.0;
 // with it as its normal. Elsewhere two faces along an edge keep sharing
 // their corners' points when they meet at no more than ANGOLO_PIEGA, and
 // a point's normal is the area-weighted mean of its faces' normals.
-// Leaves normali one for each point.
-void dividi_pieghe(Maglia &m);
+// Leaves normali one for each point. With per_colore, the surface as
+// drawn: a corner takes its face's own colour, else its point's, and
+// corners that share a normal but not a colour get points of their own
+// (with that normal); colori_punti is then one colour for each point,
+// SENZA_COLORE for a point without one.
+void dividi_pieghe(Maglia &m, bool per_colore = false);
+
+// Every point's normal the area-weighted mean of its faces' normals, with
+// no point split: a surface that the split would make too big.
+void normali_lisce(Maglia &m);
+
+// The centre and scale that normalizza applies.
+struct Cornice {
+  double centro[3];
+  double raggio;
+};
+
+// Coordinate k of a point, x, in the frame of c.
+inline double in_cornice(const Cornice &c, double x, int k) {
+  return (x - c.centro[k]) / c.raggio;
+}
 
 // Centres the points on their mean and scales them to a radius of 1.
-void normalizza(Maglia &m);
+// Returns the centre and the radius it took.
+Cornice normalizza(Maglia &m);
 
 }  // namespace lettore
 

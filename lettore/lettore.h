@@ -15,7 +15,8 @@ namespace lettore {
 // tests); the files it names are opened only beneath the folder open on
 // cartella (-1: none is), and nome never. Returns the exit status
 // (USCITA_SUPERFICIE or USCITA_ERRORE, or USCITA_MEMORIA after an allocation
-// failed and its error was sent).
+// failed and its error was sent). After the surface come the coarser level
+// and the whole surface as drawn, or as much of them as can be made.
 int leggi_file(int fd, int cartella, const char *nome,
                const flusso::Uscita &uscita);
 
@@ -23,6 +24,11 @@ int leggi_file(int fd, int cartella, const char *nome,
 // ("off", "obj", "ply", "stl", ...), as the fuzz target feeds it.
 int leggi_memoria(const unsigned char *dati, std::size_t n,
                   const char *estensione, const flusso::Uscita &uscita);
+
+// Whether the reading under way has sent its surface record: from then on
+// the stream takes no error record, and a reader that runs out of memory
+// ends with the surface it sent (USCITA_SUPERFICIE).
+bool superficie_inviata();
 
 }  // namespace lettore
 

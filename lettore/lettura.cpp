@@ -177,7 +177,7 @@ void riserva(std::vector<T> &v, std::size_t in_piu) {
 // The faces that one mesh added, and where their colour comes from.
 struct Tratto {
   std::size_t fine;  // faces of the whole mesh once this one is in
-  bool dai_vertici;  // the means of the mesh's vertex colours
+  bool dai_vertici;  // its points', the mesh's vertex colours
   Colore materiale;  // otherwise
 };
 
@@ -192,6 +192,7 @@ class Raccolta {
   void aggiungi(const aiMesh &mesh, const Matrice &m);
   void aggiungi_punti(const aiMesh &mesh, const Matrice &m,
                       const double (&c)[3][3]);
+  void aggiungi_colori(const aiMesh &mesh);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
   void colora();
 
@@ -202,10 +203,9 @@ class Raccolta {
   bool mesh_vista_ = false;  // any mesh, with faces or not
   std::set<Colore> diffusi_;
   // Whether the faces keep a colour of their own is known only once every
-  // mesh is in: until then each face's colour is kept only where a mesh
-  // gives it by vertex, and the material's once for the whole mesh.
+  // mesh is in: until then the material's is kept once for the whole
+  // mesh.
   std::vector<Tratto> tratti_;
-  std::vector<float> colori_vertici_facce_;
 };
 
 void Raccolta::visita(const aiNode *radice) {
@@ -252,6 +252,7 @@ void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
   matrice_normali(m, c, det);
   if (mesh.mNumVertices < MIN_PUNTI_A_PARTE) {
     aggiungi_punti(mesh, m, c);
+    aggiungi_colori(mesh);
     aggiungi_facce(mesh, base, det < 0);
     return;
   }
@@ -259,9 +260,13 @@ void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
   // thread; a fault of the points is still the one reported first.
   std::future<void> punti;
   try {
-    punti = std::async(std::launch::async, [&] { aggiungi_punti(mesh, m, c); });
+    punti = std::async(std::launch::async, [&] {
+      aggiungi_punti(mesh, m, c);
+      aggiungi_colori(mesh);
+    });
   } catch (const std::system_error &) {
     aggiungi_punti(mesh, m, c);
+    aggiungi_colori(mesh);
   }
   std::exception_ptr guasto_facce;
   try {
@@ -302,10 +307,37 @@ void Raccolta::aggiungi_punti(const aiMesh &mesh, const Matrice &m,
   }
 }
 
+// The mesh's vertex colours, each on its mesh's scale, for its points
+// just added; the points of a mesh without them have none once any mesh
+// has them.
+void Raccolta::aggiungi_colori(const aiMesh &mesh) {
+  std::vector<float> &colori = maglia_.colori_punti;
+  const std::size_t fine = maglia_.posizioni.size(),
+                    inizio = fine - 3 * std::size_t(mesh.mNumVertices);
+  if (!mesh.mColors[0]) {
+    if (colori.empty()) return;
+    colori.resize(fine, 0.0f);
+    for (std::size_t i = inizio; i < fine; i += 3) colori[i] = SENZA_COLORE;
+    return;
+  }
+  if (colori.empty()) {
+    colori.assign(inizio, 0.0f);
+    for (std::size_t i = 0; i < inizio; i += 3) colori[i] = SENZA_COLORE;
+  }
+  const float scala = scala_colori(mesh);
+  colori.resize(fine);
+  for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+    const aiColor4D &c = mesh.mColors[0][i];
+    float *d = &colori[inizio + 3 * std::size_t(i)];
+    d[0] = in_unita(c.r * scala);
+    d[1] = in_unita(c.g * scala);
+    d[2] = in_unita(c.b * scala);
+  }
+}
+
 void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
                               bool specchio) {
   bool colori = mesh.mColors[0] != nullptr;
-  float scala = colori ? scala_colori(mesh) : 1.0f;
   Colore materiale = diffuso(scena_, mesh);
   if (colori)
     colori_vertici_ = true;
@@ -319,7 +351,6 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
     if (faccia.mNumIndices < 3) continue;
     if (!faccia.mIndices)
       throw ErroreFile("unreadable: a face has no corner data");
-    float s[3] = {0, 0, 0};
     for (unsigned k = 0; k < faccia.mNumIndices; ++k) {
       // A mirroring transform turns the outline over; undo it so that
       // every mesh keeps the file's sense of inside.
@@ -327,40 +358,31 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       if (j >= mesh.mNumVertices)
         throw ErroreFile("a face names a point that does not exist");
       maglia_.angoli.push_back(base + j);
-      if (colori) {
-        const aiColor4D &c = mesh.mColors[0][j];
-        s[0] += in_unita(c.r * scala);
-        s[1] += in_unita(c.g * scala);
-        s[2] += in_unita(c.b * scala);
-      }
     }
     if (maglia_.angoli.size() > std::numeric_limits<std::uint32_t>::max() / 2)
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
-    if (colori) {
-      for (float &v : s)
-        v = in_unita(v / static_cast<float>(faccia.mNumIndices));
-      colori_vertici_facce_.insert(colori_vertici_facce_.end(),
-                                   {s[0], s[1], s[2]});
-    }
   }
   tratti_.push_back({maglia_.nfacce(), colori, materiale});
 }
 
-// Every face's colour, now that the faces are known to keep one.
+// Every face's colour, now that the faces are known to keep one: the
+// material's, or none of its own where its points give theirs. A file
+// whose every face takes its points' keeps no face colours at all.
 void Raccolta::colora() {
   std::vector<float> &colori = maglia_.colori;
+  bool propri = false;
+  for (const Tratto &t : tratti_) propri = propri || !t.dai_vertici;
+  if (!propri) return;
   colori.reserve(3 * maglia_.nfacce());
-  std::size_t f = 0, dai_vertici = 0;
+  std::size_t f = 0;
   for (const Tratto &t : tratti_)
     for (; f < t.fine; ++f) {
-      if (t.dai_vertici) {
-        const float *c = &colori_vertici_facce_[3 * dai_vertici++];
-        colori.insert(colori.end(), c, c + 3);
-      } else {
+      if (t.dai_vertici)
+        colori.insert(colori.end(), {SENZA_COLORE, 0.0f, 0.0f});
+      else
         colori.insert(colori.end(),
                       {t.materiale.r, t.materiale.g, t.materiale.b});
-      }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <utility>
 
 #include "lettura_off.h"
 #include "lettura_ply.h"
@@ -55,21 +56,15 @@ void ColoriLetti::senza_colore(std::size_t f) {
   facce.resize(3 * (f + 1), 0.0f);
 }
 
-void metti_colori(Maglia &m, const ColoriLetti &c) {
-  if (c.punti.empty() && c.propria.empty()) return;
+void metti_colori(Maglia &m, ColoriLetti &c) {
+  m.colori_punti = std::move(c.punti);
+  if (c.propria.empty()) return;
   const std::size_t nf = m.nfacce();
   m.colori.resize(3 * nf);
   for (std::size_t f = 0; f < nf; ++f) {
     float *d = &m.colori[3 * f];
     if (f < c.propria.size() && c.propria[f]) {
       std::memcpy(d, &c.facce[3 * f], 3 * sizeof(float));
-    } else if (!c.punti.empty()) {
-      const std::uint32_t *angoli = m.faccia(f);
-      const std::uint32_t k = m.nangoli(f);
-      float s[3] = {0, 0, 0};
-      for (std::uint32_t j = 0; j < k; ++j)
-        for (int i = 0; i < 3; ++i) s[i] += c.punti[3 * angoli[j] + i];
-      for (int i = 0; i < 3; ++i) d[i] = in_unita(s[i] / float(k));
     } else {
       d[0] = SENZA_COLORE;
       d[1] = d[2] = 0;

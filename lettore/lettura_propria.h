@@ -44,10 +44,11 @@ struct ColoriLetti {
   void senza_colore(std::size_t f);
 };
 
-// The faces' colours, r, g, b from 0 to 1, into m.colori: a face's own
-// where it has one, else the mean of its corners' where the points have
-// colours, else SENZA_COLORE; nothing at all when the file has none.
-void metti_colori(Maglia &m, const ColoriLetti &c);
+// The colours, r, g, b from 0 to 1, into m: the points' into
+// colori_punti (taken from c), and the faces' own into colori, where a
+// face without one holds SENZA_COLORE; colori stays empty when no face
+// names one.
+void metti_colori(Maglia &m, ColoriLetti &c);
 
 // A colour component as a file writes it: an integer from 0 to 255, or a
 // real from 0 to 1.

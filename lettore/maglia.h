@@ -23,9 +23,26 @@ struct Maglia {
   // Face f has the corners angoli[inizi[f]] ... angoli[inizi[f + 1] - 1].
   std::vector<std::uint32_t> inizi{0};
   std::vector<std::uint32_t> angoli;
-  // r, g, b of every face, or empty; a face the file leaves without a
-  // colour while others have one holds SENZA_COLORE in its r.
+  // r, g, b of every face that the file gives a colour of its own, or
+  // empty; a face the file leaves without one while others have one
+  // holds SENZA_COLORE in its r.
   std::vector<float> colori;
+  // r, g, b of the file's colour at every point, or empty; a point left
+  // without one while others have one holds SENZA_COLORE in its r. A
+  // face without a colour of its own takes its corners'. After welding,
+  // where points of one position carried different colours, the distinct
+  // colours instead, and colori_angoli names each corner's; otherwise
+  // colori_angoli is empty and each point has its own.
+  std::vector<float> colori_punti;
+  std::vector<std::uint32_t> colori_angoli;
+  // The faces of the file that were cut into triangles keep their own
+  // outline for the edge lines: cut face k is the faces tagliate[2k] to
+  // tagliate[2k + 1] - 1, and its outline runs along the points
+  // contorni[inizi_contorni[k]] to contorni[inizi_contorni[k + 1] - 1]
+  // (NESSUN_PUNTO where its point was dropped).
+  std::vector<std::uint32_t> tagliate;
+  std::vector<std::uint32_t> inizi_contorni{0};
+  std::vector<std::uint32_t> contorni;
   // What the file said that the faces do not show: faces that named an
   // index into a colour map it does not carry (they keep the slot's
   // colour), and faces of 1 or 2 corners, which are points and lines.
@@ -44,11 +61,22 @@ struct Maglia {
   }
 };
 
-// The r of a face without a colour of its own.
+// The r of a face or point without a colour of its own.
 constexpr float SENZA_COLORE = -1.0f;
 
 inline bool senza_colore(const float *rgb) {
   return rgb[0] == SENZA_COLORE;
+}
+
+constexpr std::uint32_t NESSUN_PUNTO = ~0u;
+
+// The file's point colour at corner c, which may be SENZA_COLORE; null
+// when the points have none.
+inline const float *colore_di_angolo(const Maglia &m, std::size_t c) {
+  if (m.colori_punti.empty()) return nullptr;
+  const std::size_t i =
+      m.colori_angoli.empty() ? m.angoli[c] : m.colori_angoli[c];
+  return &m.colori_punti[3 * i];
 }
 
 // A colour component as the stream takes it, from 0 to 1: a file's

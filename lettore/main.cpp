@@ -39,7 +39,17 @@ void scrivi_tutto(const unsigned char *dati, std::size_t n) {
   }
 }
 
+// After the surface the stream takes no error: the surface as drawn is
+// left out, and the surface stands.
 void senza_memoria() {
+  if (lettore::superficie_inviata()) {
+    static const char testo[] =
+        "the whole surface is not sent: out of memory\n";
+    if (write(STDERR_FILENO, testo, sizeof testo - 1) < 0) {
+      // Nothing more can be said.
+    }
+    _exit(flusso::USCITA_SUPERFICIE);
+  }
   scrivi_tutto(record_memoria.data(), record_memoria.size());
   _exit(flusso::USCITA_MEMORIA);
 }

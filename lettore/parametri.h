@@ -33,6 +33,13 @@ constexpr float ERRORE_GROSSOLANO = 0.005f;
 constexpr float ERRORE_MASSIMO = 0.01f;
 constexpr int MAX_TENTATIVI = 12;
 
+// The coarser level of the surface as drawn: past this many triangles
+// (twice the level's) the coarse pass brings it down to this many first,
+// where the quadric pass, which keeps the seams where normals and colours
+// change, is quick: on 10M triangles it would take seconds and a
+// gigabyte, and the level is made before the whole surface is sent.
+constexpr std::size_t SOGLIA_GROSSOLANA_DISEGNATA = 200000;
+
 }  // namespace lettore
 
 #endif

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometria.h"
@@ -71,6 +72,54 @@ void salda_normali(Maglia &m, const std::vector<unsigned> &mappa,
   m.normali_di = std::move(di);
 }
 
+bool stesso_colore(const float *a, const float *b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Whether every raw point welded into one keeps that one's colour.
+bool colori_concordi(const Maglia &m, const std::vector<unsigned> &mappa,
+                     std::size_t unici) {
+  std::vector<std::uint32_t> primo(unici, NESSUN_PUNTO);
+  for (std::size_t i = 0; i < mappa.size(); ++i) {
+    std::uint32_t &p = primo[mappa[i]];
+    if (p == NESSUN_PUNTO)
+      p = static_cast<std::uint32_t>(i);
+    else if (!stesso_colore(&m.colori_punti[3 * p], &m.colori_punti[3 * i]))
+      return false;
+  }
+  return true;
+}
+
+// The file's point colours for the welded points: one each where every
+// position has one colour (most files); otherwise the distinct pairs of
+// welded point and colour, and each corner's among them, read while the
+// corners still name the raw points.
+void salda_colori(Maglia &m, const std::vector<unsigned> &mappa,
+                  std::size_t unici) {
+  const std::size_t n = mappa.size();
+  std::vector<float> colori;
+  if (colori_concordi(m, mappa, unici)) {
+    colori.resize(3 * unici);
+    meshopt_remapVertexBuffer(colori.data(), m.colori_punti.data(), n,
+                              3 * sizeof(float), mappa.data());
+    m.colori_punti = std::move(colori);
+    return;
+  }
+  const meshopt_Stream flussi[] = {
+      {mappa.data(), sizeof(unsigned), sizeof(unsigned)},
+      {m.colori_punti.data(), 3 * sizeof(float), 3 * sizeof(float)}};
+  std::vector<unsigned> varianti(n);
+  const std::size_t distinte = meshopt_generateVertexRemapMulti(
+      varianti.data(), nullptr, n, n, flussi, 2);
+  colori.resize(3 * distinte);
+  meshopt_remapVertexBuffer(colori.data(), m.colori_punti.data(), n,
+                            3 * sizeof(float), varianti.data());
+  m.colori_punti = std::move(colori);
+  m.colori_angoli.resize(m.angoli.size());
+  for (std::size_t c = 0; c < m.angoli.size(); ++c)
+    m.colori_angoli[c] = varianti[m.angoli[c]];
+}
+
 }  // namespace
 
 void salda(Maglia &m) {
@@ -83,6 +132,7 @@ void salda(Maglia &m) {
   meshopt_remapVertexBuffer(saldate.data(), m.posizioni.data(), n,
                             3 * sizeof(double), mappa.data());
   m.posizioni = std::move(saldate);
+  if (!m.colori_punti.empty()) salda_colori(m, mappa, unici);
   for (std::uint32_t &a : m.angoli) a = mappa[a];
   if (!m.normali.empty()) salda_normali(m, mappa, unici);
 }

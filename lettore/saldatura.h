@@ -11,6 +11,9 @@ namespace lettore {
 // positions and renumbers the corners. The file's normals, normalised,
 // are kept as the distinct directions at each welded point (normali and
 // normali_di); broken ones (of no length, or not finite) are dropped.
+// The file's point colours go with their points: a welded point whose raw
+// points differ in colour keeps each of them, for the corners that named
+// it (colori_angoli).
 void salda(Maglia &m);
 
 }  // namespace lettore

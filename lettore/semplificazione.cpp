@@ -14,12 +14,12 @@
 
 namespace lettore {
 
-namespace {
-
 bool entra(std::size_t punti, std::size_t facce, std::size_t max_punti) {
   return punti <= max_punti &&
          facce <= static_cast<std::size_t>(flusso::MAX_FACCE_FLUSSO);
 }
+
+namespace {
 
 std::size_t punti_usati(const std::vector<unsigned> &t, std::size_t npunti) {
   std::vector<char> usato(npunti, 0);
@@ -47,11 +47,14 @@ std::vector<float> posizioni_float(const Maglia &m) {
   return p;
 }
 
-// Hands over the corners as triangles. A mesh of triangles is its own
-// triangle list and gives it up; faces that are not triangles are convex
-// here, so a fan cuts them right.
-std::vector<unsigned> triangoli_di(Maglia &m) {
-  if (m.angoli.size() == 3 * m.nfacce()) return std::move(m.angoli);
+static_assert(sizeof(unsigned) == sizeof(std::uint32_t),
+              "the corners are meshoptimizer's indices");
+
+// The corners as triangles, for a mesh that is not one of triangles:
+// faces that are not triangles are convex here, so a fan cuts them
+// right. A mesh of triangles is its own triangle list and needs none.
+std::vector<unsigned> triangoli_di(const Maglia &m) {
+  if (m.angoli.size() == 3 * m.nfacce()) return {};
   std::vector<unsigned> t;
   t.reserve(3 * m.nfacce());
   for (std::size_t f = 0; f < m.nfacce(); ++f)
@@ -71,13 +74,17 @@ void scatola(const std::vector<float> &posizioni, float (&minimo)[3],
     }
 }
 
+// The file's triangles stay where they are: the chain reads them, and
+// keeps only what it makes.
 class Semplificatore {
  public:
-  Semplificatore(Maglia &maglia, std::size_t max_punti, flusso::Avanzamento &a)
+  Semplificatore(const Maglia &maglia, std::size_t max_punti,
+                 flusso::Avanzamento &a)
       : posizioni_(posizioni_float(maglia)),
         npunti_(maglia.npunti()),
         max_punti_(max_punti),
         triangoli_(triangoli_di(maglia)),
+        sorgente_(triangoli_.empty() ? &maglia.angoli : &triangoli_),
         avanzamento_(a) {}
 
   // The coarse pass: fast, and blind to topology, so it also merges what
@@ -88,6 +95,7 @@ class Semplificatore {
     if (e > limite) d = passo_grossolano(bersaglio, limite, e);
     if (d.empty()) return;
     triangoli_ = std::move(d);
+    sorgente_ = &triangoli_;
     usati_pronti_ = false;
     errore_ += e;
   }
@@ -96,9 +104,9 @@ class Semplificatore {
                                          float &e) {
     // Room for as many as it is given, of which it fills a few: left
     // uninitialised, the rest costs no memory.
-    std::unique_ptr<unsigned[]> d(new unsigned[triangoli_.size()]);
+    std::unique_ptr<unsigned[]> d(new unsigned[sorgente_->size()]);
     std::size_t n = meshopt_simplifySloppy(
-        d.get(), triangoli_.data(), triangoli_.size(), posizioni_.data(),
+        d.get(), sorgente_->data(), sorgente_->size(), posizioni_.data(),
         npunti_, 3 * sizeof(float), indici_bersaglio(bersaglio), limite, &e);
     return std::vector<unsigned>(d.get(), d.get() + n);
   }
@@ -109,7 +117,7 @@ class Semplificatore {
     float e = 0;
     const PuntiUsati &u = usati();
     const std::vector<float> &p = u.tutti ? posizioni_ : u.posizioni;
-    const std::vector<unsigned> &t = u.tutti ? triangoli_ : u.triangoli;
+    const std::vector<unsigned> &t = u.tutti ? *sorgente_ : u.triangoli;
     std::vector<unsigned> d(t.size());
     d.resize(meshopt_simplify(d.data(), t.data(), t.size(), p.data(),
                               p.size() / 3, 3 * sizeof(float),
@@ -132,7 +140,7 @@ class Semplificatore {
       avanzamento_.segna(flusso::FASE_SEMPLIFICAZIONE, 30 + 5 * t);
       // A surface that has too many points but few faces (loose pieces)
       // must lose faces too, from the count it has.
-      bersaglio = std::min(bersaglio, triangoli_.size() / 3);
+      bersaglio = std::min(bersaglio, sorgente_->size() / 3);
       bool raggiunto = quadrico(bersaglio, limite);
       if (risultato_.empty()) break;
       std::size_t punti = punti_usati(risultato_, npunti_);
@@ -151,18 +159,18 @@ class Semplificatore {
 
   std::vector<unsigned> &risultato() { return risultato_; }
   double errore() const { return errore_ + errore_quadrico_; }
-  std::size_t triangoli() const { return triangoli_.size() / 3; }
+  std::size_t triangoli() const { return sorgente_->size() / 3; }
 
  private:
   // meshoptimizer takes a target of no more indices than it is given.
   std::size_t indici_bersaglio(std::size_t bersaglio) const {
-    return std::min(3 * bersaglio, triangoli_.size());
+    return std::min(3 * bersaglio, sorgente_->size());
   }
 
   // The points of the triangles as they are now, taken once for all the
   // quadric passes on them.
   const PuntiUsati &usati() {
-    if (!usati_pronti_) usati_ = punti_usati_soli(posizioni_, triangoli_);
+    if (!usati_pronti_) usati_ = punti_usati_soli(posizioni_, *sorgente_);
     usati_pronti_ = true;
     return usati_;
   }
@@ -170,6 +178,7 @@ class Semplificatore {
   std::vector<float> posizioni_;
   std::size_t npunti_, max_punti_;
   std::vector<unsigned> triangoli_, risultato_;
+  const std::vector<unsigned> *sorgente_;  // the triangles as they are now
   PuntiUsati usati_;
   bool usati_pronti_ = false;
   double errore_ = 0, errore_quadrico_ = 0;
@@ -210,13 +219,14 @@ namespace {
 // The simplified triangles name points of the original; each point takes
 // the mean colour of the coloured faces about it, and each new face the
 // mean of its corners that have one. What has none stays SENZA_COLORE.
-std::vector<float> colori_punti(const Maglia &m) {
+std::vector<float> colori_punti(const Maglia &m,
+                                const std::vector<float> &colori_facce) {
   std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    if (senza_colore(&m.colori[3 * f])) continue;
+    if (senza_colore(&colori_facce[3 * f])) continue;
     for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
       std::uint32_t a = m.faccia(f)[k];
-      for (int j = 0; j < 3; ++j) c[3 * a + j] += m.colori[3 * f + j];
+      for (int j = 0; j < 3; ++j) c[3 * a + j] += colori_facce[3 * f + j];
       quanti[a] += 1;
     }
   }
@@ -246,28 +256,56 @@ void colori_facce(Maglia &m, const std::vector<unsigned> &t,
   }
 }
 
+// The triangles t on m's points, with only the points they use, numbered
+// in the order they are first used, and those points' file directions.
+Maglia su_punti_usati(const Maglia &m, const std::vector<unsigned> &t) {
+  std::vector<std::uint32_t> nuovo(m.npunti(), NESSUN_PUNTO);
+  Maglia r;
+  r.angoli.reserve(t.size());
+  for (unsigned a : t) {
+    if (nuovo[a] == NESSUN_PUNTO) {
+      nuovo[a] = static_cast<std::uint32_t>(r.npunti());
+      r.posizioni.insert(r.posizioni.end(), m.punto(a), m.punto(a) + 3);
+    }
+    r.angoli.push_back(nuovo[a]);
+  }
+  r.inizi.resize(t.size() / 3 + 1);
+  for (std::size_t f = 0; f < r.inizi.size(); ++f)
+    r.inizi[f] = static_cast<std::uint32_t>(3 * f);
+  for (std::size_t k = 0; k < m.normali_di.size(); ++k) {
+    if (nuovo[m.normali_di[k]] == NESSUN_PUNTO) continue;
+    r.normali_di.push_back(nuovo[m.normali_di[k]]);
+    r.normali.insert(r.normali.end(), &m.normali[3 * k], &m.normali[3 * k] + 3);
+  }
+  return r;
+}
+
 }  // namespace
 
-bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
-                std::size_t max_punti) {
-  if (entra(m.npunti(), m.nfacce(), max_punti)) return false;
+Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
+                    double &errore, flusso::Avanzamento &avanzamento,
+                    std::size_t max_punti) {
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
-  // Taken first: the simplifier may take the corners over.
-  std::vector<float> colori;
-  if (!m.colori.empty()) colori = colori_punti(m);
+  std::vector<float> dei_punti;
+  if (!colori.empty()) dei_punti = colori_punti(m, colori);
   Semplificatore s(m, max_punti, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
-  std::vector<unsigned> &t = s.risultato();
-  m.angoli.assign(t.begin(), t.end());
-  m.inizi.resize(t.size() / 3 + 1);
-  for (std::size_t f = 0; f < m.inizi.size(); ++f)
-    m.inizi[f] = static_cast<std::uint32_t>(3 * f);
-  if (!colori.empty()) colori_facce(m, t, colori);
-  compatta(m);
+  const std::vector<unsigned> &t = s.risultato();
+  Maglia r = su_punti_usati(m, t);
+  if (!dei_punti.empty()) colori_facce(r, t, dei_punti);
+  r.facce_mappa = m.facce_mappa;
+  r.facce_scartate = m.facce_scartate;
   errore = s.errore();
+  return r;
+}
+
+bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
+                std::size_t max_punti) {
+  if (entra(m.npunti(), m.nfacce(), max_punti)) return false;
+  m = semplificata(m, m.colori, errore, avanzamento, max_punti);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #ifndef LETTORE_SEMPLIFICAZIONE_H
 #define LETTORE_SEMPLIFICAZIONE_H
 
+#include <cstddef>
 #include <vector>
 
 #include "maglia.h"
@@ -17,6 +18,18 @@ namespace lettore {
 // without one where none of their points had a coloured face about it.
 bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
                 std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
+
+// The same for a surface that does not fit, left as it is: the surface
+// simplified, its faces coloured from colori (one for each face of m, or
+// empty), with only the points it uses and their file directions.
+Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
+                    double &errore, flusso::Avanzamento &avanzamento,
+                    std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
+
+// Whether a surface of punti points and facce faces fits the stream, with
+// at most max_punti points.
+bool entra(std::size_t punti, std::size_t facce,
+           std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
 
 // The points that a list of triangles uses, renumbered in their own
 // order, with the triangles on them; nothing when it uses them all.

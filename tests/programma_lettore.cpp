@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -90,11 +92,51 @@ Figlio esegui_lettore(const char *eseguibile, const Avvio &avvio) {
   if (pid > 0) waitpid(pid, &stato, 0);
   if (pid > 0 && WIFEXITED(stato)) r.stato = WEXITSTATUS(stato);
   if (pid > 0 && WIFSIGNALED(stato)) r.segnale = WTERMSIG(stato);
-  char motivo[512] = "";
-  r.esito = flusso::decodifica_lettore(
-      r.dati_flusso.data(), r.dati_flusso.size(), *r.s, motivo, sizeof motivo);
-  r.motivo = motivo;
+  Decodificato d = decodifica_tutto(r.dati_flusso, *r.s);
+  r.esito = d.esito;
+  r.motivo = d.motivo;
+  r.grossolana = std::move(d.grossolana);
+  r.intera = std::move(d.intera);
   return r;
+}
+
+namespace {
+
+bool decodifica_livello(unsigned char tipo, const unsigned char *dati,
+                        std::size_t n, Livello &livello, std::string &motivo) {
+  if (dati == nullptr) return true;
+  livello.presente = true;
+  livello.memoria.resize((n + 3) / 4);
+  std::memcpy(livello.memoria.data(), dati, n);
+  char testo[512] = "";
+  const bool valido = flusso::decodifica_intera(
+      tipo, reinterpret_cast<unsigned char *>(livello.memoria.data()), n,
+      livello.l, testo, sizeof testo);
+  if (!valido) motivo = testo;
+  return valido;
+}
+
+}  // namespace
+
+Decodificato decodifica_tutto(const std::vector<unsigned char> &dati,
+                              flusso::SuperficieLetta &s) {
+  Decodificato d;
+  char motivo[512] = "";
+  flusso::FlussoSmistato f;
+  if (!flusso::smista_tutto(dati.data(), dati.size(), f, motivo,
+                            sizeof motivo)) {
+    d.motivo = motivo;
+    return d;
+  }
+  d.esito = flusso::decodifica_lettore(f.buffer.data(), f.buffer.size(), s,
+                                       motivo, sizeof motivo);
+  d.motivo = motivo;
+  if (!decodifica_livello(flusso::RECORD_GROSSOLANA, f.grossolana,
+                          f.n_grossolana, d.grossolana, d.motivo) ||
+      !decodifica_livello(flusso::RECORD_INTERA, f.intera, f.n_intera, d.intera,
+                          d.motivo))
+    d.esito = flusso::ESITO_RIFIUTATO;
+  return d;
 }
 
 int apri_cartella_di(const std::string &percorso) {

@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,26 @@ struct Avvio {
   int secondi = 30;
 };
 
+// A level of the surface as drawn, as the viewer's decoder checks it, in
+// memory of its own (4-byte aligned, as the viewer's is).
+struct Livello {
+  bool presente = false;
+  std::vector<std::uint32_t> memoria;
+  flusso::InteraLetta l{};
+};
+
+// A reader's whole stream, sorted and decoded as the viewer does: the
+// surface into s, the coarser level and the whole surface into their
+// own. A level that the decoder refuses makes the stream refused, as it
+// loses the viewer's slot.
+struct Decodificato {
+  flusso::Esito esito = flusso::ESITO_RIFIUTATO;
+  std::string motivo;
+  Livello grossolana, intera;
+};
+Decodificato decodifica_tutto(const std::vector<unsigned char> &dati,
+                              flusso::SuperficieLetta &s);
+
 struct Figlio {
   int stato = -1;   // exit status, or -1 when it did not exit
   int segnale = 0;  // the signal that ended it
@@ -32,6 +53,7 @@ struct Figlio {
   std::unique_ptr<flusso::SuperficieLetta> s =
       std::make_unique<flusso::SuperficieLetta>();
   std::string motivo;
+  Livello grossolana, intera;
 };
 
 // Runs the reader at eseguibile with what avvio hands it, until it ends or

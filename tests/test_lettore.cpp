@@ -47,6 +47,7 @@ struct Letto {
   std::vector<unsigned char> dati_flusso;
   // When each progress record came, and its stage.
   std::vector<std::pair<double, int>> avanzamenti;
+  Livello grossolana, intera;
 };
 
 template <typename Leggi>
@@ -61,10 +62,11 @@ Letto raccogli(Leggi leggi) {
                                d[flusso::TESTATA_RECORD]});
     r.dati_flusso.insert(r.dati_flusso.end(), d, d + n);
   });
-  char motivo[512] = "";
-  r.esito = flusso::decodifica_lettore(
-      r.dati_flusso.data(), r.dati_flusso.size(), *r.s, motivo, sizeof motivo);
-  r.motivo = motivo;
+  Decodificato d = decodifica_tutto(r.dati_flusso, *r.s);
+  r.esito = d.esito;
+  r.motivo = d.motivo;
+  r.grossolana = std::move(d.grossolana);
+  r.intera = std::move(d.intera);
   return r;
 }
 
@@ -1464,13 +1466,8 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
   fs::remove(x);
   ASSERT_FALSE(f.scaduto);
   EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
-  auto s = std::make_unique<SuperficieLetta>();
-  char motivo[512];
-  EXPECT_EQ(
-      flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(), *s,
-                                 motivo, sizeof motivo),
-      flusso::ESITO_ERRORE);
-  EXPECT_STREQ(motivo, "out of memory");
+  EXPECT_EQ(f.esito, flusso::ESITO_ERRORE);
+  EXPECT_EQ(f.motivo, "out of memory");
 }
 
 TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
@@ -1536,13 +1533,8 @@ TEST(Lettore, UnFileCheFaCadereLaLibreriaNonDaSuperficie) {
     const std::string nome = e.path().filename().string();
     Figlio f = esegui_limitato(e.path().string(), memoria, 5);
     EXPECT_NE(f.stato, flusso::USCITA_SUPERFICIE) << nome;
-    auto s = std::make_unique<SuperficieLetta>();
-    char motivo[512];
-    EXPECT_NE(
-        flusso::decodifica_lettore(f.dati_flusso.data(), f.dati_flusso.size(),
-                                   *s, motivo, sizeof motivo),
-        flusso::ESITO_SUPERFICIE)
-        << nome;
+    EXPECT_NE(f.esito, flusso::ESITO_SUPERFICIE) << nome;
+    const char *motivo = f.motivo.c_str();
     // The OFF and PLY files, which crashed or hung the library's readers,
     // now meet the reader's own: an error record naming the line.
     const std::string estensione = e.path().extension().string();

@@ -24,6 +24,7 @@
 #include "lettura.h"
 #include "lettura_propria.h"
 #include "maglia.h"
+#include "programma_lettore.h"
 #include "scrittura.h"
 
 namespace {
@@ -65,8 +66,9 @@ constexpr Colore SENZA = {lettore::SENZA_COLORE, 0, 0};
 struct Attesa {
   std::vector<Punto> punti;
   std::vector<std::vector<std::uint32_t>> facce;
-  std::vector<Punto> normali;  // empty when the file has none
-  std::vector<Colore> colori;  // of each face, empty when none
+  std::vector<Punto> normali;        // empty when the file has none
+  std::vector<Colore> colori;        // each face's own, empty when none has one
+  std::vector<Colore> colori_punti;  // of each point, empty when none
   std::size_t mappa = 0, scartate = 0;
 };
 
@@ -93,6 +95,11 @@ void confronta(const Letta &r, const Attesa &a, const std::string &nome) {
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(m.colori[3 * f + k], a.colori[f][k], 1e-6)
           << "colour of face " << f;
+  ASSERT_EQ(m.colori_punti.size(), 3 * a.colori_punti.size());
+  for (std::size_t i = 0; i < a.colori_punti.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(m.colori_punti[3 * i + k], a.colori_punti[i][k], 1e-6)
+          << "colour of point " << i;
   EXPECT_EQ(m.facce_mappa, a.mappa);
   EXPECT_EQ(m.facce_scartate, a.scartate);
 }
@@ -108,7 +115,7 @@ const char PUNTI_PIRAMIDE[] = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n";
 const char FACCE_TESTO[] = "4 0 3 2 1\n3 0 1 4\n";
 
 Attesa piramide() {
-  return {PIRAMIDE, FACCE_PIRAMIDE, {}, {}, 0, 0};
+  return {PIRAMIDE, FACCE_PIRAMIDE, {}, {}, {}, 0, 0};
 }
 
 // The pyramid's points with what follows each of them on its line.
@@ -123,9 +130,10 @@ std::string punti_con(const std::vector<std::string> &dopo) {
   return s;
 }
 
-// Points 0 to 3 red and point 4 blue: the base is red, the side two
-// thirds red and one third blue.
-const std::vector<Colore> COLORI_DAI_PUNTI = {{1, 0, 0}, {2.f / 3, 0, 1.f / 3}};
+// Points 0 to 3 red and point 4 blue: kept as the points' own, for the
+// faces to blend.
+const std::vector<Colore> PUNTI_ROSSI_E_BLU = {
+    {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}};
 
 // Big-endian 32-bit numbers, as binary OFF writes them.
 struct Grande {
@@ -192,7 +200,7 @@ std::vector<CasoOff> casi_off() {
            piramide());
   {
     Attesa a = piramide();
-    a.colori = COLORI_DAI_PUNTI;
+    a.colori_punti = PUNTI_ROSSI_E_BLU;
     aggiungi("COFF, integer colours 0-255",
              "COFF\n5 2 0\n" +
                  punti_con({"255 0 0 255", "255 0 0 255", "255 0 0 255",
@@ -207,7 +215,7 @@ std::vector<CasoOff> casi_off() {
              a);
     {
       Attesa fuori = piramide();
-      fuori.colori = {{1, 0, 0.5f}, {1, 0, 0.5f}};
+      fuori.colori_punti.assign(5, {1, 0, 0.5f});
       aggiungi("COFF, colours beyond a float's range kept within 0 to 1",
                "COFF\n5 2 0\n" + punti_con({"1e300 -1e300 0.5"}) + FACCE_TESTO,
                fuori);
@@ -296,7 +304,8 @@ std::vector<CasoOff> casi_off() {
                  "4 0 3 2 1 3\n3 0 1 4 0\n",
              a);
     a.mappa = 0;
-    a.colori = {{1, 0, 0}, {0.25f, 0.5f, 0.75f}};
+    a.colori = {SENZA, {0.25f, 0.5f, 0.75f}};
+    a.colori_punti = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     aggiungi(
         "COFF with face colours: the face's wins",
         "COFF\n5 2 0\n" +
@@ -323,9 +332,9 @@ std::vector<CasoOff> casi_off() {
     a.mappa = 1;
     aggiungi("OFF BINARY, a colour-map index", off_binario("OFF", false, 1), a);
     a.mappa = 0;
-    a.colori = COLORI_DAI_PUNTI;
+    a.colori_punti = PUNTI_ROSSI_E_BLU;
     aggiungi("COFF BINARY, point colours", off_binario("COFF", true, 0), a);
-    a.colori = {COLORI_DAI_PUNTI[0], {0.25f, 0.5f, 0.75f}};
+    a.colori = {SENZA, {0.25f, 0.5f, 0.75f}};
     aggiungi("COFF BINARY, point and face colours",
              off_binario("COFF", true, 3), a);
   }
@@ -470,7 +479,7 @@ std::vector<CasoPly> casi_ply() {
                "comment made here\nobj_info nothing\n"});
   {
     Attesa a = piramide();
-    a.colori = COLORI_DAI_PUNTI;
+    a.colori_punti = PUNTI_ROSSI_E_BLU;
     const std::vector<std::vector<double>> rosso_blu = {{255, 0, 0, 255},
                                                         {255, 0, 0, 255},
                                                         {255, 0, 0, 255},
@@ -579,10 +588,9 @@ Flusso nel_flusso(const std::string &byte, const char *estensione) {
                            d.insert(d.end(), b, b + n);
                          });
   Flusso r;
-  char motivo[512] = "";
-  r.esito = flusso::decodifica_lettore(d.data(), d.size(), *r.s, motivo,
-                                       sizeof motivo);
-  r.motivo = motivo;
+  const Decodificato decodificato = decodifica_tutto(d, *r.s);
+  r.esito = decodificato.esito;
+  r.motivo = decodificato.motivo;
   return r;
 }
 

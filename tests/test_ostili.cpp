@@ -376,18 +376,18 @@ const Caso CASI[] = {
     {"faccia di 1 angolo.off", off_1_angolo, SENZA_FACCE, VUOTO},
     {"faccia di 2 angoli.off", off_2_angoli, SENZA_FACCE, VUOTO},
     // Where the library's OFF loader dropped a face of more than 9
-    // corners, the reader's own keeps it, and cuts and simplifies it to
-    // fit, as it does OBJ's.
+    // corners, the reader's own keeps it, and cuts it and draws it whole,
+    // the store holding it simplified, as it does OBJ's.
     {"milione di angoli.off", off_milione_di_angoli,
-     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
-     "points, [0-9]+ faces, error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
+     "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     {"cono di base 12.off", cono_di_base_12,
-     "13 points, 13 faces; declared as 25 points, 22 faces", PIENO},
+     "13 points, 13 faces; drawn whole, the store holds 25 points, 22 faces",
+     PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
-     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; simplified to [0-9]+ "
-     "points, [0-9]+ faces, "
-     "error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
+     "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     // The library makes no mesh of points alone.
     {"riga di 200 MB.obj", riga_enorme, SENZA_MESH, VUOTO},

@@ -1,0 +1,305 @@
+#include "intera.h"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "parametri.h"
+
+namespace lettore {
+
+namespace {
+
+constexpr std::uint32_t NESSUNO = ~0u;
+
+// For every point of every outline, a corner of its face's triangles at
+// that point, or NESSUNO where none of them names it (one the cutting
+// dropped, whose outline goes straight past it). Corners keep their
+// places while the points are split, so these corners name the outline's
+// points after the split.
+std::vector<std::uint32_t> angoli_dei_contorni(const Maglia &m) {
+  std::vector<std::uint32_t> angoli(m.contorni.size(), NESSUNO);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> presenti;
+  for (std::size_t k = 0; 2 * k < m.tagliate.size(); ++k) {
+    presenti.clear();
+    for (std::uint32_t c = m.inizi[m.tagliate[2 * k]];
+         c < m.inizi[m.tagliate[2 * k + 1]]; ++c)
+      presenti.emplace_back(m.angoli[c], c);
+    std::sort(presenti.begin(), presenti.end());
+    for (std::uint32_t i = m.inizi_contorni[k]; i < m.inizi_contorni[k + 1];
+         ++i) {
+      const auto it = std::lower_bound(presenti.begin(), presenti.end(),
+                                       std::make_pair(m.contorni[i], 0u));
+      if (it != presenti.end() && it->first == m.contorni[i])
+        angoli[i] = it->second;
+    }
+  }
+  return angoli;
+}
+
+bool colorata(const Maglia &m) {
+  for (std::size_t i = 0; i < m.npunti() && !m.colori_punti.empty(); ++i)
+    if (!senza_colore(&m.colori_punti[3 * i])) return true;
+  return false;
+}
+
+// The points of the split surface, in the frame of c, as floats; m's own
+// arrays of them are let go.
+void metti_punti(Maglia &m, const Cornice &c, bool colori, Intera &w) {
+  const std::size_t n = m.npunti();
+  w.posizioni.resize(3 * n);
+  w.normali.resize(3 * n);
+  for (std::size_t i = 0; i < 3 * n; ++i) {
+    w.posizioni[i] = static_cast<float>(
+        in_cornice(c, m.posizioni[i], static_cast<int>(i % 3)));
+    w.normali[i] = static_cast<float>(m.normali[i]);
+  }
+  m.posizioni = std::vector<double>();
+  m.normali = std::vector<double>();
+  if (!colori) return;
+  w.colori.assign(3 * n, 0.0f);
+  w.senza_colore.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float *p = &m.colori_punti[3 * i];
+    if (senza_colore(p))
+      w.senza_colore[i] = 1;
+    else
+      std::copy_n(p, 3, &w.colori[3 * i]);
+  }
+}
+
+// Of each face, whether it shows no colour: a corner of it has none. The
+// triangles of one face of the file are all of them one way.
+std::vector<unsigned char> facce_senza_colore(const Maglia &m,
+                                              const Intera &w) {
+  std::vector<unsigned char> senza(m.nfacce(), 1);
+  if (w.senza_colore.empty()) return senza;
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    senza[f] = 0;
+    for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c)
+      senza[f] = senza[f] || w.senza_colore[m.angoli[c]];
+  }
+  for (std::size_t k = 0; 2 * k < m.tagliate.size(); ++k) {
+    unsigned char *inizio = &senza[m.tagliate[2 * k]],
+                  *fine = &senza[0] + m.tagliate[2 * k + 1];
+    const unsigned char tutta = *std::max_element(inizio, fine);
+    std::fill(inizio, fine, tutta);
+  }
+  return senza;
+}
+
+// The sides of cut face k's outline, on the points its corners have now.
+void lati_del_contorno(const Maglia &m,
+                       const std::vector<std::uint32_t> &angoli, std::size_t k,
+                       std::vector<std::uint32_t> &spigoli) {
+  std::uint32_t primo = NESSUNO, prima = NESSUNO;
+  for (std::uint32_t i = m.inizi_contorni[k]; i < m.inizi_contorni[k + 1];
+       ++i) {
+    if (angoli[i] == NESSUNO) continue;
+    const std::uint32_t p = m.angoli[angoli[i]];
+    if (prima == NESSUNO)
+      primo = p;
+    else
+      spigoli.insert(spigoli.end(), {prima, p});
+    prima = p;
+  }
+  if (prima != primo) spigoli.insert(spigoli.end(), {prima, primo});
+}
+
+// The triangles and edges of the faces that show no colour (senza) or of
+// those that do.
+void metti_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
+                 const std::vector<unsigned char> &senza, bool quali,
+                 Intera &w) {
+  std::size_t k = 0;  // the cut face at f, or the next one
+  const std::size_t tagli = m.tagliate.size() / 2;
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    while (k < tagli && m.tagliate[2 * k + 1] <= f) ++k;
+    if (bool(senza[f]) != quali) continue;
+    const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
+    for (std::uint32_t i = 1; i + 1 < n; ++i)
+      w.triangoli.insert(w.triangoli.end(), {c[0], c[i], c[i + 1]});
+    if (k < tagli && m.tagliate[2 * k] <= f) {
+      if (m.tagliate[2 * k] == f) lati_del_contorno(m, contorni, k, w.spigoli);
+      continue;
+    }
+    for (std::uint32_t i = 0; i < n; ++i)
+      w.spigoli.insert(w.spigoli.end(), {c[i], c[i + 1 == n ? 0 : i + 1]});
+  }
+}
+
+std::uint32_t u32(std::size_t n) {
+  return static_cast<std::uint32_t>(n);
+}
+
+// The points that the triangles t use, renumbered in their order of first
+// use: t on them, and where each was.
+std::vector<std::uint32_t> su_punti_usati(std::vector<unsigned> &t,
+                                          std::size_t npunti) {
+  std::vector<std::uint32_t> nuovo(npunti, NESSUNO), originali;
+  for (unsigned &a : t) {
+    if (nuovo[a] == NESSUNO) {
+      nuovo[a] = u32(originali.size());
+      originali.push_back(a);
+    }
+    a = nuovo[a];
+  }
+  return originali;
+}
+
+std::vector<float> posizioni_di(const Intera &w,
+                                const std::vector<std::uint32_t> &punti) {
+  std::vector<float> p(3 * punti.size());
+  for (std::size_t i = 0; i < punti.size(); ++i)
+    std::copy_n(&w.posizioni[3 * std::size_t(punti[i])], 3, &p[3 * i]);
+  return p;
+}
+
+// The coarse pass, blind to the seams but quick: from tanti indices at t
+// to at most bersaglio.
+std::vector<unsigned> sgrossa(const unsigned *t, std::size_t tanti,
+                              const float *posizioni, std::size_t npunti,
+                              std::size_t bersaglio) {
+  // Room for as many as it is given, of which it fills a few: left
+  // uninitialised, the rest costs no memory.
+  std::unique_ptr<unsigned[]> d(new unsigned[tanti]);
+  float errore = 0;
+  const std::size_t n =
+      meshopt_simplifySloppy(d.get(), t, tanti, posizioni, npunti,
+                             3 * sizeof(float), bersaglio, FLT_MAX, &errore);
+  return std::vector<unsigned>(d.get(), d.get() + n);
+}
+
+// The level on the points of w that the triangles t (on w's points, at
+// places originali) use, its triangles without colour first.
+Intera livello_di(const Intera &w, std::vector<unsigned> t,
+                  const std::vector<std::uint32_t> &originali) {
+  std::vector<std::uint32_t> punti = su_punti_usati(t, originali.size());
+  for (std::uint32_t &p : punti) p = originali[p];
+  Intera g;
+  g.posizioni = posizioni_di(w, punti);
+  g.normali.resize(3 * punti.size());
+  for (std::size_t i = 0; i < punti.size(); ++i)
+    std::copy_n(&w.normali[3 * std::size_t(punti[i])], 3, &g.normali[3 * i]);
+  const bool colori = !w.senza_colore.empty();
+  std::size_t senza = t.size() / 3;
+  if (colori) {
+    g.colori.resize(3 * punti.size());
+    g.senza_colore.resize(punti.size());
+    for (std::size_t i = 0; i < punti.size(); ++i) {
+      std::copy_n(&w.colori[3 * std::size_t(punti[i])], 3, &g.colori[3 * i]);
+      g.senza_colore[i] = w.senza_colore[punti[i]];
+    }
+    for (int quali = 1; quali >= 0; --quali) {
+      for (std::size_t i = 0; i < t.size(); i += 3) {
+        const bool s = g.senza_colore[t[i]] || g.senza_colore[t[i + 1]] ||
+                       g.senza_colore[t[i + 2]];
+        if (s == bool(quali))
+          g.triangoli.insert(g.triangoli.end(), &t[i], &t[i] + 3);
+      }
+      if (quali) senza = g.triangoli.size() / 3;
+    }
+  } else {
+    g.triangoli.assign(t.begin(), t.end());
+  }
+  g.spigoli.reserve(2 * g.triangoli.size());
+  for (std::size_t i = 0; i < g.triangoli.size(); i += 3)
+    for (int k = 0; k < 3; ++k)
+      g.spigoli.insert(g.spigoli.end(),
+                       {g.triangoli[i + k], g.triangoli[i + (k + 1) % 3]});
+  const std::size_t ntriangoli = g.triangoli.size() / 3;
+  g.testata = {u32(punti.size()), u32(ntriangoli), u32(3 * ntriangoli),
+               colori ? 1u : 0u,  u32(senza),      u32(3 * senza)};
+  return g;
+}
+
+flusso::InteraDaInviare da_inviare(const Intera &w) {
+  return {w.testata,       w.posizioni.data(), w.normali.data(),
+          w.colori.data(), w.triangoli.data(), w.spigoli.data()};
+}
+
+}  // namespace
+
+Intera intera_di(Maglia m, const Cornice &cornice) {
+  orienta_dentro(m);
+  const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
+  dividi_pieghe(m, true);
+  Intera w;
+  metti_punti(m, cornice, colorata(m), w);
+  const std::vector<unsigned char> senza = facce_senza_colore(m, w);
+  // No face gives back more triangles than it has corners, nor more edges.
+  w.triangoli.reserve(m.angoli.size());
+  w.spigoli.reserve(2 * m.angoli.size());
+  metti_facce(m, contorni, senza, true, w);
+  const std::size_t triangoli_senza = w.triangoli.size() / 3,
+                    spigoli_senza = w.spigoli.size() / 2;
+  metti_facce(m, contorni, senza, false, w);
+  w.triangoli.shrink_to_fit();
+  w.spigoli.shrink_to_fit();
+  w.testata = {u32(w.posizioni.size() / 3), u32(w.triangoli.size() / 3),
+               u32(w.spigoli.size() / 2),   w.senza_colore.empty() ? 0u : 1u,
+               u32(triangoli_senza),        u32(spigoli_senza)};
+  return w;
+}
+
+Intera grossolana_di(const Intera &w) {
+  const std::size_t massimo = 3 * std::size_t(flusso::MAX_TRIANGOLI_GROSSOLANA);
+  if (w.triangoli.size() <= massimo) return Intera();
+  const std::size_t npunti = w.testata.npunti;
+  // Past its threshold, the coarse pass first; the quadric pass then, on
+  // the points left, keeps the seams where normals and colours change;
+  // the coarse pass again only where the quadric one cannot go so far.
+  std::vector<unsigned> t =
+      w.triangoli.size() > 3 * SOGLIA_GROSSOLANA_DISEGNATA
+          ? sgrossa(w.triangoli.data(), w.triangoli.size(), w.posizioni.data(),
+                    npunti, 3 * SOGLIA_GROSSOLANA_DISEGNATA)
+          : std::vector<unsigned>(w.triangoli.begin(), w.triangoli.end());
+  const std::vector<std::uint32_t> originali = su_punti_usati(t, npunti);
+  const std::vector<float> posizioni = posizioni_di(w, originali);
+  std::vector<unsigned> d(t.size());
+  float errore = 0;
+  if (t.size() > massimo)
+    d.resize(meshopt_simplify(d.data(), t.data(), t.size(), posizioni.data(),
+                              originali.size(), 3 * sizeof(float), massimo,
+                              FLT_MAX, 0, &errore));
+  else
+    d = t;
+  if (d.size() > massimo)
+    d = sgrossa(d.data(), d.size(), posizioni.data(), originali.size(),
+                massimo);
+  if (d.empty() || d.size() > massimo) return Intera();
+  return livello_di(w, std::move(d), originali);
+}
+
+bool entro_i_limiti(const Intera &w) {
+  for (float x : w.posizioni)
+    if (!(std::fabs(x) <= flusso::MAX_COORDINATA)) return false;
+  return true;
+}
+
+void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
+                     const Cornice &cornice) {
+  const Intera w = intera_di(std::move(m), cornice);
+  if (!entro_i_limiti(w)) {
+    std::fprintf(stderr,
+                 "the whole surface is not sent: it reaches far beyond its "
+                 "simplified form\n");
+    return;
+  }
+  {
+    const Intera g = grossolana_di(w);
+    if (g.testata.ntriangoli > 0)
+      flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
+  }
+  if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w)))
+    std::fprintf(stderr,
+                 "the whole surface is not sent: it is more than a record "
+                 "holds\n");
+}
+
+}  // namespace lettore
