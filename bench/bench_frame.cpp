@@ -26,6 +26,7 @@
 #include "funzioni_intere.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
+#include "slot_intero.h"
 #include "toro_intero.h"
 #include "toro_letto.h"
 #include "vista.h"
@@ -268,31 +269,19 @@ const std::vector<unsigned char> &payload(const Toro &t) {
 
 void installa(Livello livello, const Toro &t) {
   const std::vector<unsigned char> &p = payload(t);
-  char motivo[256];
-  unsigned char *dove = prepara_livello(
-      1, livello, p.size(), memoria_superfici(), motivo, sizeof motivo);
-  if (dove == nullptr) esci(motivo);
-  std::memcpy(dove, p.data(), p.size());
-  if (!accetta_livello(1, livello, motivo, sizeof motivo)) esci(motivo);
+  dai_payload(1, livello, p.data(), p.size());
 }
 
 // Where the viewer places the levels: the proxy's own declaration.
-double centro_slot[3], media_proxy[3], fattore_proxy;
-
-void colloca(void) {
-  double raggio;
-  posizione_slot(1, centro_slot);
-  centro_e_raggio(toro_letto.punti, toro_letto.npunti, media_proxy, raggio);
-  fattore_proxy = ElencoPoliedri[0].raggio / raggio;
-  colloca_livelli(1, centro_slot, fattore_proxy, media_proxy);
-}
+Collocazione collocazione;
 
 // Slot 1 shows intero, with grossolano as its coarser level if any.
 void mostra(const Toro &intero, const Toro *grossolano) {
   scarta_livelli(1);
   if (grossolano) installa(LIVELLO_GROSSOLANO, *grossolano);
   installa(LIVELLO_INTERO, intero);
-  colloca();
+  collocazione = collocazione_del_proxy(1, toro_letto);
+  colloca(1, collocazione);
 }
 
 int facce_slot_0;
@@ -323,25 +312,25 @@ void prepara_maglia(const Toro &t) {
   const double *riga = ElencoPoliedri[1].matrice;
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 4; c++) moto_maglia[4 * c + r] = riga[4 * r + c];
-  const double s = distanza * fattore_proxy, f = fattore_proxy;
-  const double *centro = centro_slot, *media = media_proxy;
-  const double collocazione[16] = {s,
-                                   0,
-                                   0,
-                                   0,
-                                   0,
-                                   s,
-                                   0,
-                                   0,
-                                   0,
-                                   0,
-                                   s,
-                                   0,
-                                   distanza * (centro[0] - f * media[0]),
-                                   distanza * (centro[1] - f * media[1]),
-                                   distanza * (centro[2] - f * media[2]),
-                                   1};
-  std::memcpy(collocazione_maglia, collocazione, sizeof collocazione);
+  const double f = collocazione.fattore, s = distanza * f;
+  const double *centro = collocazione.centro, *media = collocazione.media;
+  const double matrice[16] = {s,
+                              0,
+                              0,
+                              0,
+                              0,
+                              s,
+                              0,
+                              0,
+                              0,
+                              0,
+                              s,
+                              0,
+                              distanza * (centro[0] - f * media[0]),
+                              distanza * (centro[1] - f * media[1]),
+                              distanza * (centro[2] - f * media[2]),
+                              1};
+  std::memcpy(collocazione_maglia, matrice, sizeof matrice);
   float bordo[4];
   colori_lettera(lettera_slot(1), materiale_maglia, bordo);
   GLfloat ambiente[4];

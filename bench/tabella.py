@@ -197,23 +197,48 @@ def con_file(a):
              None, tori, pieno, "full store")
 
 
+def byte_toro(giri, sezioni):
+    """The payload of a torus of giri × sezioni quads as bench/toro_intero.h
+    writes it: its head, positions and normals, triangles, three edges a
+    triangle."""
+    punti, triangoli = giri * sezioni, 2 * giri * sezioni
+    return 24 + 24 * punti + 12 * triangoli + 24 * triangoli
+
+
 def dieci_milioni(a, livelli):
     """The 10M-triangle file: its start, and the viewer's peak against the
-    bytes of its surface as drawn and the viewer's peak with no file,
-    when its reader sends one."""
-    riga("first frame: curvalia, 10M-triangle binary PLY, every triangle "
-         "drawn", a["toro_10M"])
+    bytes of its surface as drawn and the viewer's peak with no file; the
+    same for the viewer given such a surface with no reader."""
+    senza = a["senza_file/picco_kb"]
+    riga("first frame: curvalia, 10M-triangle binary PLY, no longer loading",
+         a["toro_10M"])
     riga("  triangles drawn from arrays in that frame, faces and shadows",
          a["toro_10M/triangoli_array"], forma=conteggio)
-    if "toro_10M/byte_disegnati" not in livelli:
-        return
-    kb = livelli["toro_10M/byte_disegnati"][0] / 1024
-    riga("the surface as drawn that the reader sends of it, whole and "
-         "coarser", [kb], forma=memoria)
-    picco, senza = a["toro_10M/picco_kb"], a["senza_file/picco_kb"]
+    picco = a["toro_10M/picco_kb"]
     riga("peak memory of the viewer, 10M-triangle file", picco, forma=memoria)
-    riga("peak memory, 10M file / (its surface as drawn + no file)", None,
-         picco, [kb + s for s in senza], "arrays + no file", 1.3)
+    if "toro_10M/byte_disegnati" in livelli:
+        kb = livelli["toro_10M/byte_disegnati"][0] / 1024
+        riga("the surface as drawn that its reader sends, whole and coarser",
+             [kb], forma=memoria)
+        if min(a["toro_10M/triangoli_array"]) >= 2e7:
+            riga("peak memory, 10M file / (its surface as drawn + no file)",
+                 None, picco, [kb + s for s in senza], "arrays + no file", 1.3)
+        else:
+            righe.append(("peak memory, 10M file / (its surface as drawn + "
+                          "no file)", "", "",
+                          "not judged: the file is not drawn whole"))
+    # The same surface given to the viewer with no reader: a torus of
+    # 5000 × 1000 quads and its coarser level of 250 × 200.
+    kb = (byte_toro(5000, 1000) + byte_toro(250, 200)) / 1024
+    picco = a["intero_10M/picco_kb"]
+    riga("peak memory, the viewer given a 10M-triangle surface, no reader",
+         picco, forma=memoria)
+    riga("  triangles drawn from arrays in its first frame",
+         a["intero_10M/triangoli_array"], forma=conteggio)
+    riga("  its surface as drawn, whole and coarser", [kb], forma=memoria)
+    riga("peak memory, 10M surface, no reader / (its surface as drawn + no "
+         "file)", None, picco, [kb + s for s in senza], "arrays + no file",
+         1.3)
 
 
 def intera(f):
