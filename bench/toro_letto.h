@@ -4,6 +4,7 @@
 #ifndef BENCH_TORO_LETTO_H
 #define BENCH_TORO_LETTO_H
 
+#include "capacita.h"
 #include "decodifica.h"
 #include "funzioni_file.h"
 #include "toro.h"
