@@ -3,19 +3,31 @@
 // prepared beforehand, and the same triangles in one batch. Each with
 // the built-in surface alone and with the store full: slots 1 to 3 hold
 // 4000 faces each, declared as the viewer declares a surface from a file.
+// Then a file slot drawn whole, from a surface of millions of triangles
+// given to it as its reader would: still, beside the least program that
+// draws the same arrays, and while it turns, drawn from its coarser level.
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "curvalia.h"
 #include "decodifica.h"
 #include "dichiarazione_poliedro.h"
 #include "frame_minimo.h"
+#include "funzioni_file.h"
+#include "funzioni_inserimento.h"
+#include "funzioni_intere.h"
 #include "funzioni_tastiera.h"
 #include "misura.h"
+#include "slot_intero.h"
+#include "toro_intero.h"
 #include "toro_letto.h"
 #include "vista.h"
 
@@ -230,6 +242,242 @@ void BM_Frame(benchmark::State &state, Modo modo) {
   esci_da(modo);
 }
 
+// Slot 1 drawn whole. Its proxy in the store is the torus of toro_letto,
+// as a reader leaves it of a big file; its levels are tori of the same
+// shape, so they lie where the proxy lies. Slot 0 is emptied for these
+// frames, which show the file's surface alone.
+const Toro TORO_PROVA = toro_come_letto(100, 50);  // 10 000 triangles
+const Toro TORO_100K = toro_come_letto(250, 200);
+const Toro TORO_1M = toro_come_letto(1000, 500);
+const Toro TORO_10M = toro_come_letto(5000, 1000);
+
+// The payload of each, written once and copied into the slot each time
+// it is given to it, since the check brings it to the machine's order in
+// place.
+const std::vector<unsigned char> &payload(const Toro &t) {
+  static std::vector<unsigned char> scritti[4];
+  static const Toro *const DI[4] = {&TORO_PROVA, &TORO_100K, &TORO_1M,
+                                    &TORO_10M};
+  const int k = int(std::find(DI, DI + 4, &t) - DI);
+  if (k == 4) esci("a torus with no payload");
+  if (scritti[k].empty()) {
+    scritti[k].resize(byte_toro_intero(t));
+    scrivi_toro_intero(t, scritti[k].data());
+  }
+  return scritti[k];
+}
+
+void installa(Livello livello, const Toro &t) {
+  const std::vector<unsigned char> &p = payload(t);
+  dai_payload(1, livello, p.data(), p.size());
+}
+
+// Where the viewer places the levels: the proxy's own declaration.
+Collocazione collocazione;
+
+// Slot 1 shows intero, with grossolano as its coarser level if any.
+void mostra(const Toro &intero, const Toro *grossolano) {
+  scarta_livelli(1);
+  if (grossolano) installa(LIVELLO_GROSSOLANO, *grossolano);
+  installa(LIVELLO_INTERO, intero);
+  collocazione = collocazione_del_proxy(1, toro_letto);
+  colloca(1, collocazione);
+}
+
+int facce_slot_0;
+
+void entra_intera(void) {
+  facce_slot_0 = ElencoPoliedri[0].nfacce;
+  ElencoPoliedri[0].nfacce = 0;
+  dichiara_superficie(1, toro_letto);
+  keyboard('1', 0, 0);
+}
+
+void esci_da_intera(void) {
+  scarta_livelli(1);
+  keyboard('r', 0, 0);
+  keyboard('0', 0, 0);
+  svuota_store();
+  ElencoPoliedri[0].nfacce = facce_slot_0;
+}
+
+// The same surface in the least program: its matrices made from the
+// same numbers as the viewer makes them, its colours those of the slot.
+Maglia maglia, maglia_in_buffer;
+double moto_maglia[16], collocazione_maglia[16];
+float materiale_maglia[4];
+
+void prepara_maglia(const Toro &t) {
+  const flusso::InteraLetta *l = livello_letto(1, LIVELLO_INTERO);
+  const double *riga = ElencoPoliedri[1].matrice;
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) moto_maglia[4 * c + r] = riga[4 * r + c];
+  const double f = collocazione.fattore, s = distanza * f;
+  const double *centro = collocazione.centro, *media = collocazione.media;
+  const double matrice[16] = {s,
+                              0,
+                              0,
+                              0,
+                              0,
+                              s,
+                              0,
+                              0,
+                              0,
+                              0,
+                              s,
+                              0,
+                              distanza * (centro[0] - f * media[0]),
+                              distanza * (centro[1] - f * media[1]),
+                              distanza * (centro[2] - f * media[2]),
+                              1};
+  std::memcpy(collocazione_maglia, matrice, sizeof matrice);
+  float bordo[4];
+  colori_lettera(lettera_slot(1), materiale_maglia, bordo);
+  GLfloat ambiente[4];
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+  maglia = {l->posizioni,
+            l->normali,
+            l->triangoli,
+            punti_toro(t),
+            triangoli_toro(t),
+            moto_maglia,
+            collocazione_maglia,
+            materiale_maglia,
+            {ambiente[0] * COLORE_OMBRA[0], ambiente[1] * COLORE_OMBRA[1],
+             ambiente[2] * COLORE_OMBRA[2], COLORE_OMBRA[3]},
+            0,
+            0};
+  maglia_in_buffer = maglia;
+  carica_in_buffer(maglia_in_buffer);
+}
+
+void frame_maglia(void) {
+  inizio_frame();
+  disegna_maglia(maglia);
+  fine_frame();
+}
+
+void frame_maglia_in_buffer(void) {
+  inizio_frame();
+  disegna_maglia(maglia_in_buffer);
+  fine_frame();
+}
+
+void livello_atteso(Livello livello) {
+  if (livello_disegnato(1) != livello)
+    esci(livello == LIVELLO_INTERO ? "slot 1 was not drawn whole"
+                                   : "slot 1 was not drawn coarser");
+}
+
+// The least program stands for the viewer's frame only if the driver
+// gets the same from both, to the bit, from memory and from buffers.
+void verifica_maglia(void) {
+  mostra(TORO_PROVA, nullptr);
+  prepara_maglia(TORO_PROVA);
+  const int a = ritorno(display, ritorno_display);
+  livello_atteso(LIVELLO_INTERO);
+  for (void (*frame)(void) : {frame_maglia, frame_maglia_in_buffer}) {
+    const int b = ritorno(frame, ritorno_replay);
+    if (a <= 0 || a != b ||
+        std::memcmp(ritorno_display, ritorno_replay, sizeof(GLfloat) * a))
+      esci("the least program does not send what display sends");
+  }
+  lascia_buffer(maglia_in_buffer);
+}
+
+// A still frame of the 1M-triangle surface, with its coarser level as a
+// reader sends it, and the same arrays in the least program, from memory
+// and from buffer objects.
+void BM_Intera_ferma(benchmark::State &state) {
+  static const Fase FASI[] = {{"clear_us", finito<frame_vuoto>},
+                              {"display_us", finito<display>},
+                              {"bare_us", finito<frame_maglia>},
+                              {"buffers_us", finito<frame_maglia_in_buffer>}};
+  entra_intera();
+  verifica_maglia();
+  mostra(TORO_1M, &TORO_100K);
+  prepara_maglia(TORO_1M);
+  a_turno(state, FASI);
+  livello_atteso(LIVELLO_INTERO);
+  lascia_buffer(maglia_in_buffer);
+  esci_da_intera();
+}
+
+// A held arrow key: one turn of slot 1 before each frame, 22 of them
+// about a whole turn (6 radians each).
+constexpr int TURNI = 22;
+
+double frame_ms(void) {
+  using Orologio = std::chrono::steady_clock;
+  const Orologio::time_point inizio = Orologio::now();
+  display();
+  glFinish();
+  return 1e3 * std::chrono::duration<double>(Orologio::now() - inizio).count();
+}
+
+struct Frames {
+  std::vector<double> fermo, moto;  // ms
+};
+
+// Slot 1 from its reset pose showing intero: one still frame, then the
+// held key, each frame drawn at the level expected.
+void gira(const Toro &intero, const Toro *grossolano, Livello in_moto,
+          Frames &f) {
+  keyboard('r', 0, 0);
+  mostra(intero, grossolano);
+  f.fermo.push_back(frame_ms());
+  livello_atteso(LIVELLO_INTERO);
+  for (int k = 0; k < TURNI; k++) {
+    keyboard_s(GLUT_KEY_LEFT, 0, 0);
+    f.moto.push_back(frame_ms());
+    livello_atteso(in_moto);
+  }
+}
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The 100 000-triangle surface, which has no coarser level, and the 1M
+// and 10M ones, each with a coarser level of 100 000, in turn: each still
+// once, then turning, every frame timed. The last whole frame before the
+// turns is the still one, slower than the frame budget for the two big
+// ones, so their turns are drawn coarser; the small one is drawn whole
+// in every frame, at the same poses.
+void BM_Intera_in_moto(benchmark::State &state) {
+  static int primo = 0;  // turns with every repetition, not only iteration
+  Frames f[3];
+  entra_intera();
+  for (auto _ : state) {
+    for (int k = 0; k < 3; k++) switch ((primo + k) % 3) {
+        case 0:
+          gira(TORO_100K, nullptr, LIVELLO_INTERO, f[0]);
+          break;
+        case 1:
+          gira(TORO_1M, &TORO_100K, LIVELLO_GROSSOLANO, f[1]);
+          break;
+        case 2:
+          gira(TORO_10M, &TORO_100K, LIVELLO_GROSSOLANO, f[2]);
+          break;
+      }
+    primo = (primo + 1) % 3;
+  }
+  esci_da_intera();
+  std::vector<double> piccola = f[0].moto;
+  piccola.insert(piccola.end(), f[0].fermo.begin(), f[0].fermo.end());
+  state.counters["whole_100k_us"] = 1e3 * mediana(piccola);
+  state.counters["whole_100k_max_us"] = 1e3 * massimo(piccola);
+  const char *const NOMI[3] = {"", "1M", "10M"};
+  for (int k = 1; k < 3; k++) {
+    const std::string n = NOMI[k];
+    state.counters["still_" + n + "_us"] = 1e3 * mediana(f[k].fermo);
+    state.counters["moving_" + n + "_us"] = 1e3 * mediana(f[k].moto);
+    state.counters["moving_" + n + "_max_us"] = 1e3 * massimo(f[k].moto);
+  }
+}
+
 // A key with no command: the recolouring and the redisplay request.
 void BM_Tasto_senza_comando(benchmark::State &state) {
   for (auto _ : state) keyboard('x', 0, 0);
@@ -244,6 +492,17 @@ void registra_benchmark(void) {
         (std::string("BM_Frame/") + NOMI_MODI[modo]).c_str(), BM_Frame, modo));
   con_estremi(benchmark::RegisterBenchmark("BM_Tasto_senza_comando",
                                            BM_Tasto_senza_comando));
+  // Frames of 0.1 s and more: longer runs, so that each repetition's
+  // mean is of several frames of every phase; the turns are timed frame
+  // by frame, one run of them a repetition.
+  benchmark::internal::Benchmark *ferma =
+      benchmark::RegisterBenchmark("BM_Intera/still_1M", BM_Intera_ferma);
+  con_estremi(ferma);
+  ferma->MinTime(2.0);
+  benchmark::internal::Benchmark *in_moto =
+      benchmark::RegisterBenchmark("BM_Intera/moving", BM_Intera_in_moto);
+  con_estremi(in_moto);
+  in_moto->Iterations(1);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Writes the files the benchmarks open: three tori of a million triangles
-// each (tubes of different thickness, so that no two files are the same)
-// and a cube of six quads, as indexed binary little-endian PLY, the form
-// in which big meshes usually travel; and the first torus again as ASCII
-// OFF, ASCII PLY and OBJ, the same points and triangles in text, and as
-// binary and ASCII STL, a triangle soup of the same floats with each
-// facet's normal. Run at bench time into the build directory; the files
-// are never kept with the sources.
+// each (tubes of different thickness, so that no two files are the same),
+// one of ten million, and a cube of six quads, as indexed binary
+// little-endian PLY, the form in which big meshes usually travel; and the
+// first torus again as ASCII OFF, ASCII PLY and OBJ, the same points and
+// triangles in text, and as binary and ASCII STL, a triangle soup of the
+// same floats with each facet's normal. Run at bench time into the build
+// directory; the files are never kept with the sources.
 //
 //   genera_maglia DIRECTORY
 #include <cmath>
@@ -21,6 +21,9 @@ namespace {
 // 1000 × 500 quads: 500 000 points, 1 000 000 triangles.
 constexpr int GIRI = 1000, SEZIONI = 500;
 constexpr double TUBI[] = {0.25, 0.35, 0.45};
+// 5000 × 1000 quads: 5 000 000 points, 10 000 000 triangles, the first
+// torus's tube.
+constexpr int GIRI_10M = 5000, SEZIONI_10M = 1000;
 
 void scrivi_float(std::FILE *f, double x) {
   const float v = float(x);
@@ -218,6 +221,11 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "genera_maglia: cannot write %s\n", nome.c_str());
       return 1;
     }
+  }
+  if (!scrivi_toro(cartella + "/toro_10M.ply",
+                   {GIRI_10M, SEZIONI_10M, 1.0, TUBI[0]})) {
+    std::fprintf(stderr, "genera_maglia: cannot write the 10M torus\n");
+    return 1;
   }
   const Toro primo = {GIRI, SEZIONI, 1.0, TUBI[0]};
   if (!scrivi_toro_testo(cartella + "/toro_1.off", primo, true) ||

@@ -7,6 +7,15 @@
 // window's title: a swap while the title says "loading" is not yet the
 // frame with the files. The same library goes into the viewer and into
 // the reference programs.
+//
+// It also counts what each frame draws, its glBegin and glDrawElements
+// calls: the first frame that draws more than the window's first one is
+// the first that shows something of the files, which may come before the
+// title stops saying "loading" (a proxy shown while the whole surface is
+// still on its way). Beside the time it reports how long before the frame
+// timed that one came (0 when it is the frame timed), and the triangles
+// the frame timed drew from arrays (the faces and their shadows of the
+// surfaces drawn whole).
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -44,6 +53,40 @@ long picco_kb(void) {
 // Whether the title last set says that files are still loading.
 bool in_caricamento = false;
 
+// What the frame being drawn has drawn so far, and what the first did.
+long primitive_frame = 0;
+long long triangoli_frame = 0;
+long primitive_primo = -1;
+bool mostrato = false;  // a frame has drawn more than the first
+timespec quando_mostrato;
+
+template <typename Funzione>
+Funzione reale(const char *nome) {
+  return reinterpret_cast<Funzione>(dlsym(RTLD_NEXT, nome));
+}
+
+timespec ora_finito(void) {
+  glFinish();
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
+
+double ms_tra(const timespec &da, const timespec &a) {
+  return 1e3 * double(a.tv_sec - da.tv_sec) +
+         1e-6 * double(a.tv_nsec - da.tv_nsec);
+}
+
+// The frame just swapped: the first one's count, or whether it shows more.
+void conta_frame(void) {
+  if (primitive_primo < 0)
+    primitive_primo = primitive_frame;
+  else if (!mostrato && primitive_frame > primitive_primo) {
+    quando_mostrato = ora_finito();
+    mostrato = true;
+  }
+}
+
 }  // namespace
 
 // The viewer names its window through Xlib.
@@ -52,31 +95,52 @@ extern "C" int XStoreName(void *schermo, unsigned long finestra,
   using Nome = int (*)(void *, unsigned long, const char *);
   in_caricamento =
       titolo != nullptr && std::strstr(titolo, " loading") != nullptr;
-  const auto reale = reinterpret_cast<Nome>(dlsym(RTLD_NEXT, __func__));
-  return reale ? reale(schermo, finestra, titolo) : 0;
+  const Nome nomina = reale<Nome>(__func__);
+  return nomina ? nomina(schermo, finestra, titolo) : 0;
 }
 
 extern "C" void glutMainLoop(void) {
   using Ciclo = void (*)(void);
   picco_prima_kb = picco_kb();
-  const auto reale = reinterpret_cast<Ciclo>(dlsym(RTLD_NEXT, __func__));
-  if (reale) reale();
+  const Ciclo ciclo = reale<Ciclo>(__func__);
+  if (ciclo) ciclo();
+}
+
+extern "C" void glBegin(GLenum modo) {
+  using Inizio = void (*)(GLenum);
+  static const Inizio inizio = reale<Inizio>(__func__);
+  primitive_frame++;
+  inizio(modo);
+}
+
+extern "C" void glDrawElements(GLenum modo, GLsizei quanti, GLenum tipo,
+                               const void *indici) {
+  using Disegno = void (*)(GLenum, GLsizei, GLenum, const void *);
+  static const Disegno disegna = reale<Disegno>(__func__);
+  primitive_frame++;
+  if (modo == GL_TRIANGLES) triangoli_frame += quanti / 3;
+  disegna(modo, quanti, tipo, indici);
 }
 
 extern "C" void glutSwapBuffers(void) {
   using Scambio = void (*)(void);
-  const auto reale = reinterpret_cast<Scambio>(dlsym(RTLD_NEXT, __func__));
-  if (reale) reale();
+  static const Scambio scambia = reale<Scambio>(__func__);
+  if (scambia) scambia();
+  conta_frame();
+  const long long triangoli = triangoli_frame;
+  primitive_frame = 0;
+  triangoli_frame = 0;
   if (in_caricamento) return;
-  glFinish();
-  timespec adesso;
-  clock_gettime(CLOCK_MONOTONIC, &adesso);
+  const timespec adesso = ora_finito();
+  const double anticipo = mostrato ? ms_tra(quando_mostrato, adesso) : 0.0;
   if (fd_frame >= 0) {
-    char riga[128];
-    const int n = std::snprintf(riga, sizeof riga,
-                                "%lld.%09ld picco_kb=%ld picco_prima_kb=%ld\n",
-                                static_cast<long long>(adesso.tv_sec),
-                                adesso.tv_nsec, picco_kb(), picco_prima_kb);
+    char riga[192];
+    const int n = std::snprintf(
+        riga, sizeof riga,
+        "%lld.%09ld picco_kb=%ld picco_prima_kb=%ld anticipo_ms=%.3f "
+        "triangoli_array=%lld\n",
+        static_cast<long long>(adesso.tv_sec), adesso.tv_nsec, picco_kb(),
+        picco_prima_kb, anticipo, triangoli);
     if (write(fd_frame, riga, n) != n) _exit(2);
   }
   _exit(0);

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Prints the table of figures from the benchmark runs of scripts/bench.
 
-  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt \
+  tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt LIVELLI.txt \
       [IMMAGINI.txt MINIATURE.txt]
+
+LIVELLI.txt, from byte_livelli.py, gives the bytes of the surface as
+drawn that the reader sends of the 10M-triangle file.
 
 Every figure is the median over the repetitions, with the fastest and the
 slowest beside it. A ratio is taken repetition by repetition between things
@@ -26,7 +29,11 @@ def ripetizioni(percorso):
         if b.get("run_type") != "iteration":
             continue
         i = b.get("repetition_index", 0)
-        nome = b["run_name"].removesuffix("/real_time")
+        # The name without the settings that the benchmark gives itself.
+        nome = "/".join(
+            parte for parte in b["run_name"].split("/")
+            if parte != "real_time"
+            and not parte.startswith(("min_time:", "iterations:")))
         tempi.setdefault((nome, "time"), {})[i] = (
             b["real_time"] * scala[b["time_unit"]])
         for chiave, valore in b.items():
@@ -82,11 +89,17 @@ def rapporto(a, b):
 righe = []
 
 
+def conteggio(n):
+    return f"{n:,.0f}".replace(",", " ")
+
+
 def riga(misura, valori, numeratore=None, denominatore=None, nome="",
-         soglia=None, limite=None, forma=cifra, entro=None):
+         soglia=None, limite=None, forma=cifra, entro=None, ogni=False):
     """A figure (valori, shown by forma), with an absolute limit or none;
     or a ratio of numeratore to denominatore, with a bound on it (soglia),
-    a band about 1 that it must stay within (entro), or neither."""
+    a band about 1 that it must stay within (entro), or neither. With
+    ogni, the bound holds for every repetition: it is judged on the
+    largest ratio, not the median."""
     if valori is not None:
         confronto = ""
         esito = ""
@@ -100,6 +113,9 @@ def riga(misura, valori, numeratore=None, denominatore=None, nome="",
     if entro is not None:
         esito = f"within {entro:.0%} of 1: " + (
             "met" if abs(med - 1.0) <= entro else "MISSED")
+    elif soglia is not None and ogni:
+        esito = f"every one ≤ {soglia} ×: " + (
+            "met" if hi <= soglia else "MISSED")
     elif soglia is not None:
         esito = f"≤ {soglia} ×: " + ("met" if med <= soglia else "MISSED")
     else:
@@ -114,10 +130,22 @@ def con_file(a):
     riga("first frame: curvalia, cube (6 quads)", a["cubo"])
     riga("f3d, cube, offscreen to its exit", a["f3d_cubo"])
     riga("curvalia / f3d, cube", None, a["cubo"], a["f3d_cubo"], "f3d")
-    riga("first frame: curvalia, 1M-triangle binary PLY", a["toro_1"])
+    # The first frame that draws more than the window's first one, proxy
+    # or whole, came anticipo_ms before the frame timed, the first with
+    # every file drawn as it will stay.
+    mostra = [t - 1e3 * x
+              for t, x in zip(a["toro_1"], a["toro_1/anticipo_ms"])]
+    riga("first frame that shows the 1M-triangle binary PLY, proxy or whole",
+         mostra)
+    riga("first frame: curvalia, 1M-triangle binary PLY, every triangle "
+         "drawn", a["toro_1"])
+    riga("  triangles drawn from arrays in that frame, faces and shadows",
+         a["toro_1/triangoli_array"], forma=conteggio)
     riga("f3d, 1M-triangle binary PLY, offscreen to its exit", a["f3d_toro"])
-    riga("curvalia / f3d, 1M triangles", None, a["toro_1"], a["f3d_toro"],
-         "f3d", 0.25)
+    riga("curvalia / f3d, 1M triangles, first frame that shows the file",
+         None, mostra, a["f3d_toro"], "f3d", 0.2)
+    riga("curvalia / f3d, 1M triangles, every triangle drawn", None,
+         a["toro_1"], a["f3d_toro"], "f3d", 0.5)
     riga("the reader's own parse of the 1M-triangle binary PLY",
          a["lettura_propria"])
     riga("  a plain read of the same file, from the page cache",
@@ -186,11 +214,87 @@ def immagini(a, m):
          m["f3d_miniature"], "f3d", 0.25)
 
 
+def byte_toro(giri, sezioni):
+    """The payload of a torus of giri × sezioni quads as bench/toro_intero.h
+    writes it: its head, positions and normals, triangles, three edges a
+    triangle."""
+    punti, triangoli = giri * sezioni, 2 * giri * sezioni
+    return 24 + 24 * punti + 12 * triangoli + 24 * triangoli
+
+
+def dieci_milioni(a, livelli):
+    """The 10M-triangle file: its start, and the viewer's peak against the
+    bytes of its surface as drawn and the viewer's peak with no file; the
+    same for the viewer given such a surface with no reader."""
+    senza = a["senza_file/picco_kb"]
+    riga("first frame: curvalia, 10M-triangle binary PLY, no longer loading",
+         a["toro_10M"])
+    riga("  triangles drawn from arrays in that frame, faces and shadows",
+         a["toro_10M/triangoli_array"], forma=conteggio)
+    picco = a["toro_10M/picco_kb"]
+    riga("peak memory of the viewer, 10M-triangle file", picco, forma=memoria)
+    if "toro_10M/byte_disegnati" in livelli:
+        kb = livelli["toro_10M/byte_disegnati"][0] / 1024
+        riga("the surface as drawn that its reader sends, whole and coarser",
+             [kb], forma=memoria)
+        if min(a["toro_10M/triangoli_array"]) >= 2e7:
+            riga("peak memory, 10M file / (its surface as drawn + no file)",
+                 None, picco, [kb + s for s in senza], "arrays + no file", 1.3)
+        else:
+            righe.append(("peak memory, 10M file / (its surface as drawn + "
+                          "no file)", "", "",
+                          "not judged: the file is not drawn whole"))
+    # The same surface given to the viewer with no reader: a torus of
+    # 5000 × 1000 quads and its coarser level of 250 × 200.
+    kb = (byte_toro(5000, 1000) + byte_toro(250, 200)) / 1024
+    picco = a["intero_10M/picco_kb"]
+    riga("peak memory, the viewer given a 10M-triangle surface, no reader",
+         picco, forma=memoria)
+    riga("  triangles drawn from arrays in its first frame",
+         a["intero_10M/triangoli_array"], forma=conteggio)
+    riga("  its surface as drawn, whole and coarser", [kb], forma=memoria)
+    riga("peak memory, 10M surface, no reader / (its surface as drawn + no "
+         "file)", None, picco, [kb + s for s in senza], "arrays + no file",
+         1.3)
+
+
+def intera(f):
+    """A file slot drawn whole, given its surface as a reader would."""
+    d, b, v, c = (f("Intera/still_1M", f"{k}_us")
+                  for k in ("display", "bare", "buffers", "clear"))
+    riga("display, a 1M-triangle surface drawn whole, still", d)
+    riga("least program: the same arrays, GL state and glDrawElements calls",
+         b)
+    riga("  the same, from buffer objects", v)
+    riga("clear-only frame, beside them", c)
+    riga("display / least program, 1M triangles still", None, d, b,
+         "least program", 1.15)
+    riga("least program, buffer objects / client memory", None, v, b,
+         "client memory")
+    g = lambda k: f("Intera/moving", k)
+    piccola = g("whole_100k_us")
+    riga("a 100k-triangle surface drawn whole, at the turns' poses: median "
+         "frame", piccola)
+    riga("  its slowest frame", g("whole_100k_max_us"))
+    for n in ("1M", "10M"):
+        riga(f"a {n}-triangle surface still, drawn whole", g(f"still_{n}_us"))
+        riga(f"the {n}-triangle surface turning, coarser level: median frame",
+             g(f"moving_{n}_us"))
+        riga("  its slowest frame", g(f"moving_{n}_max_us"))
+        riga(f"turning {n}, median frame / 100k median", None,
+             g(f"moving_{n}_us"), piccola, "100k")
+        riga(f"turning {n}, slowest frame / 100k median", None,
+             g(f"moving_{n}_max_us"), piccola, "100k", 1.2, ogni=True)
+        riga(f"turning {n}, slowest frame / 100k slowest", None,
+             g(f"moving_{n}_max_us"), g("whole_100k_max_us"), "100k slowest")
+
+
 def main():
     contesto_c, calcolo = ripetizioni(sys.argv[1])
     contesto_f, frame = ripetizioni(sys.argv[2])
     avvio = avvii(sys.argv[3])
     avvio_file = avvii(sys.argv[4])
+    livelli = avvii(sys.argv[5]) if len(sys.argv) > 5 else {}
 
     c = lambda n, m="time": calcolo[(f"BM_{n}", m)]
     f = lambda n, m="time": frame[(f"BM_{n}", m)]
@@ -221,6 +325,8 @@ def main():
         riga(f"display / batch, {modo}", None, d, b, "batch")
         riga(f"display / clear-only, {modo}", None, d, v, "clear-only")
 
+    intera(f)
+
     riga("first frame: curvalia", avvio["curvalia"])
     riga("first frame: minimal GLUT program, one batch", avvio["minimo"])
     riga("first frame: window and clear only", avvio["vuoto"])
@@ -229,8 +335,9 @@ def main():
     riga("curvalia / window and clear only", None, avvio["curvalia"],
          avvio["vuoto"], "clear-only")
     con_file(avvio_file)
-    if len(sys.argv) > 6:
-        immagini(avvii(sys.argv[5]), avvii(sys.argv[6]))
+    dieci_milioni(avvio_file, livelli)
+    if len(sys.argv) > 7:
+        immagini(avvii(sys.argv[6]), avvii(sys.argv[7]))
 
     print(f"surface: {contesto_c.get('surface')}")
     print(f"machine: {processore()}, {contesto_c.get('num_cpus')} CPUs at "

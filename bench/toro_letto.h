@@ -4,15 +4,21 @@
 #ifndef BENCH_TORO_LETTO_H
 #define BENCH_TORO_LETTO_H
 
+#include "capacita.h"
 #include "decodifica.h"
 #include "funzioni_file.h"
 #include "toro.h"
 
+// The torus a reader's frame holds: about the origin, radius 1.
+inline Toro toro_come_letto(int giri, int sezioni) {
+  return {giri, sezioni, 1.0 / 1.4, 0.4 / 1.4};
+}
+
 // A smooth torus of 4000 triangles on 2000 points, the counts a reader
-// leaves of a 1M-triangle torus: about the origin, radius 1, wound and
-// with its normals facing into the solid.
+// leaves of a 1M-triangle torus: toro_come_letto, wound and with its
+// normals facing into the solid.
 inline void prepara_toro_letto(flusso::SuperficieLetta &s) {
-  const Toro t = {50, 40, 1.0 / 1.4, 0.4 / 1.4};
+  const Toro t = toro_come_letto(50, 40);
   s.npunti = s.punti_file = punti_toro(t);
   s.nfacce = s.facce_file = triangoli_toro(t);
   s.smussato = 1;
