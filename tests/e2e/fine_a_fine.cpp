@@ -574,22 +574,9 @@ std::vector<long> fori(const Quadro &q) {
   return aree;
 }
 
-// The plate drawn whole shows every hole round: 64 of them, each of the
-// area its radius gives, in cells of an eighth of the plate's side.
-void controlla_fori(void) {
-  tasto("1");
-  tasto("q");
-  tasto("q");
-  // Once every file is read: the title says so.
-  Quadro q;
-  quadro_stabile(
-      q,
-      [](const Quadro &visto) {
-        return fori(visto).size() >= 64 &&
-               titolo().find("loading") == std::string::npos;
-      },
-      30);
-  const std::vector<long> aree = fori(q);
+// How many of the holes have the area their radius gives, in cells of an
+// eighth of the plate's side.
+long fori_tondi(const Quadro &q, const std::vector<long> &aree) {
   long x0 = q.w, x1 = -1;
   for (int y = 0; y < q.h; y++)
     for (int x = 0; x < q.w; x++)
@@ -599,11 +586,30 @@ void controlla_fori(void) {
   const double attesa = M_PI * (0.3 * cella) * (0.3 * cella);
   long tonde = 0;
   for (long a : aree) tonde += a > 0.8 * attesa && a < 1.25 * attesa;
+  return tonde;
+}
+
+// The plate drawn whole shows every hole round: 64 of them. The store's
+// proxy shows 64 holes too, but few of them round, until the whole
+// surface comes: that is waited for.
+void controlla_fori(void) {
+  tasto("1");
+  tasto("q");
+  tasto("q");
+  Quadro q;
+  quadro_stabile(
+      q,
+      [](const Quadro &visto) {
+        const std::vector<long> aree = fori(visto);
+        return aree.size() == 64 && fori_tondi(visto, aree) == 64;
+      },
+      30);
+  const std::vector<long> aree = fori(q);
+  const long tonde = fori_tondi(q, aree);
   if (!verifica(aree.size() == 64 && tonde == 64,
                 "the plate drawn whole shows its 64 holes, each round",
                 std::to_string(aree.size()) + " holes, " +
-                    std::to_string(tonde) + " of about " +
-                    std::to_string(long(attesa)) + " px"))
+                    std::to_string(tonde) + " round"))
     salva_ppm(q, "fori.ppm");
 }
 
