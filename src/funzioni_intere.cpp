@@ -179,8 +179,19 @@ void disegna_bordi(int slot, const float colore_bordo[4]) {
   glPopMatrix();
 }
 
+// The timer armed by a coarser frame. Moved again since, the surfaces
+// wait out the rest of the time from their last move; else the moving is
+// over, and the next frame is drawn whole. GLUT counts its time in whole
+// ms, so less than one left counts as none.
 void al_ritorno(int) {
   ritorno_armato = false;
+  const double resto = RITORNO_INTERO_MS - 1000.0 * (adesso() - ultimo_moto);
+  if (resto >= 1.0) {
+    ritorno_armato = true;
+    glutTimerFunc(unsigned(resto), al_ritorno, 0);
+    return;
+  }
+  ultimo_moto = -1e9;
   glutPostRedisplay();
 }
 
