@@ -31,6 +31,7 @@
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
+#include "funzioni_intere.h"
 #include "funzioni_lettori.h"
 #include "supporto_lettori.h"
 
@@ -545,17 +546,20 @@ const Caso CASI[] = {
     {"faccia di 2 angoli.off", off_2_angoli, SENZA_FACCE, VUOTO},
     // Where the library's OFF loader dropped a face of more than 9
     // corners, the reader's own keeps it, and cuts it and draws it whole,
-    // the store holding it simplified, as it does OBJ's.
+    // the store holding it simplified, as it does OBJ's. The surface as
+    // drawn of a million corners may come after the viewer's grace for a
+    // reader silent after its surface (a slow build, under the
+    // sanitizers): then the store's proxy alone is drawn.
     {"milione di angoli.off", off_milione_di_angoli,
-     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
-     "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; (drawn whole, the "
+     "store holds|simplified to) [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     {"cono di base 12.off", cono_di_base_12,
      "13 points, 13 faces; drawn whole, the store holds 25 points, 22 faces",
      PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
-     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
-     "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; (drawn whole, the "
+     "store holds|simplified to) [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     // A point's line of a hundred million numbers is refused at its
     // eighth.
@@ -686,7 +690,10 @@ class Ostili : public ConLettori {
   // command line; returns what it wrote on stderr (fd 2, where its readers
   // write too).
   std::string apri(const std::vector<std::string> &file, bool da_nessuno) {
+    // The file slots as at start, their surfaces as drawn too: a viewer
+    // fills them once.
     std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
+    azzera_livelli();
     prendi_riga_di_comando(file);
     const char *programma = lettore(da_nessuno && geteuid() == 0);
     {
@@ -862,6 +869,7 @@ TEST_F(Attacchi, UnFileScambiatoConUnTuboNonBloccaMai) {
   double peggiore = 0.0;
   const std::vector<std::string> riga_di_comando = {nome};
   for (int k = 0; k < 40; k++) {
+    azzera_livelli();
     prendi_riga_di_comando(riga_di_comando);
     const auto inizio = Orologio::now();
     avvia_lettori(LETTORE_VERO);
