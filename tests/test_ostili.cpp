@@ -546,20 +546,17 @@ const Caso CASI[] = {
     {"faccia di 2 angoli.off", off_2_angoli, SENZA_FACCE, VUOTO},
     // Where the library's OFF loader dropped a face of more than 9
     // corners, the reader's own keeps it, and cuts it and draws it whole,
-    // the store holding it simplified, as it does OBJ's. The surface as
-    // drawn of a million corners may come after the viewer's grace for a
-    // reader silent after its surface (a slow build, under the
-    // sanitizers): then the store's proxy alone is drawn.
+    // the store holding it simplified, as it does OBJ's.
     {"milione di angoli.off", off_milione_di_angoli,
-     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; (drawn whole, the "
-     "store holds|simplified to) [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
+     "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     {"cono di base 12.off", cono_di_base_12,
      "13 points, 13 faces; drawn whole, the store holds 25 points, 22 faces",
      PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
-     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; (drawn whole, the "
-     "store holds|simplified to) [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
+     "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
+     "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     // A point's line of a hundred million numbers is refused at its
     // eighth.
