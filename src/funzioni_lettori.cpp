@@ -456,6 +456,8 @@ void prepara(Lettore &l, const char *percorso) {
   testo_stampabile(percorso, std::strlen(percorso), l.nome, sizeof l.nome,
                    TAGLIA_INIZIO);
   const int i = int(&l - lettori);
+  // Its slot holds no surface as drawn but what its reader will send.
+  scarta_livelli(i + 1);
   // Each file an even share of what the surfaces drawn may take.
   prepara_sorveglianza(
       l.s, i + 1, flussi[i],
