@@ -12,6 +12,7 @@
 #include "flusso.h"
 #include "funzioni_file.h"
 #include "funzioni_riga_di_comando.h"
+#include "scrittura_tutta.h"
 
 namespace {
 
@@ -111,13 +112,5 @@ void cancella_avanzamento_da_segnale(void) {
   bianca[0] = '\r';
   std::memset(bianca + 1, ' ', std::size_t(larghezza));
   bianca[larghezza + 1] = '\r';
-  const char *testo = bianca;
-  std::size_t resto = std::size_t(larghezza) + 2;
-  while (resto > 0) {
-    const ssize_t scritti = write(STDERR_FILENO, testo, resto);
-    if (scritti < 0 && errno == EINTR) continue;
-    if (scritti <= 0) return;
-    testo += scritti;
-    resto -= std::size_t(scritti);
-  }
+  scrivi_tutto(STDERR_FILENO, bianca, std::size_t(larghezza) + 2);
 }

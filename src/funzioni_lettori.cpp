@@ -33,6 +33,7 @@
 #include "funzioni_titolo.h"
 #include "funzioni_verdetto.h"
 #include "orologio.h"
+#include "scrittura_tutta.h"
 
 namespace {
 
@@ -141,16 +142,6 @@ void prepara_riga_finale(int i, const char *testo) {
   r.pronta = copia;
 }
 
-void scrivi_tutto(const char *testo, std::size_t n) {
-  while (n > 0) {
-    const ssize_t scritti = write(STDERR_FILENO, testo, n);
-    if (scritti < 0 && errno == EINTR) continue;
-    if (scritti <= 0) return;
-    testo += scritti;
-    n -= std::size_t(scritti);
-  }
-}
-
 // From a signal's handler, with write(2) alone: the progress line wiped,
 // then every line still to come, in slot order, as closing the window
 // prints them.
@@ -161,7 +152,7 @@ void righe_alla_fine_per_segnale(void) {
     const RigaFinale &r = righe_finali[i];
     const int copia = r.pronta;
     if (r.da_dire && copia >= 0)
-      scrivi_tutto(r.testo[copia], r.lunghezza[copia]);
+      scrivi_tutto(STDERR_FILENO, r.testo[copia], r.lunghezza[copia]);
   }
 }
 
@@ -394,7 +385,7 @@ void riferisci_in_ordine(void) {
     // Its line as it was made ready: written at once, so that nothing a
     // reader writes can fall within it.
     const RigaFinale &r = righe_finali[i];
-    scrivi_tutto(r.testo[r.pronta], r.lunghezza[r.pronta]);
+    scrivi_tutto(STDERR_FILENO, r.testo[r.pronta], r.lunghezza[r.pronta]);
     righe_finali[i].da_dire = 0;
     l.riferito = true;
   }

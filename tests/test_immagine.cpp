@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cartella_prova.h"
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
 #include "funzioni_movimento.h"
@@ -237,32 +238,6 @@ TEST(Inquadratura, LaScatolaRiempieLaVistaCentrata) {
   EXPECT_EQ(q.dx, 0.0);
   EXPECT_EQ(q.dy, 0.0);
 }
-
-// A folder of its own for each test, emptied and removed at the end.
-class Cartella : public ::testing::Test {
- protected:
-  std::string cartella;
-  void SetUp() override {
-    char modello[] = "/tmp/curvalia-png-XXXXXX";
-    ASSERT_NE(mkdtemp(modello), nullptr);
-    cartella = modello;
-  }
-  void TearDown() override {
-    for (const std::string &n : voci()) unlink((cartella + "/" + n).c_str());
-    for (const std::string &n : voci()) rmdir((cartella + "/" + n).c_str());
-    rmdir(cartella.c_str());
-  }
-  std::vector<std::string> voci() const {
-    std::vector<std::string> v;
-    DIR *d = opendir(cartella.c_str());
-    if (d == nullptr) return v;
-    while (dirent *e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        v.push_back(e->d_name);
-    closedir(d);
-    return v;
-  }
-};
 
 // 3 x 2 RGBA, rows from the bottom up, every byte its own.
 std::vector<unsigned char> campione(void) {

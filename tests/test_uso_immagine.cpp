@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cartella_prova.h"
 #include "supporto_lettori.h"
 
 namespace {
@@ -93,34 +94,6 @@ std::vector<std::string> in_bwrap(const std::string &scrivibile,
   a.insert(a.end(), comando.begin(), comando.end());
   return a;
 }
-
-class Cartella : public ::testing::Test {
- protected:
-  std::string cartella;
-  void SetUp() override {
-    char modello[] = "/tmp/curvalia-uso-XXXXXX";
-    ASSERT_NE(mkdtemp(modello), nullptr);
-    cartella = modello;
-  }
-  void TearDown() override {
-    for (const std::string &n : voci()) unlink((cartella + "/" + n).c_str());
-    rmdir(cartella.c_str());
-  }
-  std::vector<std::string> voci() const {
-    std::vector<std::string> v;
-    DIR *d = opendir(cartella.c_str());
-    if (d == nullptr) return v;
-    while (dirent *e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        v.push_back(e->d_name);
-    closedir(d);
-    std::sort(v.begin(), v.end());
-    return v;
-  }
-  std::string in(const std::string &nome) const {
-    return cartella + "/" + nome;
-  }
-};
 
 struct CasoMale {
   const char *nome;
