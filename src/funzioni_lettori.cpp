@@ -261,7 +261,9 @@ void mostra_detto(const Lettore &l, int slot) {
 // A file refused before any reader, or never read: concluded, with its
 // line.
 void rifiuta(Lettore &l, const char *motivo) {
-  prepara_riga_finale(int(&l - lettori), motivo);
+  const int i = int(&l - lettori);
+  nomina_slot_non_aperto(i + 1, l.percorso);
+  prepara_riga_finale(i, motivo);
   l.concluso = true;
 }
 
@@ -367,6 +369,7 @@ void concludi(Lettore &l, int i, double limite) {
     prepara_riga_finale(i, riassunto);
     l.dichiarato = true;
   } else {
+    nomina_slot_non_aperto(i + 1, l.percorso);
     prepara_riga_finale(i, v.riga);
   }
   l.concluso = true;

@@ -22,9 +22,14 @@ void titolo_con_file(void);
 // the title keeps its start and ends in "...".
 void nomina_slot(int slot, const char *percorso);
 
-// "Curvalia - 0: built-in surface", "Curvalia - 1: cube.off" or
-// "Curvalia - 2: (empty)" for the selected slot p_target, when files were
-// named; given to the window if there is one.
+// The same for a slot whose file was named but not opened (it was no
+// file, or its reader failed): the title names it and says so.
+void nomina_slot_non_aperto(int slot, const char *percorso);
+
+// "Curvalia - 0: built-in surface", "Curvalia - 1: cube.off",
+// "Curvalia - 2: broken.off (not opened)" or "Curvalia - 3: (empty)" for
+// the selected slot p_target, when files were named; given to the window
+// if there is one.
 void aggiorna_titolo(void);
 
 // The title as aggiorna_titolo last made it, "Curvalia" until then.

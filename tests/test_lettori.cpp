@@ -155,6 +155,17 @@ TEST_F(Lettori, OgniGuastoDiceLaSuaRigaEGliAltriFileSiAprono) {
     EXPECT_EQ(ElencoPoliedri[1].nfacce, 0) << c.caso;
     EXPECT_EQ(ElencoPoliedri[2].nfacce, 6) << c.caso;
     EXPECT_TRUE(nessun_figlio()) << c.caso;
+    // Its title names it, and says in a word that it was not opened.
+    p_target = 1;
+    aggiorna_titolo();
+    EXPECT_EQ(std::string(titolo_corrente()),
+              "Curvalia - 1: " + std::string(c.caso) + ".off (not opened)")
+        << c.caso;
+    p_target = 2;
+    aggiorna_titolo();
+    EXPECT_EQ(std::string(titolo_corrente()), "Curvalia - 2: cubo.off")
+        << c.caso;
+    p_target = 0;
   }
 }
 
