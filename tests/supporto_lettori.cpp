@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -75,4 +76,13 @@ void ConLettori::prendi_riga_di_comando(const std::vector<std::string> &file) {
   int argc = int(argv.size()) - 1;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI);
+}
+
+std::string leggi_tutto(int fd) {
+  std::string s;
+  char b[4096];
+  ssize_t n;
+  while ((n = read(fd, b, sizeof b)) > 0) s.append(b, std::size_t(n));
+  close(fd);
+  return s;
 }

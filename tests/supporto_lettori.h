@@ -12,6 +12,9 @@
 // The lines of testo, the last one also when no newline ends it.
 std::vector<std::string> righe(const std::string &testo);
 
+// All that a descriptor gives until its end; it is closed then.
+std::string leggi_tutto(int fd);
+
 // True once no child is left, running or unreaped, within two seconds. A
 // test that has made itself the subreaper of whatever its readers start
 // sees here a reader's own child that outlived it too.

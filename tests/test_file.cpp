@@ -301,7 +301,7 @@ TEST_F(File, UnColoreDelFileRestaQuelloAttraversoJEU) {
 struct CasoRiga {
   prova::SuperficieProva superficie;
   const char *riga;
-  bool intera = false;           // drawn whole
+  bool intera = false;          // drawn whole
   const char *non_intera = "";  // why a whole surface sent is not drawn
 };
 

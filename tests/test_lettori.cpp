@@ -875,15 +875,6 @@ struct Uscita {
   std::string out, err;
 };
 
-std::string leggi_tutto(int fd) {
-  std::string s;
-  char b[4096];
-  ssize_t n;
-  while ((n = read(fd, b, sizeof b)) > 0) s.append(b, std::size_t(n));
-  close(fd);
-  return s;
-}
-
 Uscita esegui_curvalia(const std::vector<std::string> &argomenti) {
   int out[2], err[2];
   EXPECT_EQ(pipe(out), 0);

@@ -27,15 +27,6 @@ struct Uscita {
   std::string err;
 };
 
-std::string leggi_tutto(int fd) {
-  std::string s;
-  char b[4096];
-  ssize_t n;
-  while ((n = read(fd, b, sizeof b)) > 0) s.append(b, std::size_t(n));
-  close(fd);
-  return s;
-}
-
 // The command, with no display and its stderr kept.
 Uscita esegui(const std::vector<std::string> &comando) {
   int err[2];
