@@ -23,7 +23,8 @@ inline flusso::TestataIntera testata_toro(const Toro &t) {
           3 * triangoli,
           0,
           triangoli,
-          3 * triangoli};
+          3 * triangoli,
+          0};
 }
 
 inline std::size_t byte_toro_intero(const Toro &t) {
@@ -47,7 +48,7 @@ inline void scrivi_toro_intero(const Toro &t, unsigned char *dati) {
   const flusso::TestataIntera testa = testata_toro(t);
   for (std::uint32_t v :
        {testa.npunti, testa.ntriangoli, testa.nspigoli, testa.colorata,
-        testa.triangoli_senza_colore, testa.spigoli_senza_colore})
+        testa.triangoli_senza_colore, testa.spigoli_senza_colore, testa.segni})
     scrivi_u32(dati, v);
   unsigned char *normali = dati + 12 * std::size_t(testa.npunti);
   for (int k = 0; k < punti_toro(t); k++) {

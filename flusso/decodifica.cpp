@@ -443,6 +443,10 @@ bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
   const char *nome =
       tipo == RECORD_GROSSOLANA ? "coarser level" : "whole surface";
   if (!controlla_bandiera(t.colorata, "colour", motivo)) return false;
+  if (t.segni & ~SEGNI_NOTI) {
+    scrivi(motivo, "%s: unknown kind 0x%x", nome, unsigned(t.segni));
+    return false;
+  }
   if (t.npunti == 0 || t.ntriangoli == 0) {
     scrivi(motivo, "%s has no %s", nome,
            t.npunti == 0 ? "points" : "triangles");
@@ -559,7 +563,8 @@ TestataIntera leggi_testata_intera(const unsigned char *p) {
                                                 &t.nspigoli,
                                                 &t.colorata,
                                                 &t.triangoli_senza_colore,
-                                                &t.spigoli_senza_colore};
+                                                &t.spigoli_senza_colore,
+                                                &t.segni};
   for (std::uint32_t *campo : campi) {
     *campo = leggi_u32(p);
     p += 4;

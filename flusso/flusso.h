@@ -102,7 +102,7 @@ constexpr std::size_t MAX_SUPERFICIE = TESTATA_SUPERFICIE +
 //     colorata (0 or 1: the points carry colours), triangoli_senza_colore
 //     and spigoli_senza_colore (the first this many triangles and edges
 //     take the slot's colour, the rest their points' colours; all of them
-//     when colorata is 0);
+//     when colorata is 0), segni (the SEGNO_ bits below);
 //   npunti positions, floats x, y, z;
 //   npunti unit normals, floats x, y, z, facing into the solid as the
 //     surface record's do;
@@ -113,12 +113,23 @@ constexpr std::size_t MAX_SUPERFICIE = TESTATA_SUPERFICIE +
 //     of the file, once for each face it bounds.
 // Its arrays are 4-byte numbers only, so that the viewer can draw them
 // where they lie once it has checked them.
-constexpr int CAMPI_TESTATA_INTERA = 6;
+constexpr int CAMPI_TESTATA_INTERA = 7;
 constexpr std::size_t TESTATA_INTERA = CAMPI_TESTATA_INTERA * 4;
 constexpr std::size_t DIMENSIONE_PUNTO_INTERO = 3 * 4 + 3 * 4;
 constexpr std::size_t DIMENSIONE_COLORE_INTERO = 3 * 4;
 constexpr std::size_t DIMENSIONE_TRIANGOLO = 3 * 4;
 constexpr std::size_t DIMENSIONE_SPIGOLO = 2 * 4;
+// What a surface as drawn is, beyond its arrays: bits of its head's segni.
+// Some side of a triangle bounds no other: the surface is open, and either
+// of its sides may face the viewer.
+constexpr std::uint32_t SEGNO_APERTA = 1;
+// The file holds points only: no triangles and no edges.
+constexpr std::uint32_t SEGNO_PUNTI = 2;
+// The file holds lines only: no triangles, its edges are the file's
+// segments.
+constexpr std::uint32_t SEGNO_LINEE = 4;
+constexpr std::uint32_t SEGNI_NOTI = SEGNO_APERTA | SEGNO_PUNTI | SEGNO_LINEE;
+
 // The coarser level, drawn while the surface moves when the whole one is
 // slow to draw, holds at most this many triangles; a surface with no more
 // than that has none.
@@ -155,7 +166,7 @@ constexpr char TUTTI_COINCIDENTI[] = "all points coincide";
 // The head of a whole surface or coarser level, as the wire holds it.
 struct TestataIntera {
   std::uint32_t npunti, ntriangoli, nspigoli, colorata, triangoli_senza_colore,
-      spigoli_senza_colore;
+      spigoli_senza_colore, segni;
 };
 
 // The payload's bytes for a head, in 64 bits: its counts come from the

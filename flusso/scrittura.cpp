@@ -161,8 +161,9 @@ bool scrivi_intera(const Uscita &uscita, unsigned char tipo,
   const std::uint64_t n = byte_intera(t);
   if (n > UINT32_MAX) return false;
   std::vector<unsigned char> b = apri_record(tipo, std::size_t(n));
-  for (std::uint32_t v : {t.npunti, t.ntriangoli, t.nspigoli, t.colorata,
-                          t.triangoli_senza_colore, t.spigoli_senza_colore})
+  for (std::uint32_t v :
+       {t.npunti, t.ntriangoli, t.nspigoli, t.colorata,
+        t.triangoli_senza_colore, t.spigoli_senza_colore, t.segni})
     metti_u32(b, v);
   invia(uscita, b);
   invia_array(uscita, s.posizioni, 3 * std::size_t(t.npunti));

@@ -231,8 +231,13 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       g.spigoli.insert(g.spigoli.end(),
                        {g.triangoli[i + k], g.triangoli[i + (k + 1) % 3]});
   const std::size_t ntriangoli = g.triangoli.size() / 3;
-  g.testata = {u32(punti.size()), u32(ntriangoli), u32(3 * ntriangoli),
-               colori ? 1u : 0u,  u32(senza),      u32(3 * senza)};
+  g.testata = {u32(punti.size()),
+               u32(ntriangoli),
+               u32(3 * ntriangoli),
+               colori ? 1u : 0u,
+               u32(senza),
+               u32(3 * senza),
+               0u};
   return g;
 }
 
@@ -263,9 +268,13 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   m.angoli = std::vector<std::uint32_t>();
   m.inizi = std::vector<std::uint32_t>();
   metti_punti(m, cornice, w);
-  w.testata = {u32(w.posizioni.size() / 3), u32(w.triangoli.size() / 3),
-               u32(w.spigoli.size() / 2),   w.senza_colore.empty() ? 0u : 1u,
-               u32(triangoli_senza),        u32(spigoli_senza)};
+  w.testata = {u32(w.posizioni.size() / 3),
+               u32(w.triangoli.size() / 3),
+               u32(w.spigoli.size() / 2),
+               w.senza_colore.empty() ? 0u : 1u,
+               u32(triangoli_senza),
+               u32(spigoli_senza),
+               0u};
   return w;
 }
 

@@ -189,7 +189,7 @@ inline SuperficieProva piena() {
 struct InteraProva {
   std::vector<float> posizioni, normali, colori;
   std::vector<std::uint32_t> triangoli, spigoli;
-  std::uint32_t colorata = 0;
+  std::uint32_t colorata = 0, segni = 0;
   std::optional<std::uint32_t> npunti, ntriangoli, nspigoli,
       triangoli_senza_colore, spigoli_senza_colore;
 };
@@ -204,6 +204,7 @@ inline Byte payload_intera(const InteraProva &s) {
   metti_u32(b, s.colorata);
   metti_u32(b, s.triangoli_senza_colore.value_or(s.colorata ? 0 : nt));
   metti_u32(b, s.spigoli_senza_colore.value_or(s.colorata ? 0 : ns));
+  metti_u32(b, s.segni);
   for (const std::vector<float> *v : {&s.posizioni, &s.normali, &s.colori})
     for (float c : *v) metti_float(b, c);
   for (const std::vector<std::uint32_t> *v : {&s.triangoli, &s.spigoli})

@@ -958,6 +958,7 @@ TEST(Flusso, LaSuperficieDisegnataArrivaComeScritta) {
                std::uint32_t(d.spigoli.size() / 2),
                1,
                0,
+               0,
                0};
   w.posizioni = d.posizioni.data();
   w.normali = d.normali.data();
@@ -1046,14 +1047,16 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
     unsigned char tipo;
   } casi[] = {
       {"", [](prova::InteraProva &) {}, flusso::RECORD_INTERA},
-      {"whole surface of 264 bytes, not the 272 its counts need",
+      {"whole surface of 268 bytes, not the 276 its counts need",
        [](prova::InteraProva &d) { d.nspigoli = d.spigoli_senza_colore = 13; },
        flusso::RECORD_INTERA},
-      {"whole surface of 264 bytes, not the 51539607756 its counts need",
+      {"whole surface of 268 bytes, not the 51539607760 its counts need",
        [](prova::InteraProva &d) {
          d.ntriangoli = d.triangoli_senza_colore = 0xffffffffu;
        },
        flusso::RECORD_INTERA},
+      {"whole surface: unknown kind 0x9",
+       [](prova::InteraProva &d) { d.segni = 9; }, flusso::RECORD_INTERA},
       {"whole surface has no triangles",
        [](prova::InteraProva &d) {
          d.triangoli.clear();
