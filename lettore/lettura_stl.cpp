@@ -129,8 +129,7 @@ class LettoreStlBinario {
       : dati_(dati),
         n_(n),
         facet_((n - INIZIO_FACET) / BYTE_FACET),
-        avanzamento_(a),
-        saldatura_(m_, 3 * facet_) {
+        avanzamento_(a) {
     magics_ = colore_testata(dati, parte_);
   }
 
@@ -143,14 +142,14 @@ class LettoreStlBinario {
   void in_fila();
   void a_blocchi(unsigned fili);
   void leggi_blocco(BloccoBinario &b, Percento *percento);
-  void dopo_gli_angoli(std::size_t f);
+  bool normale_facet(std::size_t f, V3 &n) const;
+  void colore(std::size_t f);
   [[noreturn]] void non_finito(std::size_t f) const;
 
   const unsigned char *dati_;
   std::size_t n_, facet_;
   flusso::Avanzamento &avanzamento_;
   Maglia m_;
-  SaldaturaFloat saldatura_;
   ColoriLetti colori_;
   bool magics_;
   float parte_[3];
@@ -162,36 +161,44 @@ void LettoreStlBinario::non_finito(std::size_t f) const {
                    ": coordinates are not finite (NaN or infinite)");
 }
 
-// What follows the welding of facet f's corners: its normal at them, its
-// colour, its end.
-void LettoreStlBinario::dopo_gli_angoli(std::size_t f) {
+// Facet f's normal as a unit direction, false for none.
+bool LettoreStlBinario::normale_facet(std::size_t f, V3 &n) const {
   const unsigned char *r = record(f);
-  V3 normale;
-  if (normale_unitaria(in_ordine<float>(r, false),
-                       in_ordine<float>(r + 4, false),
-                       in_ordine<float>(r + 8, false), normale))
-    for (std::size_t k = 0; k < 3; ++k)
-      saldatura_.normale(m_.angoli[3 * f + k], normale);
-  m_.inizi[f + 1] = static_cast<std::uint32_t>(3 * (f + 1));
+  return normale_unitaria(in_ordine<float>(r, false),
+                          in_ordine<float>(r + 4, false),
+                          in_ordine<float>(r + 8, false), n);
+}
+
+void LettoreStlBinario::colore(std::size_t f) {
+  const auto parola =
+      in_ordine<std::uint16_t>(record(f) + SCARTO_ATTRIBUTO, false);
   float rgb[3];
-  if (colore_facet(in_ordine<std::uint16_t>(r + SCARTO_ATTRIBUTO, false),
-                   magics_, parte_, rgb))
+  // Most files colour nothing: no colour is worked out for them.
+  if ((magics_ || (parola & BIT_COLORE)) &&
+      colore_facet(parola, magics_, parte_, rgb))
     colori_.colora_faccia(f, rgb);
   else
     colori_.senza_colore(f);
 }
 
 void LettoreStlBinario::in_fila() {
+  SaldaturaFloat saldatura(m_, 3 * facet_);
   Percento percento(avanzamento_, dati_, n_);
   for (std::size_t f = 0; f < facet_; ++f) {
     float v[9];
     angoli_facet(record(f), v);
     if (!finiti(v, 9)) non_finito(f);
     for (std::size_t k = 0; k < 3; ++k)
-      m_.angoli[3 * f + k] = saldatura_.punto(v + 3 * k);
-    dopo_gli_angoli(f);
+      m_.angoli[3 * f + k] = saldatura.punto(v + 3 * k);
+    V3 normale;
+    if (normale_facet(f, normale))
+      for (std::size_t k = 0; k < 3; ++k)
+        saldatura.normale(m_.angoli[3 * f + k], normale);
+    m_.inizi[f + 1] = static_cast<std::uint32_t>(3 * (f + 1));
+    colore(f);
     percento.segna(record(f));
   }
+  saldatura.chiudi();
 }
 
 void LettoreStlBinario::leggi_blocco(BloccoBinario &b, Percento *percento) {
@@ -209,7 +216,9 @@ void LettoreStlBinario::leggi_blocco(BloccoBinario &b, Percento *percento) {
   }
 }
 
-// The blocks welded each on its own thread, then taken in in their order.
+// The blocks welded each on its own thread, then taken in together, in
+// their order, on the threads again: their points part by part of the
+// hashes, the normals range by range of the points.
 void LettoreStlBinario::a_blocchi(unsigned fili) {
   std::vector<BloccoBinario> blocchi;
   blocchi.reserve(fili);
@@ -222,16 +231,26 @@ void LettoreStlBinario::a_blocchi(unsigned fili) {
   in_parallelo(fili, [&](std::size_t i) {
     leggi_blocco(blocchi[i], i == 0 ? &percento : nullptr);
   });
-  std::vector<std::uint32_t> mappa;
+  std::vector<const PuntiFloat *> punti;
   for (const BloccoBinario &b : blocchi) {
     if (b.guasto != facet_) non_finito(b.guasto);
-    saldatura_.unisci(b.punti, mappa);
-    for (std::size_t f = b.da; f < b.a; ++f) {
-      for (std::size_t k = 0; k < 3; ++k)
-        m_.angoli[3 * f + k] = mappa[m_.angoli[3 * f + k]];
-      dopo_gli_angoli(f);
-    }
+    punti.push_back(&b.punti);
   }
+  std::vector<std::vector<std::uint32_t>> mappe;
+  const std::size_t n = unisci_blocchi(punti, fili, mappe, m_.posizioni);
+  in_parallelo(fili, [&](std::size_t i) {
+    const BloccoBinario &b = blocchi[i];
+    for (std::size_t c = 3 * b.da; c < 3 * b.a; ++c)
+      m_.angoli[c] = mappe[i][m_.angoli[c]];
+    for (std::size_t f = b.da; f < b.a; ++f)
+      m_.inizi[f + 1] = static_cast<std::uint32_t>(3 * (f + 1));
+  });
+  blocchi.clear();
+  normali_in_parallelo(m_, n, fili, [this](std::size_t f, V3 &normale) {
+    return normale_facet(f, normale);
+  });
+  for (std::size_t f = 0; f < facet_; ++f) colore(f);
+  m_.saldata = true;
 }
 
 Maglia LettoreStlBinario::leggi(unsigned fili) {
@@ -239,14 +258,13 @@ Maglia LettoreStlBinario::leggi(unsigned fili) {
     throw ErroreFile("STL, byte 80: " + std::to_string(facet_) +
                      " facets, too big: more corners than can be indexed");
   if (facet_ == 0) throw ErroreFile("no faces: the file has none");
+  fili = fili_per(facet_, MIN_FACET_BLOCCO, fili);
   m_.angoli.resize(3 * facet_);
   m_.inizi.resize(facet_ + 1);
-  fili = fili_per(facet_, MIN_FACET_BLOCCO, fili);
   if (fili > 1)
     a_blocchi(fili);
   else
     in_fila();
-  saldatura_.chiudi();
   metti_colori(m_, colori_);
   return std::move(m_);
 }

@@ -14,12 +14,11 @@
 
 namespace lettore {
 
-namespace {
-
-// Two file normals at one position closer than this (its cosine) are
-// one direction: files write normals to a few digits, and a seam of the
-// texture repeats a point with the same normal.
+// Files write normals to a few digits, and a seam of the texture repeats
+// a point with the same normal.
 const double COS_STESSA_NORMALE = std::cos(1.0 * M_PI / 180);
+
+namespace {
 
 void riduci_scala(Maglia &m) {
   // std::max passes over a NaN as fmax would, without its checks.
@@ -250,6 +249,139 @@ void SaldaturaFloat::chiudi() {
     for (int k = 0; k < 3; ++k)
       m_.posizioni[3 * i + k] = punti_.posizione(i)[k];
   m_.saldata = true;
+}
+
+namespace {
+
+// A place of a part of the table of unisci_blocchi: a point's hash, and
+// its number among all the blocks' points (0: empty).
+struct Posto {
+  std::uint32_t hash, numero;
+};
+
+// Where the blocks' points are, numbered one block after the other.
+class NumeriBlocchi {
+ public:
+  explicit NumeriBlocchi(const std::vector<const PuntiFloat *> &blocchi)
+      : blocchi_(blocchi), inizi_(blocchi.size() + 1, 0) {
+    for (std::size_t b = 0; b < blocchi.size(); ++b)
+      inizi_[b + 1] = inizi_[b] + blocchi[b]->punti();
+  }
+  std::size_t inizio(std::size_t b) const { return inizi_[b]; }
+  std::size_t totale() const { return inizi_.back(); }
+  std::size_t blocco(std::size_t numero) const {
+    std::size_t b = 0;
+    while (inizi_[b + 1] <= numero) ++b;
+    return b;
+  }
+  const float *posizione(std::size_t numero) const {
+    const std::size_t b = blocco(numero);
+    return blocchi_[b]->posizione(numero - inizi_[b]);
+  }
+
+ private:
+  const std::vector<const PuntiFloat *> &blocchi_;
+  std::vector<std::size_t> inizi_;
+};
+
+// Part t of fili of the hashes, by their top bits; the table's places
+// are taken by their low bits.
+std::size_t parte_di(std::uint32_t h, unsigned fili) {
+  return std::size_t((std::uint64_t(h) * fili) >> 32);
+}
+
+}  // namespace
+
+std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
+                           unsigned fili,
+                           std::vector<std::vector<std::uint32_t>> &mappe,
+                           std::vector<double> &posizioni) {
+  const NumeriBlocchi numeri(blocchi);
+  const std::size_t nb = blocchi.size();
+  // Each block's points sorted into the parts, with their hashes.
+  std::vector<std::vector<std::vector<std::uint64_t>>> parti(
+      nb, std::vector<std::vector<std::uint64_t>>(fili));
+  in_parallelo(nb, [&](std::size_t b) {
+    const PuntiFloat &pb = *blocchi[b];
+    for (auto &p : parti[b]) p.reserve(pb.punti() / fili + 64);
+    for (std::size_t i = 0; i < pb.punti(); ++i) {
+      const std::uint32_t h = hash_punto(pb.posizione(i));
+      parti[b][parte_di(h, fili)].push_back(std::uint64_t(h) << 32 | i);
+    }
+  });
+  // Each point's first meeting among all the blocks' points, found part
+  // by part (a point is met first where it is its own), beside each
+  // block's list of the part.
+  std::vector<std::vector<std::vector<std::uint32_t>>> primi(
+      fili, std::vector<std::vector<std::uint32_t>>(nb));
+  in_parallelo(fili, [&](std::size_t t) {
+    std::size_t n = 0;
+    for (std::size_t b = 0; b < nb; ++b) n += parti[b][t].size();
+    std::size_t posti = 1024;
+    while (posti < n + n / 2) posti *= 2;
+    std::vector<Posto> tabella(posti, Posto{0, 0});
+    const std::size_t maschera = posti - 1;
+    for (std::size_t b = 0; b < nb; ++b) {
+      std::vector<std::uint32_t> &primo = primi[t][b];
+      primo.reserve(parti[b][t].size());
+      for (const std::uint64_t hi : parti[b][t]) {
+        const auto h = std::uint32_t(hi >> 32);
+        const auto numero =
+            static_cast<std::uint32_t>(numeri.inizio(b) + (hi & 0xFFFFFFFFu));
+        const float *xyz = numeri.posizione(numero);
+        for (std::size_t k = h & maschera;; k = (k + 1) & maschera) {
+          Posto &e = tabella[k];
+          if (e.numero == 0) {
+            e = {h, numero + 1};
+            primo.push_back(numero);
+            break;
+          }
+          if (e.hash == h && std::memcmp(numeri.posizione(e.numero - 1), xyz,
+                                         3 * sizeof(float)) == 0) {
+            primo.push_back(e.numero - 1);
+            break;
+          }
+        }
+      }
+    }
+  });
+  // The points met first numbered in the blocks' order, then every other
+  // named as the one it meets again.
+  std::vector<std::uint32_t> primo(numeri.totale());
+  std::vector<std::size_t> base(nb + 1, 0);
+  in_parallelo(nb, [&](std::size_t b) {
+    for (unsigned t = 0; t < fili; ++t)
+      for (std::size_t j = 0; j < parti[b][t].size(); ++j)
+        primo[numeri.inizio(b) + (parti[b][t][j] & 0xFFFFFFFFu)] =
+            primi[t][b][j];
+    std::size_t n = 0;
+    for (std::size_t i = numeri.inizio(b); i < numeri.inizio(b + 1); ++i)
+      n += primo[i] == i;
+    base[b + 1] = n;
+  });
+  for (std::size_t b = 0; b < nb; ++b) base[b + 1] += base[b];
+  mappe.resize(nb);
+  posizioni.resize(3 * base[nb]);
+  in_parallelo(nb, [&](std::size_t b) {
+    mappe[b].resize(blocchi[b]->punti());
+    std::size_t p = base[b];
+    for (std::size_t i = 0; i < blocchi[b]->punti(); ++i) {
+      const std::size_t numero = numeri.inizio(b) + i;
+      if (primo[numero] != numero) continue;
+      const float *xyz = blocchi[b]->posizione(i);
+      for (int k = 0; k < 3; ++k) posizioni[3 * p + k] = xyz[k];
+      mappe[b][i] = static_cast<std::uint32_t>(p++);
+    }
+  });
+  in_parallelo(nb, [&](std::size_t b) {
+    for (std::size_t i = 0; i < blocchi[b]->punti(); ++i) {
+      const std::size_t numero = numeri.inizio(b) + i, q = primo[numero];
+      if (q == numero) continue;
+      const std::size_t bq = numeri.blocco(q);
+      mappe[b][i] = mappe[bq][q - numeri.inizio(bq)];
+    }
+  });
+  return base[nb];
 }
 
 void salda(Maglia &m) {

@@ -2,10 +2,14 @@
 #ifndef LETTORE_SALDATURA_H
 #define LETTORE_SALDATURA_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "fili.h"
 #include "geometria.h"
 #include "maglia.h"
 
@@ -81,9 +85,158 @@ class SaldaturaFloat {
   std::vector<std::uint32_t> prima_normale_, seguente_;
 };
 
+// The points of blocks of corners, each welded on its own, taken into
+// one weld on up to fili threads: mappe[b][i] is the point of block b's
+// point i, in the order first met over the blocks in their order, as
+// SaldaturaFloat::unisci numbers them block after block. The points go
+// into posizioni as doubles; their count is returned.
+std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
+                           unsigned fili,
+                           std::vector<std::vector<std::uint32_t>> &mappe,
+                           std::vector<double> &posizioni);
+
+// The distinct directions at each point of the file's normals at the
+// corners, as SaldaturaFloat::normale leaves them when it takes them
+// corner after corner; normale(f, n) gives face f's normal, normalised as
+// normale_unitaria makes it, false for none. The points are numbered in
+// the order first met, as the weld numbers them: the faces are split
+// into blocks on up to fili threads, and each block takes the corners at
+// the points it met first, which no block before it names; the few
+// corners at points met before it are taken afterwards, in their order.
+template <typename Normale>
+void normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
+                          Normale normale);
+
 // A file's normal as a unit direction, false for a broken one (not finite
 // or of no length), which is no normal: the surface's own replaces it.
 bool normale_unitaria(double x, double y, double z, V3 &n);
+
+// Two file normals at one position closer than this (its cosine) are
+// one direction.
+extern const double COS_STESSA_NORMALE;
+
+// The directions met at the points: the first in the point's own place,
+// every next one in a chain kept on the thread that made it. A link
+// holds its thread above 32 bits, and its place there plus one below; 0
+// ends a chain.
+class CateneNormali {
+ public:
+  CateneNormali(std::size_t punti, unsigned fili)
+      : prime_(new Nodo[punti]), nodi_(fili) {}
+  void vuota(std::size_t p) { prime_[p].seguente = VUOTA; }
+  // Whether n is a new direction at p, kept if so, by thread t.
+  bool prendi(unsigned t, std::uint32_t p, V3 n) {
+    Nodo &prima = prime_[p];
+    if (prima.seguente == VUOTA) {
+      prima = {n, 0};
+      return true;
+    }
+    if (scalare(n, prima.n) >= COS_STESSA_NORMALE) return false;
+    std::uint64_t ultimo = 0;
+    for (std::uint64_t k = prima.seguente; k != 0; k = nodo(k).seguente) {
+      if (scalare(n, nodo(k).n) >= COS_STESSA_NORMALE) return false;
+      ultimo = k;
+    }
+    std::vector<Nodo> &nodi = nodi_[t].v;
+    const std::uint64_t nuovo = std::uint64_t(t) << 32 | (nodi.size() + 1);
+    nodi.push_back({n, 0});
+    (ultimo == 0 ? prima.seguente : nodo(ultimo).seguente) = nuovo;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint64_t VUOTA = ~std::uint64_t(0);
+  struct Nodo {
+    V3 n;
+    std::uint64_t seguente;
+  };
+  // Each thread's nodes on cache lines of their own, so that one thread
+  // growing them does not stall the others.
+  struct alignas(64) Nodi {
+    std::vector<Nodo> v;
+  };
+  Nodo &nodo(std::uint64_t k) {
+    return nodi_[k >> 32].v[(k & 0xFFFFFFFFu) - 1];
+  }
+  std::unique_ptr<Nodo[]> prime_;
+  std::vector<Nodi> nodi_;
+};
+
+template <typename Normale>
+void normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
+                          Normale normale) {
+  const std::size_t facce = m.nfacce();
+  auto faccia_da = [&](std::size_t t) { return facce * t / fili; };
+  // Block t met first the points from proprio[t] to proprio[t + 1] - 1.
+  std::vector<std::size_t> proprio(fili + 1, 0);
+  in_parallelo(fili, [&](std::size_t t) {
+    std::size_t oltre = 0;
+    for (std::uint32_t c = m.inizi[faccia_da(t)]; c < m.inizi[faccia_da(t + 1)];
+         ++c)
+      oltre = std::max(oltre, std::size_t(m.angoli[c]) + 1);
+    proprio[t + 1] = oltre;
+  });
+  for (unsigned t = 0; t < fili; ++t)
+    proprio[t + 1] = std::max(proprio[t + 1], proprio[t]);
+  CateneNormali catene(punti, fili + 1);
+  std::unique_ptr<unsigned char[]> nuove(new unsigned char[m.angoli.size()]);
+  // The corners at points met before the block, and their faces.
+  struct alignas(64) Rinviati {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> v;
+  };
+  std::vector<Rinviati> rinviati(fili);
+  in_parallelo(fili, [&](std::size_t t) {
+    for (std::size_t p = proprio[t]; p < proprio[t + 1]; ++p) catene.vuota(p);
+    for (std::size_t f = faccia_da(t); f < faccia_da(t + 1); ++f) {
+      V3 n{0, 0, 0};
+      const bool con_normale = normale(f, n);
+      for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
+        const std::uint32_t p = m.angoli[c];
+        nuove[c] = 0;
+        if (!con_normale) continue;
+        if (p < proprio[t])
+          rinviati[t].v.emplace_back(c, static_cast<std::uint32_t>(f));
+        else
+          nuove[c] = catene.prendi(unsigned(t), p, n);
+      }
+    }
+  });
+  for (const auto &r : rinviati)
+    for (const auto &[c, f] : r.v) {
+      V3 n{0, 0, 0};
+      normale(f, n);
+      nuove[c] = catene.prendi(fili, m.angoli[c], n);
+    }
+  // The new directions numbered in the corners' order: counted block by
+  // block, then written.
+  std::vector<std::size_t> base(fili + 1, 0);
+  in_parallelo(fili, [&](std::size_t t) {
+    std::size_t n = 0;
+    for (std::uint32_t c = m.inizi[faccia_da(t)]; c < m.inizi[faccia_da(t + 1)];
+         ++c)
+      n += nuove[c];
+    base[t + 1] = n;
+  });
+  for (unsigned t = 0; t < fili; ++t) base[t + 1] += base[t];
+  m.normali.resize(3 * base[fili]);
+  m.normali_di.resize(base[fili]);
+  in_parallelo(fili, [&](std::size_t t) {
+    std::size_t k = base[t];
+    for (std::size_t f = faccia_da(t); f < faccia_da(t + 1); ++f) {
+      V3 n{0, 0, 0};
+      bool calcolata = false;
+      for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
+        if (!nuove[c]) continue;
+        if (!calcolata) normale(f, n);
+        calcolata = true;
+        m.normali[3 * k] = n.x;
+        m.normali[3 * k + 1] = n.y;
+        m.normali[3 * k + 2] = n.z;
+        m.normali_di[k++] = m.angoli[c];
+      }
+    }
+  });
+}
 
 }  // namespace lettore
 

@@ -876,6 +876,21 @@ TEST(LetturaStl, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
   const std::vector<Facet> sfera = sfera_stl(60, 80);
   std::vector<Facet> guasta = sfera;
   guasta[guasta.size() * 3 / 4].angoli[1][2] = INFINITY;
+  // One point in every facet, its normals turning slowly in three
+  // interleaved runs: which of them are new directions at the point
+  // depends on every one before, in blocks far before; some facets with
+  // no normal.
+  std::vector<Facet> ventaglio;
+  for (int i = 0; i < 6000; ++i) {
+    const double a = 2 * M_PI * i / 6000, b = 2 * M_PI * (i + 1) / 6000;
+    Facet f;
+    f.angoli = {Punto{0, 0, 0}, Punto{std::cos(a), std::sin(a), 0},
+                Punto{std::cos(b), std::sin(b), 0}};
+    const double giro = 0.0004 * i + 0.3 * (i % 3);
+    f.normale = {float(std::sin(giro)), 0, float(std::cos(giro))};
+    if (i % 11 == 0) f.normale = {0, 0, 0};
+    ventaglio.push_back(f);
+  }
   std::string testo_guasto = stl_testo(sfera);
   testo_guasto.replace(testo_guasto.find("vertex", testo_guasto.size() * 2 / 3),
                        6, "vertice");
@@ -906,6 +921,7 @@ TEST(LetturaStl, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
   } casi[] = {
       {"binary", stl_binario(sfera)},
       {"binary, a corner not finite", stl_binario(guasta)},
+      {"binary, one point in every facet", stl_binario(ventaglio)},
       {"ASCII", stl_testo(sfera)},
       {"ASCII, a misspelt keyword", testo_guasto},
       {"ASCII, names where the cuts fall", nomi},
