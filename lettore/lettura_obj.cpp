@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "accesso.h"
+#include "fili.h"
 #include "lettura_propria.h"
 #include "scansione.h"
 
@@ -36,10 +37,12 @@ constexpr int MAX_NUMERI_PUNTO = 7;
 // in a backslash goes on in the next, and '#' starts a comment anywhere.
 class Righe {
  public:
-  Righe(const unsigned char *dati, std::size_t n)
+  // A piece of a file from its start when inizio, else from a line's
+  // start.
+  Righe(const unsigned char *dati, std::size_t n, bool inizio = true)
       : p_(reinterpret_cast<const char *>(dati)), fine_(p_ + n) {
     // A byte-order mark is no statement.
-    if (n >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    if (inizio && n >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
   }
 
   // Passes over blanks and joined line ends, to what is next on this
@@ -207,13 +210,37 @@ struct Avanti {
   std::size_t riga = 0, faccia = 0;
 };
 
+// The statements of a piece of a file that the pieces after it count on.
+struct Conti {
+  std::size_t punti = 0, normali = 0;
+};
+
 class LettoreObj {
  public:
   LettoreObj(const unsigned char *dati, std::size_t n, int cartella,
              flusso::Avanzamento &a)
       : righe_(dati, n), cartella_(cartella), percento_(a, dati, n) {}
+  // A block of the file, from a line's start to just after a line's end,
+  // read on a thread of its own after the points and normals of the
+  // blocks before it (prima): its points, normals and faces are kept as
+  // they are to be taken in; the files it names are not read.
+  LettoreObj(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a,
+             bool primo, const Conti &prima)
+      : righe_(dati, n, primo),
+        cartella_(-1),
+        percento_(a, dati, n),
+        in_blocco_(true),
+        segna_(primo),
+        npunti_(prima.punti),
+        normali_prima_(prima.normali) {}
 
   Maglia leggi();
+  // What leggi does in two: its statements read, then the mesh made.
+  void leggi_righe();
+  Maglia chiudi();
+  // The blocks, read each on its own, taken in in their order; false
+  // when only the whole file read in one can tell what they make.
+  bool prendi(std::vector<LettoreObj> &blocchi);
 
  private:
   void punto();
@@ -221,6 +248,8 @@ class LettoreObj {
   void faccia();
   void usa_materiale();
   void libreria();
+  void leggi_libreria(const std::string &nome);
+  std::size_t nnormali() const { return normali_prima_ + normali_.size() / 3; }
   std::uint32_t angolo(std::size_t f);
   std::uint32_t indice(std::int64_t v, std::size_t f, std::size_t quanti,
                        const char *cosa, Avanti &avanti);
@@ -235,8 +264,15 @@ class LettoreObj {
   Righe righe_;
   int cartella_;
   Percento percento_;
+  bool in_blocco_ = false, segna_ = true;
   Maglia m_;
   std::size_t npunti_ = 0;
+  // In a block: the normals of the blocks before it, the normal each
+  // corner names (NESSUNO for none, and none past its end), the
+  // libraries it names, and whether a face named what was not yet read.
+  std::size_t normali_prima_ = 0;
+  std::vector<std::uint32_t> normali_angoli_;
+  std::vector<std::string> librerie_nominate_;
   // The points' colours as written, while every point has one.
   std::vector<float> colori_punti_;
   bool punti_senza_colore_ = false;
@@ -307,10 +343,10 @@ void LettoreObj::normale() {
   double v[3];
   for (double &c : v)
     if (!righe_.reale(c))
-      errore("normal " + std::to_string(normali_.size() / 3 + 1) + ": " +
+      errore("normal " + std::to_string(nnormali() + 1) + ": " +
              righe_.mostra() + " where a component is expected");
   if (!righe_.fine_riga())
-    errore("normal " + std::to_string(normali_.size() / 3 + 1) +
+    errore("normal " + std::to_string(nnormali() + 1) +
            " has more than 3 components");
   // A broken normal is no normal: the surface's own replaces it.
   for (double c : v) normali_.push_back(std::isfinite(c) ? c : 0.0);
@@ -380,8 +416,12 @@ std::uint32_t LettoreObj::angolo(std::size_t f) {
   if (!righe_.a_fine_parola()) guasto();
   const std::uint32_t p = indice(v, f, npunti_, "point", punto_avanti_);
   if (vn == 0) return p;
-  return con_normale(
-      p, indice(vn, f, normali_.size() / 3, "normal", normale_avanti_));
+  const std::uint32_t n = indice(vn, f, nnormali(), "normal", normale_avanti_);
+  if (!in_blocco_) return con_normale(p, n);
+  // Which point the corner takes depends on every corner before it.
+  normali_angoli_.resize(m_.angoli.size(), NESSUNO);
+  normali_angoli_.push_back(n);
+  return p;
 }
 
 void LettoreObj::faccia() {
@@ -390,6 +430,7 @@ void LettoreObj::faccia() {
   while (!righe_.fine_riga()) m_.angoli.push_back(angolo(f));
   if (m_.angoli.size() - base < 3) {
     m_.angoli.resize(base);
+    if (normali_angoli_.size() > base) normali_angoli_.resize(base);
     ++m_.facce_scartate;
     return;
   }
@@ -411,6 +452,13 @@ void LettoreObj::usa_materiale() {
 // words that is no file is taken as several names.
 void LettoreObj::libreria() {
   const std::string nome(righe_.resto());
+  if (in_blocco_)
+    librerie_nominate_.push_back(nome);
+  else
+    leggi_libreria(nome);
+}
+
+void LettoreObj::leggi_libreria(const std::string &nome) {
   for (const std::string &l : librerie_)
     if (l == nome) return;
   librerie_.push_back(nome);
@@ -509,7 +557,7 @@ void LettoreObj::chiudi_colori() {
   metti_colori(m_, c);
 }
 
-Maglia LettoreObj::leggi() {
+void LettoreObj::leggi_righe() {
   while (!righe_.finito()) {
     const std::string_view w = righe_.parola();
     if (w == "v") {
@@ -530,8 +578,16 @@ Maglia LettoreObj::leggi() {
     // Every other statement (texture coordinates, smoothing groups,
     // curves and surfaces) shows nothing here.
     righe_.prossima_riga();
-    percento_.segna(righe_.posizione());
+    if (segna_) percento_.segna(righe_.posizione());
   }
+}
+
+Maglia LettoreObj::leggi() {
+  leggi_righe();
+  return chiudi();
+}
+
+Maglia LettoreObj::chiudi() {
   if (m_.nfacce() == 0)
     throw ErroreFile(m_.facce_scartate > 0
                          ? "no faces: the file holds only points or lines"
@@ -541,11 +597,155 @@ Maglia LettoreObj::leggi() {
   return std::move(m_);
 }
 
+// The statements of a block that the blocks after it count on.
+Conti conta(const unsigned char *dati, std::size_t n, bool primo) {
+  Righe r(dati, n, primo);
+  Conti c;
+  while (!r.finito()) {
+    const std::string_view w = r.parola();
+    if (w == "v")
+      ++c.punti;
+    else if (w == "vn")
+      ++c.normali;
+    r.prossima_riga();
+  }
+  return c;
+}
+
+bool LettoreObj::prendi(std::vector<LettoreObj> &blocchi) {
+  const std::size_t nb = blocchi.size();
+  std::vector<std::size_t> punti(nb + 1, 0), angoli(nb + 1, 0),
+      facce(nb + 1, 0);
+  for (std::size_t i = 0; i < nb; ++i) {
+    const LettoreObj &b = blocchi[i];
+    if (b.punto_avanti_.scritto != 0 || b.normale_avanti_.scritto != 0)
+      return false;
+    punti[i + 1] = punti[i] + b.m_.npunti();
+    angoli[i + 1] = angoli[i] + b.m_.angoli.size();
+    facce[i + 1] = facce[i] + b.m_.nfacce();
+  }
+  if (angoli[nb] > MAX_INDICI) return false;
+  m_.posizioni.resize(3 * punti[nb]);
+  m_.angoli.resize(angoli[nb]);
+  m_.inizi.resize(facce[nb] + 1);
+  in_parallelo(nb, [&](std::size_t i) {
+    const Maglia &b = blocchi[i].m_;
+    std::copy(b.posizioni.begin(), b.posizioni.end(),
+              m_.posizioni.begin() + std::ptrdiff_t(3 * punti[i]));
+    std::copy(b.angoli.begin(), b.angoli.end(),
+              m_.angoli.begin() + std::ptrdiff_t(angoli[i]));
+    for (std::size_t f = 0; f < b.nfacce(); ++f)
+      m_.inizi[facce[i] + f + 1] =
+          static_cast<std::uint32_t>(angoli[i] + b.inizi[f + 1]);
+  });
+  npunti_ = punti[nb];
+  for (std::size_t i = 0; i < nb; ++i) {
+    LettoreObj &b = blocchi[i];
+    normali_.insert(normali_.end(), b.normali_.begin(), b.normali_.end());
+    // The corners that name a normal, in their order, as they were read.
+    for (std::size_t k = 0; k < b.normali_angoli_.size(); ++k) {
+      const std::uint32_t n = b.normali_angoli_[k];
+      std::uint32_t &a = m_.angoli[angoli[i] + k];
+      if (n != NESSUNO) a = con_normale(a, n);
+    }
+    punti_senza_colore_ = punti_senza_colore_ || b.punti_senza_colore_;
+    if (punti_senza_colore_)
+      colori_punti_.clear();
+    else
+      colori_punti_.insert(colori_punti_.end(), b.colori_punti_.begin(),
+                           b.colori_punti_.end());
+    for (const std::size_t p : b.pezzi_)
+      if (p > pezzi_.back()) pezzi_.push_back(p);
+    for (const auto &[f, k] : b.tratti_) {
+      const auto [dove, nuovo] = materiali_.try_emplace(
+          b.nomi_materiali_[k],
+          static_cast<std::uint32_t>(nomi_materiali_.size()));
+      if (nuovo) nomi_materiali_.push_back(b.nomi_materiali_[k]);
+      tratti_.emplace_back(facce[i] + f, dove->second);
+    }
+    for (const std::string &l : b.librerie_nominate_) leggi_libreria(l);
+    m_.facce_scartate += b.m_.facce_scartate;
+  }
+  return true;
+}
+
+// Bytes a block holds at the least, when the file is read on threads.
+constexpr std::size_t MIN_BYTE_BLOCCO = 1 << 22;
+
+// Just after the first line end at or after da whose line does not go on
+// in the next (it ends in no backslash outside a comment), or fine.
+const unsigned char *dopo_una_riga(const unsigned char *inizio,
+                                   const unsigned char *da,
+                                   const unsigned char *fine) {
+  for (;;) {
+    const void *a = std::memchr(da, '\n', std::size_t(fine - da));
+    if (!a) return fine;
+    const auto *q = static_cast<const unsigned char *>(a);
+    const unsigned char *riga = q;
+    while (riga != inizio && riga[-1] != '\n') --riga;
+    const unsigned char *e = q;
+    while (e != riga && bianco(char(e[-1]))) --e;
+    if (e == riga || e[-1] != '\\' ||
+        std::memchr(riga, '#', std::size_t(e - riga)) != nullptr)
+      return q + 1;
+    da = q + 1;
+  }
+}
+
+// The file cut after lines' ends into blocks, each read on a thread of
+// its own once the points and normals before each are counted, then
+// taken in in their order by tutto, the file's reader; false, for the
+// file to be read in one, when it goes wrong anywhere or names what is
+// read after.
+bool a_blocchi(const unsigned char *dati, std::size_t n,
+               flusso::Avanzamento &avanzamento, unsigned fili,
+               LettoreObj &tutto) {
+  const unsigned char *fine = dati + n;
+  std::vector<const unsigned char *> tagli = {dati};
+  for (unsigned i = 1; i < fili; ++i) {
+    const unsigned char *t = dopo_una_riga(dati, dati + n * i / fili, fine);
+    if (t > tagli.back() && t < fine) tagli.push_back(t);
+  }
+  tagli.push_back(fine);
+  const std::size_t nb = tagli.size() - 1;
+  if (nb < 2) return false;
+  std::vector<Conti> prima(nb);
+  std::vector<LettoreObj> blocchi;
+  try {
+    in_parallelo(nb - 1, [&](std::size_t i) {
+      prima[i + 1] =
+          conta(tagli[i], std::size_t(tagli[i + 1] - tagli[i]), i == 0);
+    });
+    for (std::size_t i = 1; i < nb; ++i) {
+      prima[i].punti += prima[i - 1].punti;
+      prima[i].normali += prima[i - 1].normali;
+    }
+    blocchi.reserve(nb);
+    for (std::size_t i = 0; i < nb; ++i)
+      blocchi.emplace_back(tagli[i], std::size_t(tagli[i + 1] - tagli[i]),
+                           avanzamento, i == 0, prima[i]);
+    in_parallelo(nb, [&](std::size_t i) { blocchi[i].leggi_righe(); });
+  } catch (const ErroreFile &) {
+    return false;
+  }
+  return tutto.prendi(blocchi);
+}
+
 }  // namespace
 
 Maglia leggi_obj(const unsigned char *dati, std::size_t n, int cartella,
-                 flusso::Avanzamento &avanzamento) {
+                 flusso::Avanzamento &avanzamento, unsigned fili,
+                 bool *in_blocchi) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
+  fili = fili_per(n, MIN_BYTE_BLOCCO, fili);
+  if (fili > 1) {
+    LettoreObj tutto(dati, n, cartella, avanzamento);
+    const bool letto = a_blocchi(dati, n, avanzamento, fili, tutto);
+    if (in_blocchi) *in_blocchi = letto;
+    if (letto) return tutto.chiudi();
+  } else if (in_blocchi) {
+    *in_blocchi = false;
+  }
   return LettoreObj(dati, n, cartella, avanzamento).leggi();
 }
 

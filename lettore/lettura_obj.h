@@ -20,9 +20,13 @@ namespace lettore {
 // opened are said on stderr, and their materials colour nothing. Points
 // and lines (p, l, and faces of 1 or 2 corners) are counted in
 // facce_scartate. Throws ErroreFile naming the line where the file goes
-// wrong.
+// wrong. A big file is read in blocks on up to fili threads (0: as many
+// as the machine has, up to a few), and its mesh is the same whatever
+// their number; one that goes wrong, or whose faces name points read
+// after them, is read again in one (in_blocchi, when given, says which).
 Maglia leggi_obj(const unsigned char *dati, std::size_t n, int cartella,
-                 flusso::Avanzamento &avanzamento);
+                 flusso::Avanzamento &avanzamento, unsigned fili = 0,
+                 bool *in_blocchi = nullptr);
 
 }  // namespace lettore
 

@@ -28,6 +28,7 @@
 #include "invio.h"
 #include "lettore.h"
 #include "lettura.h"
+#include "lettura_obj.h"
 #include "lettura_propria.h"
 #include "lettura_stl.h"
 #include "maglia.h"
@@ -840,6 +841,7 @@ void stessa_maglia(const Letta &a, const Letta &b, const std::string &nome) {
   EXPECT_EQ(a.m.angoli, b.m.angoli);
   EXPECT_EQ(a.m.inizi, b.m.inizi);
   EXPECT_EQ(a.m.colori, b.m.colori);
+  EXPECT_EQ(a.m.colori_punti, b.m.colori_punti);
   EXPECT_EQ(a.m.facce_scartate, b.m.facce_scartate);
   EXPECT_EQ(a.m.saldata, b.m.saldata);
   std::vector<unsigned char> flussi[2];
@@ -1133,6 +1135,151 @@ TEST(LetturaObj, IMaterialiColoranoLeFacceCheLiUsano) {
                   "usemtl grigio\n" + FACCE_OBJ,
               "obj", fd),
         a, "point colours win over materials");
+  }
+  close(fd);
+  fs::remove_all(cartella);
+}
+
+Letta leggi_obj_con(const std::string &byte, unsigned fili, int cartella,
+                    bool *in_blocchi = nullptr) {
+  flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+  Letta r;
+  try {
+    r.m = lettore::leggi_obj(
+        reinterpret_cast<const unsigned char *>(byte.data()), byte.size(),
+        cartella, avanzamento, fili, in_blocchi);
+    r.letta = true;
+  } catch (const lettore::ErroreFile &e) {
+    r.errore = e.what();
+  }
+  return r;
+}
+
+// A sphere's rings as an OBJ file, each ring's points, normals and faces
+// one after another, so that faces name what blocks before them read:
+// every form of corner, negative indices, a point named with a second
+// normal now and then, objects and groups, materials from a library,
+// points and lines, joined lines, comments, a byte-order mark; with
+// colours, every point has one, on the scale of its object.
+std::string sfera_obj(int paralleli, int meridiani, bool colori) {
+  std::string s = "\xEF\xBB\xBF# a sphere\nmtllib materiali.mtl\nvt 0 0\n";
+  char riga[160];
+  int facce = 0;
+  const char *const MATERIALI[] = {"rosso", "blu", "nessuno"};
+  for (int i = 0; i <= paralleli; ++i) {
+    if (i % 7 == 0) s += "o strato " + std::to_string(i) + "\n";
+    if (i % 5 == 0) s += "g gruppo\n";
+    for (int j = 0; j < meridiani; ++j) {
+      const double t = M_PI * i / paralleli, f = 2 * M_PI * j / meridiani;
+      const double x = std::sin(t) * std::cos(f), y = std::sin(t) * std::sin(f),
+                   z = std::cos(t);
+      std::snprintf(riga, sizeof riga, "v %.9g %s%.9g %.9g", x,
+                    j % 13 == 0 ? "\\\n " : "", y, z);
+      s += riga;
+      // Each object's colours on a scale of its own, 0 to 255 or 0 to 1.
+      if (colori && i / 7 % 2 == 0) {
+        std::snprintf(riga, sizeof riga, " %d %d %d", (i * 7) % 256,
+                      (j * 3) % 256, 128);
+        s += riga;
+      } else if (colori) {
+        std::snprintf(riga, sizeof riga, " %.3f %.3f 0.5", i / 60.0, j / 80.0);
+        s += riga;
+      }
+      std::snprintf(riga, sizeof riga, "\nvn %.6g %.6g %.6g\n", x, y, z);
+      s += riga;
+    }
+    if (i == 0) continue;
+    // The points and normals of rings i - 1 and i, counted from 1.
+    auto punto = [&](int a, int j) {
+      return a * meridiani + j % meridiani + 1;
+    };
+    const int letti = (i + 1) * meridiani;
+    for (int j = 0; j < meridiani; ++j) {
+      if (facce % 50 == 0)
+        s += std::string("usemtl ") + MATERIALI[facce / 50 % 3] + "\n";
+      const int q[4] = {punto(i - 1, j), punto(i, j), punto(i, j + 1),
+                        punto(i - 1, j + 1)};
+      s += "f";
+      for (int k = 0; k < 4; ++k) {
+        const int v = q[k], n = facce % 17 == 0 && k == 1 ? v + 1 : v;
+        switch ((facce + k) % 5) {
+          case 0:
+            std::snprintf(riga, sizeof riga, " %d", v);
+            break;
+          case 1:
+            std::snprintf(riga, sizeof riga, " %d//%d", v, n);
+            break;
+          case 2:
+            std::snprintf(riga, sizeof riga, " %d/1/%d", v, n);
+            break;
+          case 3:
+            std::snprintf(riga, sizeof riga, " %d//%d", v - letti - 1,
+                          n - letti - 1);
+            break;
+          default:
+            std::snprintf(riga, sizeof riga, " %d/-1", v - letti - 1);
+        }
+        s += riga;
+      }
+      s += facce % 11 == 0 ? " # a quad\n" : "\n";
+      if (facce % 23 == 0)
+        s += "l " + std::to_string(q[0]) + " " + std::to_string(q[1]) + "\n";
+      if (facce % 29 == 0)
+        s += "f " + std::to_string(q[0]) + " " + std::to_string(q[2]) + "\n";
+      ++facce;
+    }
+  }
+  return s;
+}
+
+// An OBJ read in blocks, each on a thread of its own, gives what it
+// gives read in one, whatever the number of blocks, and where it goes
+// wrong the same words.
+TEST(LetturaObj, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
+  const fs::path cartella = fs::temp_directory_path() /
+                            ("curvalia_obj_fili_" + std::to_string(::getpid()));
+  fs::create_directories(cartella);
+  std::ofstream(cartella / "materiali.mtl")
+      << "newmtl rosso\nKd 1 0 0\nnewmtl blu\nKd 0 0 1\n";
+  const int fd = open(cartella.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string sfera = sfera_obj(60, 80, false);
+  std::string guasta = sfera;
+  guasta.replace(guasta.find("\nf ", guasta.size() * 3 / 4) + 3, 1, "x");
+  // Whether the blocks make the mesh, or the file is read again in one.
+  const struct {
+    const char *nome;
+    std::string testo;
+    bool in_blocchi;
+  } casi[] = {
+      {"normals, materials, groups", sfera, true},
+      {"every point with a colour", sfera_obj(60, 80, true), true},
+      {"a face that names points read after it", "f 1 2 3\n" + sfera, false},
+      {"a misspelt corner late in the file", guasta, false},
+      {"no faces, only points and lines",
+       "v 0 0 0\nv 1 0 0\nl 1 2\n" + std::string(1 << 16, '\n') + "p 1\n",
+       true},
+  };
+  for (const auto &c : casi) {
+    const Letta uno = leggi_obj_con(c.testo, 1, fd);
+    for (unsigned fili : {2u, 3u, 7u}) {
+      const std::string nome =
+          std::string(c.nome) + ", " + std::to_string(fili) + " threads";
+      bool in_blocchi = !c.in_blocchi;
+      const Letta piu = leggi_obj_con(c.testo, fili, fd, &in_blocchi);
+      EXPECT_EQ(in_blocchi, c.in_blocchi) << nome;
+      if (!uno.letta) {
+        EXPECT_FALSE(piu.letta) << nome;
+        EXPECT_EQ(piu.errore, uno.errore) << nome;
+        continue;
+      }
+      stessa_maglia(uno, piu, nome);
+    }
+    std::printf("%-45s %s\n", c.nome,
+                uno.letta ? (std::to_string(uno.m.nfacce()) + " faces, " +
+                             std::to_string(uno.m.npunti()) + " points")
+                                .c_str()
+                          : uno.errore.c_str());
   }
   close(fd);
   fs::remove_all(cartella);
