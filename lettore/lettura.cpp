@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "accesso.h"
+#include "accesso_libreria.h"
 #include "geometria.h"
 #include "lettura_propria.h"
 #include "parametri.h"
@@ -497,29 +497,8 @@ const aiScene *leggi_con_accesso(Assimp::Importer &importatore,
 
 }  // namespace
 
-Maglia leggi_aperto(int fd, int cartella, const char *nome,
-                    flusso::Avanzamento &avanzamento) {
-  const std::vector<unsigned char> dati = contenuto(fd);
-  return leggi_principale(dati.data(), dati.size(), nome, cartella,
-                          avanzamento);
-}
-
-Maglia leggi_byte(const unsigned char *dati, std::size_t n,
-                  const char *estensione, flusso::Avanzamento &avanzamento) {
-  const std::string nome = std::string("memoria") +
-                           (estensione && *estensione ? "." : "") +
-                           (estensione ? estensione : "");
-  return leggi_principale(dati, n, nome.c_str(), -1, avanzamento);
-}
-
-Maglia leggi_principale(const unsigned char *dati, std::size_t n,
-                        const char *nome, int cartella,
-                        flusso::Avanzamento &avanzamento) {
-  avanzamento.segna(flusso::FASE_LETTURA, 0);
-  const Formato formato = formato_di(dati, n, estensione_di(nome));
-  if (formato != FORMATO_ALTRO)
-    return leggi_proprio(formato, dati, n, cartella, avanzamento);
-  return leggi_libreria(dati, n, nome, cartella, avanzamento);
+bool legge_ogni_formato() {
+  return true;
 }
 
 Maglia leggi_libreria(const unsigned char *dati, std::size_t n,

@@ -45,6 +45,18 @@ Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
 // goes on beside the stages after the reading.
 void fine_liberazione();
 
+// The reader is two programs: curvalia-lettore, which reads the formats
+// of its own and starts without loading the library, and this one beside
+// it, the same linked with the library, which reads every format. The
+// first hands a file of the library's formats to the second before it
+// reads a byte of it.
+constexpr char LETTORE_LIBRERIA[] = "curvalia-lettore-libreria";
+// Whether this program is linked with the library.
+bool legge_ogni_formato();
+// Whether the file open on fd, named nome, may be of a format that only
+// the library reads: by its name's extension, else by its first bytes.
+bool serve_la_libreria(int fd, const char *nome);
+
 }  // namespace lettore
 
 #endif

@@ -20,6 +20,7 @@
 #include "confino.h"
 #include "flusso.h"
 #include "lettore.h"
+#include "lettura.h"
 #include "scrittura.h"
 
 namespace {
@@ -72,6 +73,22 @@ int cartella_data() {
   return -1;
 }
 
+// The same command line to the reader beside this one that reads every
+// format, before either is confined; should it not start, this one goes
+// on and says why the file is not read.
+void al_lettore_della_libreria(char **argv) {
+  char percorso[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", percorso, sizeof percorso - 1);
+  if (n <= 0) return;
+  percorso[n] = '\0';
+  char *barra = std::strrchr(percorso, '/');
+  const std::size_t nome = sizeof lettore::LETTORE_LIBRERIA;
+  if (!barra || std::size_t(barra + 1 - percorso) + nome > sizeof percorso)
+    return;
+  std::memcpy(barra + 1, lettore::LETTORE_LIBRERIA, nome);
+  execv(percorso, argv);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -95,6 +112,9 @@ int main(int argc, char **argv) {
   const int cartella = cartella_data();
   // Nothing the viewer did not mean to hand over stays open.
   close_range(FD_CARTELLA + 1, UINT_MAX, 0);
+  if (!lettore::legge_ogni_formato() &&
+      lettore::serve_la_libreria(STDIN_FILENO, nome))
+    al_lettore_della_libreria(argv);
   lettore::confina(cartella, verboso);
   return lettore::leggi_file(STDIN_FILENO, cartella, nome, scrivi_tutto);
 }

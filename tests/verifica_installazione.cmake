@@ -106,9 +106,11 @@ endforeach()
 # The reader, where the installed viewer looks for it: started on a file
 # with no display, the viewer starts its reader before GLUT gives up, and
 # says so only when it finds none.
-if(NOT EXISTS "${PREFISSO}/libexec/curvalia/curvalia-lettore")
-  message(FATAL_ERROR "libexec/curvalia/curvalia-lettore not installed")
-endif()
+foreach(lettore curvalia-lettore curvalia-lettore-libreria)
+  if(NOT EXISTS "${PREFISSO}/libexec/curvalia/${lettore}")
+    message(FATAL_ERROR "libexec/curvalia/${lettore} not installed")
+  endif()
+endforeach()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY
                         "${PREFISSO}/bin/curvalia" "${MANUALE}"
                 ERROR_VARIABLE detto OUTPUT_QUIET RESULT_VARIABLE esito)

@@ -1,0 +1,74 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "accesso.h"
+#include "lettura.h"
+#include "lettura_off.h"
+#include "lettura_ply.h"
+#include "lettura_propria.h"
+
+namespace lettore {
+
+namespace {
+
+// The bytes of a file's start that choose its format where its name does
+// not: its first word.
+constexpr std::size_t BYTE_INIZIO = 1 << 16;
+
+}  // namespace
+
+Maglia leggi_aperto(int fd, int cartella, const char *nome,
+                    flusso::Avanzamento &avanzamento) {
+  const std::vector<unsigned char> dati = contenuto(fd);
+  return leggi_principale(dati.data(), dati.size(), nome, cartella,
+                          avanzamento);
+}
+
+Maglia leggi_byte(const unsigned char *dati, std::size_t n,
+                  const char *estensione, flusso::Avanzamento &avanzamento) {
+  const std::string nome = std::string("memoria") +
+                           (estensione && *estensione ? "." : "") +
+                           (estensione ? estensione : "");
+  return leggi_principale(dati, n, nome.c_str(), -1, avanzamento);
+}
+
+Maglia leggi_principale(const unsigned char *dati, std::size_t n,
+                        const char *nome, int cartella,
+                        flusso::Avanzamento &avanzamento) {
+  avanzamento.segna(flusso::FASE_LETTURA, 0);
+  const Formato formato = formato_di(dati, n, estensione_di(nome));
+  if (formato != FORMATO_ALTRO)
+    return leggi_proprio(formato, dati, n, cartella, avanzamento);
+  if (!legge_ogni_formato())
+    throw ErroreFile("internal error: the library's formats are read by " +
+                     std::string(LETTORE_LIBRERIA) + ", not by this reader");
+  return leggi_libreria(dati, n, nome, cartella, avanzamento);
+}
+
+bool serve_la_libreria(int fd, const char *nome) {
+  const char *estensione = estensione_di(nome);
+  // A name's extension of ours is read by a reader of ours, whatever the
+  // bytes.
+  if (formato_di(nullptr, 0, estensione) != FORMATO_ALTRO) return false;
+  std::vector<unsigned char> inizio(BYTE_INIZIO);
+  ssize_t n;
+  do {
+    n = pread(fd, inizio.data(), inizio.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return true;
+  inizio.resize(std::size_t(n));
+  if (inizia_come_ply(inizio.data(), inizio.size()) && inizio.size() > 3)
+    return false;
+  // An OFF keyword is told for sure only in a file read whole here: a
+  // first word cut where the start ends, or after a start of comments,
+  // goes to the reader that reads every format.
+  struct stat st;
+  return fstat(fd, &st) != 0 || std::size_t(st.st_size) != inizio.size() ||
+         formato_di(inizio.data(), inizio.size(), estensione) == FORMATO_ALTRO;
+}
+
+}  // namespace lettore
