@@ -7,8 +7,6 @@
 
 #include "accesso.h"
 #include "lettura.h"
-#include "lettura_off.h"
-#include "lettura_ply.h"
 #include "lettura_propria.h"
 
 namespace lettore {
@@ -61,14 +59,14 @@ bool serve_la_libreria(int fd, const char *nome) {
   } while (n < 0 && errno == EINTR);
   if (n < 0) return true;
   inizio.resize(std::size_t(n));
-  if (inizia_come_ply(inizio.data(), inizio.size()) && inizio.size() > 3)
-    return false;
-  // An OFF keyword is told for sure only in a file read whole here: a
-  // first word cut where the start ends, or after a start of comments,
-  // goes to the reader that reads every format.
   struct stat st;
-  return fstat(fd, &st) != 0 || std::size_t(st.st_size) != inizio.size() ||
-         formato_di(inizio.data(), inizio.size(), estensione) == FORMATO_ALTRO;
+  if (fstat(fd, &st) != 0) return true;
+  // Where the file goes on past its start, the start up to its last line
+  // end: its first word is then the whole file's, not cut short.
+  std::size_t visti = inizio.size();
+  if (std::size_t(st.st_size) != visti)
+    while (visti > 0 && inizio[visti - 1] != '\n') --visti;
+  return formato_di(inizio.data(), visti, estensione) == FORMATO_ALTRO;
 }
 
 }  // namespace lettore

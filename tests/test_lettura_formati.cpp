@@ -1408,6 +1408,51 @@ TEST(LetturaFormati, IlContenutoScegliePrimaDellEstensione) {
   EXPECT_EQ(lettore::estensione_di(".nascosto"), nullptr);
 }
 
+// The reader that does not load the library hands a file on to the one
+// that does only where the file may be of the library's formats: never
+// one of ours, and one of ours when in doubt only when its sibling,
+// which reads every format, reads it as such.
+TEST(LetturaFormati, AlLettoreDellaLibreriaVaSoloCioCheLaLibreriaLegge) {
+  const std::string off =
+      std::string("OFF\n5 2 0\n") + PUNTI_PIRAMIDE + FACCE_TESTO;
+  std::string commenti;
+  while (commenti.size() < (1 << 17)) commenti += "# a long comment\n";
+  // A first word that the start read first cuts short, to OFF.
+  std::string tagliata = "#";
+  tagliata += std::string((1 << 16) - 5, ' ') + "\nOFFICE\n";
+  const struct {
+    const char *nome;
+    std::string byte;
+    bool libreria;
+  } casi[] = {
+      {"x.3ds", "ply\n", false},
+      {"x.PLY", "", false},
+      {"x.Stl", "solid\n", false},
+      {"x.obj", "v 0 0 0\n", false},
+      {"x.3ds", "3DS bytes", true},
+      {"x", "", true},
+      {"x.gltf", "ply\nformat ascii 1.0\n" + commenti, false},
+      {"x.dat", off, false},
+      {"x.dat", off + commenti, false},
+      {"x.dat", "OF", true},
+      {"x.dat", commenti + off, true},
+      {"x.dat", "OFFICE" + commenti, true},
+      {"x.dat", tagliata, true},
+  };
+  const fs::path file = fs::temp_directory_path() /
+                        ("curvalia_formato_" + std::to_string(::getpid()));
+  for (const auto &c : casi) {
+    std::ofstream(file, std::ios::binary) << c.byte;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(lettore::serve_la_libreria(fd, c.nome), c.libreria)
+        << c.nome << ", " << c.byte.size()
+        << " bytes: " << c.byte.substr(0, 12);
+    close(fd);
+  }
+  fs::remove(file);
+}
+
 // ---- Broken files: one line each, saying what and where.
 
 std::string off_con_facce(const std::string &facce) {
