@@ -212,7 +212,7 @@ struct Avanti {
 
 // The statements of a piece of a file that the pieces after it count on.
 struct Conti {
-  std::size_t punti = 0, normali = 0;
+  std::size_t punti = 0, normali = 0, facce = 0;
 };
 
 class LettoreObj {
@@ -223,16 +223,22 @@ class LettoreObj {
   // A block of the file, from a line's start to just after a line's end,
   // read on a thread of its own after the points and normals of the
   // blocks before it (prima): its points, normals and faces are kept as
-  // they are to be taken in; the files it names are not read.
+  // they are to be taken in, in room made for as many as it has (propri);
+  // the files it names are not read.
   LettoreObj(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a,
-             bool primo, const Conti &prima)
+             bool primo, const Conti &prima, const Conti &propri)
       : righe_(dati, n, primo),
         cartella_(-1),
         percento_(a, dati, n),
         in_blocco_(true),
         segna_(primo),
         npunti_(prima.punti),
-        normali_prima_(prima.normali) {}
+        normali_prima_(prima.normali) {
+    m_.posizioni.reserve(3 * propri.punti);
+    m_.inizi.reserve(propri.facce + 1);
+    // Most faces are triangles; more corners grow the room.
+    m_.angoli.reserve(3 * propri.facce);
+  }
 
   Maglia leggi();
   // What leggi does in two: its statements read, then the mesh made.
@@ -607,6 +613,8 @@ Conti conta(const unsigned char *dati, std::size_t n, bool primo) {
       ++c.punti;
     else if (w == "vn")
       ++c.normali;
+    else if (w == "f" || w == "fo")
+      ++c.facce;
     r.prossima_riga();
   }
   return c;
@@ -709,21 +717,20 @@ bool a_blocchi(const unsigned char *dati, std::size_t n,
   tagli.push_back(fine);
   const std::size_t nb = tagli.size() - 1;
   if (nb < 2) return false;
-  std::vector<Conti> prima(nb);
+  std::vector<Conti> propri(nb), prima(nb);
   std::vector<LettoreObj> blocchi;
   try {
-    in_parallelo(nb - 1, [&](std::size_t i) {
-      prima[i + 1] =
-          conta(tagli[i], std::size_t(tagli[i + 1] - tagli[i]), i == 0);
+    in_parallelo(nb, [&](std::size_t i) {
+      propri[i] = conta(tagli[i], std::size_t(tagli[i + 1] - tagli[i]), i == 0);
     });
     for (std::size_t i = 1; i < nb; ++i) {
-      prima[i].punti += prima[i - 1].punti;
-      prima[i].normali += prima[i - 1].normali;
+      prima[i].punti = prima[i - 1].punti + propri[i - 1].punti;
+      prima[i].normali = prima[i - 1].normali + propri[i - 1].normali;
     }
     blocchi.reserve(nb);
     for (std::size_t i = 0; i < nb; ++i)
       blocchi.emplace_back(tagli[i], std::size_t(tagli[i + 1] - tagli[i]),
-                           avanzamento, i == 0, prima[i]);
+                           avanzamento, i == 0, prima[i], propri[i]);
     in_parallelo(nb, [&](std::size_t i) { blocchi[i].leggi_righe(); });
   } catch (const ErroreFile &) {
     return false;

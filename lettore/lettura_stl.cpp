@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -238,18 +239,28 @@ void LettoreStlBinario::a_blocchi(unsigned fili) {
   }
   std::vector<std::vector<std::uint32_t>> mappe;
   const std::size_t n = unisci_blocchi(punti, fili, mappe, m_.posizioni);
+  // Most files colour no facet: each block tells, and they are gone
+  // through one by one only where one does.
+  std::vector<unsigned char> colorati(fili, 0);
   in_parallelo(fili, [&](std::size_t i) {
     const BloccoBinario &b = blocchi[i];
     for (std::size_t c = 3 * b.da; c < 3 * b.a; ++c)
       m_.angoli[c] = mappe[i][m_.angoli[c]];
-    for (std::size_t f = b.da; f < b.a; ++f)
+    bool colorato = magics_;
+    for (std::size_t f = b.da; f < b.a; ++f) {
       m_.inizi[f + 1] = static_cast<std::uint32_t>(3 * (f + 1));
+      colorato = colorato || (in_ordine<std::uint16_t>(
+                                  record(f) + SCARTO_ATTRIBUTO, false) &
+                              BIT_COLORE);
+    }
+    colorati[i] = colorato;
   });
   blocchi.clear();
   normali_in_parallelo(m_, n, fili, [this](std::size_t f, V3 &normale) {
     return normale_facet(f, normale);
   });
-  for (std::size_t f = 0; f < facet_; ++f) colore(f);
+  if (std::find(colorati.begin(), colorati.end(), 1) != colorati.end())
+    for (std::size_t f = 0; f < facet_; ++f) colore(f);
   m_.saldata = true;
 }
 
