@@ -11,9 +11,11 @@
 // The declared centre of slot 1, 2 or 3 for the window's size now
 // (screen_width, screen_height): a row along x beside slot 0, at the
 // height of slot 0's centre, where the window is wide enough; otherwise
-// slot 3 behind and above slot 0. Far enough apart that no two objects nor
-// their shadows meet whatever their turn, and all of them in view at
-// start, in any window from 400 x 300 up.
+// slot 3 behind and above slot 0; in a window much taller than wide, all
+// three above it and further back. Far enough apart that no two objects
+// nor their shadows meet, nor any object shows over another, whatever
+// their turn, and all of them in view at start, in any window from
+// 400 x 300 up, however tall.
 void posizione_slot(int slot, double centro[3]);
 
 // The palette letter of every face of slot 1, 2 or 3 when its file gives no
