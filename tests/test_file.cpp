@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
@@ -214,6 +216,15 @@ TEST_F(File, QuattroOggettiInVistaDistintiSopraLeLoroOmbre) {
   resize(1000, 660);
 }
 
+// Until the X server has given the window its new size and GLUT has
+// handed it to resize, for a few seconds at most.
+void attendi_finestra(int w, int h) {
+  for (int i = 0; i < 1000 && (screen_width != w || screen_height != h); i++) {
+    pompa_eventi(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // A real window given each shape by GLUT's reshape: with three files the
 // four objects, as each frame draws them, show inside the window and
 // apart from each other.
@@ -223,8 +234,7 @@ TEST_F(File, NellaFinestraRidimensionataOggettiSeparati) {
     const int w = f[0], h = f[1];
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     glutReshapeWindow(w, h);
-    for (int i = 0; i < 200 && (screen_width != w || screen_height != h); i++)
-      pompa_eventi(1);
+    attendi_finestra(w, h);
     ASSERT_EQ(screen_width, w);
     ASSERT_EQ(screen_height, h);
     for (int slot = 1; slot < MAX_POLIEDRI; slot++)
@@ -252,8 +262,7 @@ TEST_F(File, NellaFinestraRidimensionataOggettiSeparati) {
     for (int i = 0; i < MAX_POLIEDRI; i++) ElencoPoliedri[i].nfacce = facce[i];
   }
   glutReshapeWindow(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
-  for (int i = 0; i < 200 && screen_width != LARGHEZZA_FINESTRA; i++)
-    pompa_eventi(1);
+  attendi_finestra(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
   glutReshapeFunc([](int, int) {});
 }
 
@@ -421,20 +430,37 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
   ettagono.facce.clear();
   for (std::uint32_t k = 1; k + 1 < 7; k++)
     ettagono.facce.push_back(prova::faccia({0, k, k + 1}));
+  // A square kept and a pentagon cut into three: four faces, not all of
+  // them triangles, from the file's two.
+  prova::SuperficieProva misto = poligono(4);
+  for (const prova::PuntoProva &p : poligono(5).punti) misto.punti.push_back(p);
+  for (std::uint32_t k = 1; k + 1 < 5; k++)
+    misto.facce.push_back(prova::faccia({4, 4 + k, 5 + k}));
+  misto = prova::come_nel_file(misto);
+  misto.facce_file = 2;
   const CasoRiga casi[] = {
       {prova::cubo(), "curvalia: slot 1: cubo.off: 8 points, 6 faces\n"},
       {prova::piena(),
        "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; simplified "
        "to 3000 points, 4000 faces, error 0.2 %\n"},
+      // What the store cut, said of the file's faces; the points the
+      // split at the creases adds are not the user's concern.
       {ettagono,
-       "curvalia: slot 1: cubo.off: 7 points, 1 face; declared as 7 points, "
-       "5 faces\n"},
-      {con_conti(prova::cubo(), 1280, 328, 320, 0, 0),
-       "curvalia: slot 1: cubo.off: 1280 points (328 once merged), 320 "
-       "faces; declared as 8 points, 6 faces\n"},
+       "curvalia: slot 1: cubo.off: 7 points, 1 face (cut into 5 "
+       "triangles)\n"},
+      {misto,
+       "curvalia: slot 1: cubo.off: 9 points, 2 faces (4 once some are cut "
+       "into triangles)\n"},
+      {con_conti(prova::cubo(), 24, 8, 6, 0, 0),
+       "curvalia: slot 1: cubo.off: 24 points (8 once merged), 6 faces\n"},
       {con_conti(prova::cubo(), 8, 8, 6, 1, 2),
-       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 1 face named a colour "
-       "map the file lacks; 2 faces of 1 or 2 corners skipped\n"},
+       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 1 face gives a "
+       "colour index and no colour map: it takes the object's colour; 2 "
+       "faces of 1 or 2 corners skipped\n"},
+      {con_conti(prova::cubo(), 8, 8, 6, 20, 1),
+       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 20 faces give a "
+       "colour index and no colour map: they take the object's colour; 1 "
+       "face of 1 or 2 corners skipped\n"},
       // Drawn whole, the store's proxy is named only where it is not the
       // file.
       {prova::cubo(), "curvalia: slot 1: cubo.off: 8 points, 6 faces\n", true},
@@ -443,8 +469,8 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
        "the store holds 3000 points, 4000 faces, error 0.2 %\n",
        true},
       {ettagono,
-       "curvalia: slot 1: cubo.off: 7 points, 1 face; drawn whole, the store "
-       "holds 7 points, 5 faces\n",
+       "curvalia: slot 1: cubo.off: 7 points, 1 face (cut into 5 "
+       "triangles)\n",
        true},
       {prova::piena(),
        "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; not drawn "
