@@ -290,16 +290,32 @@ const char *facce_o_faccia(int n) {
   return n == 1 ? "face" : "faces";
 }
 
-// What the store holds of a surface drawn whole, when it is not the file.
+bool tutti_triangoli(const flusso::SuperficieLetta &s) {
+  for (int f = 0; f < s.nfacce; f++)
+    if (s.facce[f].nvertici != 3) return false;
+  return true;
+}
+
+// Said of the file's faces when the store holds them cut, and only cut:
+// the points a split at the creases adds are no news to the user, the
+// file's are given.
+void riferisci_tagli(char *testo, std::size_t d, int &usato,
+                     const flusso::SuperficieLetta &s) {
+  if (s.semplificata != 0 || s.nfacce <= s.facce_file) return;
+  if (tutti_triangoli(s))
+    aggiungi(testo, d, usato, " (cut into %d triangles)", s.nfacce);
+  else
+    aggiungi(testo, d, usato, " (%d once some are cut into triangles)",
+             s.nfacce);
+}
+
+// What the store holds of a surface drawn whole, when it is simplified.
 void riferisci_proxy(char *testo, std::size_t d, int &usato,
                      const flusso::SuperficieLetta &s) {
   if (s.semplificata != 0)
     aggiungi(testo, d, usato,
              "; drawn whole, the store holds %d points, %d %s, error %.1f %%",
              s.npunti, s.nfacce, facce_o_faccia(s.nfacce), 100.0 * s.errore);
-  else if (s.nfacce != s.facce_file)
-    aggiungi(testo, d, usato, "; drawn whole, the store holds %d points, %d %s",
-             s.npunti, s.nfacce, facce_o_faccia(s.nfacce));
 }
 
 // What is drawn of a surface drawn from the store, and why, when the
@@ -313,11 +329,20 @@ void riferisci_dichiarata(char *testo, std::size_t d, int &usato,
     aggiungi(testo, d, usato,
              "; simplified to %d points, %d faces, error %.1f %%", s.npunti,
              s.nfacce, 100.0 * s.errore);
-  else if (s.nfacce != s.facce_file)
-    // Faces no builder takes were triangulated. The points a split at the
-    // creases adds alone are no news to the user: the file's are given.
-    aggiungi(testo, d, usato, "; declared as %d points, %d %s", s.npunti,
-             s.nfacce, facce_o_faccia(s.nfacce));
+}
+
+// Faces whose colour is an index into a colour map the file does not
+// hold, in the words of what the user sees of them.
+void riferisci_indici(char *testo, std::size_t d, int &usato, int n) {
+  if (n == 1)
+    aggiungi(testo, d, usato,
+             "; 1 face gives a colour index and no colour map: it takes the "
+             "object's colour");
+  else if (n > 1)
+    aggiungi(testo, d, usato,
+             "; %d faces give a colour index and no colour map: they take "
+             "the object's colour",
+             n);
 }
 
 }  // namespace
@@ -329,7 +354,8 @@ void riassunto_superficie(const flusso::SuperficieLetta &superficie,
   if (d == 0) return;
   testo[0] = '\0';
   int usato = 0;
-  // The file's own counts first, then what the slot was declared with.
+  // What the file holds first, then what the store holds where it is not
+  // the file.
   if (s.punti_grezzi > s.punti_file)
     aggiungi(testo, d, usato, "%d points (%d once merged)", s.punti_grezzi,
              s.punti_file);
@@ -337,13 +363,12 @@ void riassunto_superficie(const flusso::SuperficieLetta &superficie,
     aggiungi(testo, d, usato, "%d points", s.punti_file);
   aggiungi(testo, d, usato, ", %d %s", s.facce_file,
            facce_o_faccia(s.facce_file));
+  riferisci_tagli(testo, d, usato, s);
   if (intera)
     riferisci_proxy(testo, d, usato, s);
   else
     riferisci_dichiarata(testo, d, usato, s, non_intera);
-  if (s.facce_mappa > 0)
-    aggiungi(testo, d, usato, "; %d %s named a colour map the file lacks",
-             s.facce_mappa, facce_o_faccia(s.facce_mappa));
+  riferisci_indici(testo, d, usato, s.facce_mappa);
   if (s.facce_scartate > 0)
     aggiungi(testo, d, usato, "; %d %s of 1 or 2 corners skipped",
              s.facce_scartate, facce_o_faccia(s.facce_scartate));
