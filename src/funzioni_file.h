@@ -45,11 +45,11 @@ void componi_riga_slot(char *riga, std::size_t dimensione, int slot,
 
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held (its points as written and once merged, its
-// faces), whether it is drawn whole (intera) and what the store holds of
-// it when that is not the file, or why it is not drawn whole (non_intera,
-// "" when its reader sent no whole surface) and what the slot was
-// declared with when it was simplified or triangulated, and the faces
-// that named a colour map the file lacks or had 1 or 2 corners.
+// faces and the triangles the store cut them into), whether it is drawn
+// whole (intera) and what the store holds of it when it was simplified,
+// or why it is not drawn whole (non_intera, "" when its reader sent no
+// whole surface) and what it was simplified to, and the faces that gave
+// a colour index and no colour map or had 1 or 2 corners.
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie,
                           bool intera, const char *non_intera);
