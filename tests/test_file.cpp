@@ -477,6 +477,10 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
        "whole: its 900 MiB are more than its share of 682 MiB; simplified to "
        "3000 points, 4000 faces, error 0.2 %\n",
        false, "its 900 MiB are more than its share of 682 MiB"},
+      {ettagono,
+       "curvalia: slot 1: cubo.off: 7 points, 1 face (cut into 5 "
+       "triangles); not drawn whole: its reader took longer than 30 s\n",
+       false, "its reader took longer than 30 s"},
   };
   for (const CasoRiga &c : casi) {
     decodifica(c.superficie);
