@@ -231,13 +231,10 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       g.spigoli.insert(g.spigoli.end(),
                        {g.triangoli[i + k], g.triangoli[i + (k + 1) % 3]});
   const std::size_t ntriangoli = g.triangoli.size() / 3;
-  g.testata = {u32(punti.size()),
-               u32(ntriangoli),
-               u32(3 * ntriangoli),
-               colori ? 1u : 0u,
-               u32(senza),
-               u32(3 * senza),
-               0u};
+  g.testata = {u32(punti.size()), u32(ntriangoli), u32(3 * ntriangoli),
+               colori ? 1u : 0u, u32(senza), u32(3 * senza),
+               // Open or closed as the whole surface it stands for.
+               w.testata.segni & flusso::SEGNO_APERTA};
   return g;
 }
 
@@ -251,6 +248,7 @@ flusso::InteraDaInviare da_inviare(const Intera &w) {
 Intera intera_di(Maglia m, const Cornice &cornice) {
   // Its sides gathered once for both stages that walk them.
   LatiRaccolti lati = raccogli_lati(m);
+  const std::uint32_t segni = aperta(lati) ? flusso::SEGNO_APERTA : 0u;
   orienta_dentro(m, lati);
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
   dividi_pieghe(m, true, std::move(lati));
@@ -274,7 +272,7 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
                w.senza_colore.empty() ? 0u : 1u,
                u32(triangoli_senza),
                u32(spigoli_senza),
-               0u};
+               segni};
   return w;
 }
 

@@ -29,7 +29,8 @@ struct Intera {
 // its creases and where its colour changes, every face cut into
 // triangles (a fan for a face kept whole, the ear clipping's triangles
 // for a face cut) and every face's own outline its edges; the triangles
-// and edges of faces without colour first.
+// and edges of faces without colour first. Its head says SEGNO_APERTA
+// when some side of the welded faces runs along no other face.
 Intera intera_di(Maglia m, const Cornice &cornice);
 
 // The coarser level of w: at most flusso::MAX_TRIANGOLI_GROSSOLANA of its

@@ -2190,10 +2190,10 @@ std::string torre(const char *formato) {
   } else if (f == "stl") {
     t << "solid torre\n";
     for (const auto &q : TORRE_FACCE)
-      for (int meta : {0, 2}) {
+      for (int meta : {0, 1}) {
         t << "facet normal 0 0 0\nouter loop\n";
         for (int k : {0, meta + 1, meta + 2}) {
-          const double *p = TORRE_PUNTI[q[k % 4]];
+          const double *p = TORRE_PUNTI[q[k]];
           t << "vertex " << p[0] << " " << p[1] << " " << p[2] << "\n";
         }
         t << "endloop\nendfacet\n";
@@ -2207,9 +2207,9 @@ std::string torre(const char *formato) {
         << p[2] << "</z></coordinates></vertex>";
     t << "</vertices><volume>";
     for (const auto &q : TORRE_FACCE)
-      for (int meta : {0, 2})
+      for (int meta : {0, 1})
         t << "<triangle><v1>" << q[0] << "</v1><v2>" << q[meta + 1]
-          << "</v2><v3>" << q[(meta + 2) % 4] << "</v3></triangle>";
+          << "</v2><v3>" << q[meta + 2] << "</v3></triangle>";
     t << "</volume></mesh></object></amf>\n";
   }
   return t.str();
@@ -2302,6 +2302,56 @@ TEST(Lettore, RaddrizzareÈUnGiroCheLAsseNominatoPortaInAlto) {
       EXPECT_EQ(p(5).z, 1);
       EXPECT_EQ(p(5).y, 0);
     }
+  }
+}
+
+// ---- Open surfaces.
+
+// A terrain of n x n squares on y = 0, written as its makers write it:
+// wound counter-clockwise seen from above, its up.
+std::string terreno(int n) {
+  std::ostringstream t;
+  t << "OFF\n" << (n + 1) * (n + 1) << " " << n * n << " 0\n";
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j)
+      t << j << " " << 0.1 * std::sin(i + 2.0 * j) << " " << i << "\n";
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int a = i * (n + 1) + j;
+      t << "4 " << a << " " << a + n + 1 << " " << a + n + 2 << " " << a + 1
+        << "\n";
+    }
+  return t.str();
+}
+
+// The head of the surface as drawn says whether the file's surface is
+// open: some side of its faces, once welded, runs along no other face.
+TEST(Lettore, UnaSuperficieApertaLoDiceNellaTestata) {
+  const std::string cubo_senza_faccia =
+      "OFF\n8 5 0\n"
+      "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
+      "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n";
+  struct Caso {
+    const char *nome;
+    std::string testo;
+    const char *estensione;
+    bool aperta;
+  } casi[] = {
+      {"a closed cube", CUBO_FUORI, "off", false},
+      {"a cube without a face", cubo_senza_faccia, "off", true},
+      {"a lone triangle", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "off",
+       true},
+      {"a terrain", terreno(6), "off", true},
+      // An STL gives each facet its own corners: closed once welded.
+      {"a closed box in STL", torre("stl"), "stl", false},
+      {"a box in AMF", torre("amf"), "amf", false},
+  };
+  for (const Caso &c : casi) {
+    const Letto r = leggi_testo(c.testo, c.estensione);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    ASSERT_TRUE(r.intera.presente) << c.nome;
+    EXPECT_EQ(r.intera.l.testata.segni, c.aperta ? flusso::SEGNO_APERTA : 0u)
+        << c.nome;
   }
 }
 
