@@ -216,43 +216,65 @@ PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
 
 namespace {
 
-// The simplified triangles name points of the original; each point takes
-// the mean colour of the coloured faces about it, and each new face the
-// mean of its corners that have one. What has none stays SENZA_COLORE.
-std::vector<float> colori_punti(const Maglia &m,
-                                const std::vector<float> &colori_facce) {
-  std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
+// Each simplified triangle of t (on m's points) stands for the faces of m
+// about its corners; it takes the colour of one of them, the one whose
+// centre is nearest its own, never a mean of several: no colour the file
+// does not hold appears, however its pieces of colour meet. A triangle
+// whose nearest face has no colour of its own keeps none (SENZA_COLORE).
+// One pass over m's faces, with memory for the simplified surface alone
+// beside one index for each of m's points.
+void colori_facce(Maglia &r, const Maglia &m, const std::vector<unsigned> &t,
+                  const std::vector<float> &colori) {
+  const std::size_t nt = t.size() / 3;
+  // The simplified triangles about each point they use, as runs.
+  std::vector<std::uint32_t> usato(m.npunti(), NESSUN_PUNTO), inizi{0};
+  for (unsigned a : t)
+    if (usato[a] == NESSUN_PUNTO) {
+      usato[a] = static_cast<std::uint32_t>(inizi.size() - 1);
+      inizi.push_back(0);
+    }
+  for (unsigned a : t) ++inizi[usato[a] + 1];
+  for (std::size_t i = 1; i < inizi.size(); ++i) inizi[i] += inizi[i - 1];
+  std::vector<std::uint32_t> attorno(t.size()),
+      pieni(inizi.begin(), inizi.end() - 1);
+  for (std::size_t c = 0; c < t.size(); ++c)
+    attorno[pieni[usato[t[c]]]++] = static_cast<std::uint32_t>(c / 3);
+  std::vector<double> centri(3 * nt, 0.0), migliore(nt, DBL_MAX);
+  for (std::size_t c = 0; c < t.size(); ++c)
+    for (int k = 0; k < 3; ++k) centri[3 * (c / 3) + k] += m.punto(t[c])[k] / 3;
+  std::vector<std::uint32_t> scelta(nt, NESSUN_PUNTO);
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    if (senza_colore(&colori_facce[3 * f])) continue;
+    double centro[3] = {0, 0, 0};
+    bool misurato = false;
     for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
-      std::uint32_t a = m.faccia(f)[k];
-      for (int j = 0; j < 3; ++j) c[3 * a + j] += colori_facce[3 * f + j];
-      quanti[a] += 1;
+      const std::uint32_t u = usato[m.faccia(f)[k]];
+      if (u == NESSUN_PUNTO) continue;
+      if (!misurato) {
+        for (std::uint32_t j = 0; j < m.nangoli(f); ++j)
+          for (int x = 0; x < 3; ++x)
+            centro[x] += m.punto(m.faccia(f)[j])[x] / m.nangoli(f);
+        misurato = true;
+      }
+      for (std::uint32_t i = inizi[u]; i < inizi[u + 1]; ++i) {
+        const std::uint32_t g = attorno[i];
+        double d = 0;
+        for (int x = 0; x < 3; ++x) {
+          const double e = centro[x] - centri[3 * g + x];
+          d += e * e;
+        }
+        if (d < migliore[g]) {
+          migliore[g] = d;
+          scelta[g] = static_cast<std::uint32_t>(f);
+        }
+      }
     }
   }
-  for (std::size_t i = 0; i < m.npunti(); ++i)
-    for (int j = 0; j < 3; ++j)
-      c[3 * i + j] = quanti[i] > 0 ? c[3 * i + j] / quanti[i]
-                     : j == 0      ? SENZA_COLORE
-                                   : 0.0f;
-  return c;
-}
-
-void colori_facce(Maglia &m, const std::vector<unsigned> &t,
-                  const std::vector<float> &colori) {
-  m.colori.assign(t.size(), 0.0f);
-  for (std::size_t f = 0; 3 * f < t.size(); ++f) {
-    float *c = &m.colori[3 * f];
-    int quanti = 0;
-    for (int k = 0; k < 3; ++k) {
-      const float *p = &colori[3 * t[3 * f + k]];
-      if (senza_colore(p)) continue;
-      for (int j = 0; j < 3; ++j) c[j] += p[j];
-      ++quanti;
-    }
-    for (int j = 0; j < 3; ++j)
-      c[j] = quanti > 0 ? in_unita(c[j] / static_cast<float>(quanti)) : 0.0f;
-    if (quanti == 0) c[0] = SENZA_COLORE;
+  r.colori.assign(3 * nt, 0.0f);
+  for (std::size_t g = 0; g < nt; ++g) {
+    if (scelta[g] == NESSUN_PUNTO)
+      r.colori[3 * g] = SENZA_COLORE;
+    else
+      std::copy_n(&colori[3 * std::size_t(scelta[g])], 3, &r.colori[3 * g]);
   }
 }
 
@@ -286,8 +308,6 @@ Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
                     double &errore, flusso::Avanzamento &avanzamento,
                     std::size_t max_punti) {
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
-  std::vector<float> dei_punti;
-  if (!colori.empty()) dei_punti = colori_punti(m, colori);
   Semplificatore s(m, max_punti, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
@@ -295,7 +315,7 @@ Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
   s.adatta();
   const std::vector<unsigned> &t = s.risultato();
   Maglia r = su_punti_usati(m, t);
-  if (!dei_punti.empty()) colori_facce(r, t, dei_punti);
+  if (!colori.empty()) colori_facce(r, m, t, colori);
   r.facce_mappa = m.facce_mappa;
   r.facce_scartate = m.facce_scartate;
   errore = s.errore();

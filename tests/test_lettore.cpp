@@ -2355,6 +2355,90 @@ TEST(Lettore, UnaSuperficieApertaLoDiceNellaTestata) {
   }
 }
 
+// ---- Colours through simplification.
+
+// A sphere of triangles, paralleli bands of meridiani, whose faces above
+// its equator are red and below it blue, the file's colours of its faces.
+std::string sfera_bicolore(int paralleli, int meridiani) {
+  std::ostringstream t;
+  std::vector<std::array<double, 3>> p;
+  p.push_back({0, 1, 0});
+  for (int i = 1; i < paralleli; ++i)
+    for (int j = 0; j < meridiani; ++j) {
+      const double a = M_PI * i / paralleli, b = 2 * M_PI * j / meridiani;
+      p.push_back(
+          {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)});
+    }
+  p.push_back({0, -1, 0});
+  std::vector<std::array<int, 3>> f;
+  auto q = [&](int i, int j) {
+    return 1 + (i - 1) * meridiani + j % meridiani;
+  };
+  const int sud = int(p.size()) - 1;
+  for (int j = 0; j < meridiani; ++j) {
+    f.push_back({0, q(1, j + 1), q(1, j)});
+    for (int i = 1; i + 1 < paralleli; ++i) {
+      f.push_back({q(i, j), q(i, j + 1), q(i + 1, j + 1)});
+      f.push_back({q(i, j), q(i + 1, j + 1), q(i + 1, j)});
+    }
+    f.push_back({sud, q(paralleli - 1, j), q(paralleli - 1, j + 1)});
+  }
+  t << "OFF\n" << p.size() << " " << f.size() << " 0\n";
+  for (const auto &v : p) t << v[0] << " " << v[1] << " " << v[2] << "\n";
+  for (const auto &c : f) {
+    const double y = p[c[0]][1] + p[c[1]][1] + p[c[2]][1];
+    t << "3 " << c[0] << " " << c[1] << " " << c[2]
+      << (y > 0 ? " 255 0 0\n" : " 0 0 255\n");
+  }
+  return t.str();
+}
+
+bool rosso_o_blu(const float *c) {
+  return c[1] == 0 && ((c[0] == 1 && c[2] == 0) || (c[0] == 0 && c[2] == 1));
+}
+
+// A face of the proxy or of the coarser level takes its colour from one
+// face of the file, never a mean of several: a sphere red above and blue
+// below shows red and blue alone, however it is simplified, and each
+// triangle of the coarser level is of one colour, not a blend of its
+// corners'.
+TEST(Lettore, UnaFacciaSemplificataHaIlColoreDiUnaFacciaDelFile) {
+  struct Caso {
+    int paralleli, meridiani;
+    bool grossolana;  // a coarser level is made
+  } casi[] = {{60, 120, false}, {240, 480, true}};
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.paralleli);
+    const Letto r =
+        leggi_testo(sfera_bicolore(c.paralleli, c.meridiani), "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    const SuperficieLetta &s = *r.s;
+    EXPECT_EQ(s.semplificata, 1);
+    int rossi = 0, blu = 0;
+    for (int f = 0; f < s.nfacce; ++f) {
+      ASSERT_EQ(s.facce[f].colorata, 1) << f;
+      const float *k = s.facce[f].rgb;
+      EXPECT_TRUE(rosso_o_blu(k))
+          << f << ": " << k[0] << " " << k[1] << " " << k[2];
+      rossi += k[0] == 1, blu += k[2] == 1;
+    }
+    EXPECT_GT(rossi, s.nfacce / 3);
+    EXPECT_GT(blu, s.nfacce / 3);
+    ASSERT_EQ(r.grossolana.presente, c.grossolana);
+    if (!c.grossolana) continue;
+    const flusso::InteraLetta &g = r.grossolana.l;
+    ASSERT_EQ(g.testata.colorata, 1u);
+    EXPECT_EQ(g.testata.triangoli_senza_colore, 0u);
+    for (std::uint32_t t = 0; t < g.testata.ntriangoli; ++t) {
+      const std::uint32_t *v = triangolo(g, t);
+      const float *k = g.colori + 3 * std::size_t(v[0]);
+      ASSERT_TRUE(rosso_o_blu(k)) << t;
+      for (int j = 1; j < 3; ++j)
+        ASSERT_TRUE(stesso_rgb(k, g.colori + 3 * std::size_t(v[j]))) << t;
+    }
+  }
+}
+
 TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
   fs::path cartella =
       fs::temp_directory_path() / ("curvalia_uso_" + std::to_string(getpid()));
