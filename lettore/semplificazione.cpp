@@ -216,61 +216,79 @@ PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
 
 namespace {
 
-// Each simplified triangle of t (on m's points) stands for the faces of m
-// about its corners; it takes the colour of one of them, the one whose
-// centre is nearest its own, never a mean of several: no colour the file
-// does not hold appears, however its pieces of colour meet. A triangle
-// whose nearest face has no colour of its own keeps none (SENZA_COLORE).
-// One pass over m's faces, with memory for the simplified surface alone
-// beside one index for each of m's points.
-void colori_facce(Maglia &r, const Maglia &m, const std::vector<unsigned> &t,
-                  const std::vector<float> &colori) {
-  const std::size_t nt = t.size() / 3;
-  // The simplified triangles about each point they use, as runs.
-  std::vector<std::uint32_t> usato(m.npunti(), NESSUN_PUNTO), inizi{0};
-  for (unsigned a : t)
-    if (usato[a] == NESSUN_PUNTO) {
-      usato[a] = static_cast<std::uint32_t>(inizi.size() - 1);
-      inizi.push_back(0);
+// The simplified triangles about each point of m that they use: the
+// point's number among them (NESSUN_PUNTO for one unused), and for number
+// u the triangles triangoli[inizi[u]] to triangoli[inizi[u + 1] - 1].
+struct TriangoliAttorno {
+  std::vector<std::uint32_t> numero, inizi{0}, triangoli;
+};
+
+TriangoliAttorno triangoli_attorno(const std::vector<unsigned> &t,
+                                   std::size_t npunti) {
+  TriangoliAttorno a;
+  a.numero.assign(npunti, NESSUN_PUNTO);
+  for (unsigned p : t)
+    if (a.numero[p] == NESSUN_PUNTO) {
+      a.numero[p] = static_cast<std::uint32_t>(a.inizi.size() - 1);
+      a.inizi.push_back(0);
     }
-  for (unsigned a : t) ++inizi[usato[a] + 1];
-  for (std::size_t i = 1; i < inizi.size(); ++i) inizi[i] += inizi[i - 1];
-  std::vector<std::uint32_t> attorno(t.size()),
-      pieni(inizi.begin(), inizi.end() - 1);
+  for (unsigned p : t) ++a.inizi[a.numero[p] + 1];
+  for (std::size_t i = 1; i < a.inizi.size(); ++i) a.inizi[i] += a.inizi[i - 1];
+  std::vector<std::uint32_t> pieni(a.inizi.begin(), a.inizi.end() - 1);
+  a.triangoli.resize(t.size());
   for (std::size_t c = 0; c < t.size(); ++c)
-    attorno[pieni[usato[t[c]]]++] = static_cast<std::uint32_t>(c / 3);
+    a.triangoli[pieni[a.numero[t[c]]]++] = static_cast<std::uint32_t>(c / 3);
+  return a;
+}
+
+void centro_faccia(const Maglia &m, std::size_t f, double (&centro)[3]) {
+  centro[0] = centro[1] = centro[2] = 0;
+  for (std::uint32_t j = 0; j < m.nangoli(f); ++j)
+    for (int x = 0; x < 3; ++x)
+      centro[x] += m.punto(m.faccia(f)[j])[x] / m.nangoli(f);
+}
+
+// Of each simplified triangle of t (on m's points), the face of m about
+// its corners whose centre is nearest its own: the one it stands for. One
+// pass over m's faces, with memory for the simplified surface alone beside
+// one number for each of m's points.
+std::vector<std::uint32_t> facce_rappresentate(const Maglia &m,
+                                               const std::vector<unsigned> &t) {
+  const std::size_t nt = t.size() / 3;
+  const TriangoliAttorno a = triangoli_attorno(t, m.npunti());
   std::vector<double> centri(3 * nt, 0.0), migliore(nt, DBL_MAX);
   for (std::size_t c = 0; c < t.size(); ++c)
     for (int k = 0; k < 3; ++k) centri[3 * (c / 3) + k] += m.punto(t[c])[k] / 3;
   std::vector<std::uint32_t> scelta(nt, NESSUN_PUNTO);
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    double centro[3] = {0, 0, 0};
+    double centro[3];
     bool misurato = false;
     for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
-      const std::uint32_t u = usato[m.faccia(f)[k]];
+      const std::uint32_t u = a.numero[m.faccia(f)[k]];
       if (u == NESSUN_PUNTO) continue;
-      if (!misurato) {
-        for (std::uint32_t j = 0; j < m.nangoli(f); ++j)
-          for (int x = 0; x < 3; ++x)
-            centro[x] += m.punto(m.faccia(f)[j])[x] / m.nangoli(f);
-        misurato = true;
-      }
-      for (std::uint32_t i = inizi[u]; i < inizi[u + 1]; ++i) {
-        const std::uint32_t g = attorno[i];
+      if (!misurato) centro_faccia(m, f, centro), misurato = true;
+      for (std::uint32_t i = a.inizi[u]; i < a.inizi[u + 1]; ++i) {
+        const std::uint32_t g = a.triangoli[i];
         double d = 0;
-        for (int x = 0; x < 3; ++x) {
-          const double e = centro[x] - centri[3 * g + x];
-          d += e * e;
-        }
-        if (d < migliore[g]) {
-          migliore[g] = d;
-          scelta[g] = static_cast<std::uint32_t>(f);
-        }
+        for (int x = 0; x < 3; ++x)
+          d +=
+              (centro[x] - centri[3 * g + x]) * (centro[x] - centri[3 * g + x]);
+        if (d < migliore[g]) migliore[g] = d, scelta[g] = std::uint32_t(f);
       }
     }
   }
-  r.colori.assign(3 * nt, 0.0f);
-  for (std::size_t g = 0; g < nt; ++g) {
+  return scelta;
+}
+
+// Each simplified triangle takes the colour of the one face it stands
+// for, never a mean of several: no colour the file does not hold
+// appears, however its pieces of colour meet. A triangle whose face has
+// no colour of its own keeps none (SENZA_COLORE).
+void colori_facce(Maglia &r, const Maglia &m, const std::vector<unsigned> &t,
+                  const std::vector<float> &colori) {
+  const std::vector<std::uint32_t> scelta = facce_rappresentate(m, t);
+  r.colori.assign(3 * scelta.size(), 0.0f);
+  for (std::size_t g = 0; g < scelta.size(); ++g) {
     if (scelta[g] == NESSUN_PUNTO)
       r.colori[3 * g] = SENZA_COLORE;
     else
