@@ -210,6 +210,20 @@ LatiRaccolti raccogli_lati(const Maglia &m) {
   return r;
 }
 
+bool aperta(const LatiRaccolti &lati) {
+  // Each point's sides are sorted by their higher end: a side alone is
+  // one whose neighbours in the run end elsewhere.
+  for (std::size_t a = 0; a + 1 < lati.inizi.size(); ++a)
+    for (std::uint32_t i = lati.inizi[a]; i < lati.inizi[a + 1]; ++i) {
+      const std::uint32_t b = lati.voci[i].b;
+      const bool come_prima = i > lati.inizi[a] && lati.voci[i - 1].b == b;
+      const bool come_dopo =
+          i + 1 < lati.inizi[a + 1] && lati.voci[i + 1].b == b;
+      if (!come_prima && !come_dopo) return true;
+    }
+  return false;
+}
+
 void orienta_dentro(Maglia &m) {
   orienta_dentro(m, raccogli_lati(m));
 }

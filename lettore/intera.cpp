@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "parametri.h"
@@ -193,6 +194,47 @@ std::vector<unsigned> sgrossa(const unsigned *t, std::size_t tanti,
   return std::vector<unsigned>(d.get(), d.get() + n);
 }
 
+bool stesso_colore(const float *a, const float *b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Each triangle of t (on g's points) of one colour, and one that its
+// corners show: the one most of them show, else its first corner's. A
+// corner of another colour takes a copy of its point in that colour,
+// one for each point and colour, shared by the triangles that need it.
+void un_colore_per_triangolo(Intera &g, std::vector<unsigned> &t) {
+  auto stesso = [&](unsigned a, unsigned b) {
+    return g.senza_colore[a] == g.senza_colore[b] &&
+           (g.senza_colore[a] || stesso_colore(&g.colori[3 * std::size_t(a)],
+                                               &g.colori[3 * std::size_t(b)]));
+  };
+  std::unordered_map<std::uint64_t, unsigned> copie;
+  for (std::size_t i = 0; i < t.size(); i += 3) {
+    unsigned *c = &t[i];
+    const unsigned fonte = stesso(c[1], c[2]) ? c[1] : c[0];
+    for (int k = 0; k < 3; ++k) {
+      if (stesso(c[k], fonte)) continue;
+      const std::uint64_t chiave = std::uint64_t(c[k]) << 32 | fonte;
+      auto [it, nuova] =
+          copie.try_emplace(chiave, unsigned(g.senza_colore.size()));
+      if (nuova) {
+        const std::size_t da = 3 * std::size_t(c[k]),
+                          colore = 3 * std::size_t(fonte);
+        for (int x = 0; x < 3; ++x) {
+          const float p = g.posizioni[da + x], n = g.normali[da + x],
+                      r = g.colori[colore + x];
+          g.posizioni.push_back(p);
+          g.normali.push_back(n);
+          g.colori.push_back(r);
+        }
+        const unsigned char senza = g.senza_colore[fonte];
+        g.senza_colore.push_back(senza);
+      }
+      c[k] = it->second;
+    }
+  }
+}
+
 // The level on the points of w that the triangles t (on w's points, at
 // places originali) use, its triangles without colour first.
 Intera livello_di(const Intera &w, std::vector<unsigned> t,
@@ -213,6 +255,7 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       std::copy_n(&w.colori[3 * std::size_t(punti[i])], 3, &g.colori[3 * i]);
       g.senza_colore[i] = w.senza_colore[punti[i]];
     }
+    if (w.colori_delle_facce) un_colore_per_triangolo(g, t);
     for (int quali = 1; quali >= 0; --quali) {
       for (std::size_t i = 0; i < t.size(); i += 3) {
         const bool s = g.senza_colore[t[i]] || g.senza_colore[t[i + 1]] ||
@@ -231,13 +274,11 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       g.spigoli.insert(g.spigoli.end(),
                        {g.triangoli[i + k], g.triangoli[i + (k + 1) % 3]});
   const std::size_t ntriangoli = g.triangoli.size() / 3;
-  g.testata = {u32(punti.size()),
-               u32(ntriangoli),
-               u32(3 * ntriangoli),
-               colori ? 1u : 0u,
-               u32(senza),
+  g.testata = {u32(g.posizioni.size() / 3), u32(ntriangoli),
+               u32(3 * ntriangoli), colori ? 1u : 0u, u32(senza),
                u32(3 * senza),
-               0u};
+               // Open or closed as the whole surface it stands for.
+               w.testata.segni & flusso::SEGNO_APERTA};
   return g;
 }
 
@@ -251,11 +292,15 @@ flusso::InteraDaInviare da_inviare(const Intera &w) {
 Intera intera_di(Maglia m, const Cornice &cornice) {
   // Its sides gathered once for both stages that walk them.
   LatiRaccolti lati = raccogli_lati(m);
+  const std::uint32_t segni = aperta(lati) ? flusso::SEGNO_APERTA : 0u;
   orienta_dentro(m, lati);
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
+  // Some face gives a colour of its own, kept flat across it.
+  const bool delle_facce = !m.colori.empty();
   dividi_pieghe(m, true, std::move(lati));
   Intera w;
   if (colorata(m)) punti_senza_colore(m, w);
+  w.colori_delle_facce = !w.senza_colore.empty() && delle_facce;
   std::size_t triangoli, spigoli;
   conta_facce(m, contorni, triangoli, spigoli);
   w.triangoli.reserve(triangoli);
@@ -274,7 +319,7 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
                w.senza_colore.empty() ? 0u : 1u,
                u32(triangoli_senza),
                u32(spigoli_senza),
-               0u};
+               segni};
   return w;
 }
 

@@ -552,8 +552,7 @@ const Caso CASI[] = {
      "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     {"cono di base 12.off", cono_di_base_12,
-     "13 points, 13 faces; drawn whole, the store holds 25 points, 22 faces",
-     PIENO},
+     "13 points, 13 faces \\(cut into 22 triangles\\)", PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
      "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
      "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",

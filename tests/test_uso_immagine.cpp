@@ -1,8 +1,8 @@
 // The real program asked for a picture with no display: its bad uses,
 // each one line, a status other than 0 and no file left; the thumbnails
-// of a cube, a face-coloured cube and a z-up STL; and the thumbnailer run
-// as file managers run it, inside bubblewrap, the reader's own
-// confinement nested within.
+// of a cube, a face-coloured cube and a z-up STL, which stands; and the
+// thumbnailer run as file managers run it, inside bubblewrap, the
+// reader's own confinement nested within.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -224,6 +224,7 @@ Vista guarda(const Rgba &r) {
 struct CasoMiniatura {
   const char *file;
   bool colori_propri;  // olive and pink faces, no slot colour
+  bool in_piedi;       // a tower, 4 high and 1 wide: taller than wide
 };
 
 // Centred and filling the square, transparent around, in the file's own
@@ -231,9 +232,10 @@ struct CasoMiniatura {
 // installed.
 TEST_F(Cartella, MiniatureCentrateCheRiempionoIlQuadrato) {
   const CasoMiniatura casi[] = {
-      {"cubo.off", false},
-      {"cubo_colori.off", true},
-      {"torre_z.stl", false},
+      {"cubo.off", false, false},
+      {"cubo_colori.off", true, false},
+      // Written with z up, as STL files are: it stands.
+      {"torre_z.stl", false, true},
   };
   constexpr int LATO = 128;
   for (const CasoMiniatura &c : casi) {
@@ -260,6 +262,11 @@ TEST_F(Cartella, MiniatureCentrateCheRiempionoIlQuadrato) {
     const int lato = std::max(v.x1 - v.x0, v.y1 - v.y0) + 1;
     EXPECT_GE(lato, LATO - 4) << c.file;
     EXPECT_LE(lato, LATO) << c.file;
+    if (c.in_piedi) {
+      EXPECT_GT(v.y1 - v.y0, 2 * (v.x1 - v.x0)) << c.file;
+    } else {
+      EXPECT_LT(v.y1 - v.y0, 2 * (v.x1 - v.x0)) << c.file;
+    }
     // Transparent around: a square it fills is not a square it covers.
     EXPECT_LT(v.opachi, long(LATO) * LATO * 95 / 100) << c.file;
     if (c.colori_propri) {
