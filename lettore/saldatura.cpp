@@ -243,7 +243,31 @@ void SaldaturaFloat::normale(std::uint32_t p, V3 n) {
   (ultima == VUOTO ? prima_normale_[p] : seguente_[ultima]) = nuova;
 }
 
+void SaldaturaFloat::normale_faccia(const std::uint32_t *punti, std::size_t n,
+                                    V3 u) {
+  // Newell's rule on the file's floats, in double: no product of two of
+  // them overflows.
+  V3 faccia{0, 0, 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    const float *a = punti_.posizione(punti[k]),
+                *b = punti_.posizione(punti[k + 1 == n ? 0 : k + 1]);
+    faccia = faccia + V3{(double(a[1]) - b[1]) * (double(a[2]) + b[2]),
+                         (double(a[2]) - b[2]) * (double(a[0]) + b[0]),
+                         (double(a[0]) - b[0]) * (double(a[1]) + b[1])};
+  }
+  if (!(lunghezza(faccia) > 0)) return;
+  const bool giusta = concorde(u, faccia);
+  conto_.conta(u, giusta);
+  if (giusta)
+    for (std::size_t k = 0; k < n; ++k) normale(punti[k], u);
+}
+
 void SaldaturaFloat::chiudi() {
+  if (!conto_.credibili()) {
+    m_.normali.clear();
+    m_.normali_di.clear();
+  }
+  conto_.riferisci("facet normals");
   const std::size_t n = punti_.punti();
   m_.posizioni.resize(3 * n);
   for (std::size_t i = 0; i < n; ++i)
@@ -255,6 +279,7 @@ void SaldaturaFloat::chiudi() {
 void salda(Maglia &m) {
   riduci_scala(m);
   if (m.saldata) return;
+  verifica_normali(m);
   std::size_t n = m.npunti();
   std::vector<unsigned> mappa(n);
   std::size_t unici = meshopt_generateVertexRemap(
