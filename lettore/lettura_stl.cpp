@@ -573,8 +573,7 @@ Maglia leggi_stl(const unsigned char *dati, std::size_t n,
   if (binario(dati, n))
     return LettoreStlBinario(dati, n, avanzamento).leggi(fili);
   // A text file may begin with a byte-order mark.
-  const std::size_t bom =
-      n >= 3 && std::memcmp(dati, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  const std::size_t bom = lunghezza_bom(dati, n);
   if (inizia_come_testo(dati + bom, n - bom)) {
     const char *p = reinterpret_cast<const char *>(dati) + bom;
     n -= bom;
