@@ -46,6 +46,7 @@ void uso(std::FILE *dove) {
       "  -h, --help  show this help and exit\n"
       "  --version   show the version and exit\n"
       "  --verbose   show what each file's reader says of its confinement\n"
+      "              and of what it passed over or replaced in its file\n"
       "  --          end of the options: every argument after it is a file\n"
       "  --output OUT.png  no window: once every file is read, draw the frame\n"
       "              the window would show into a PNG picture, and exit\n"
