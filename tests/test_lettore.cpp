@@ -733,9 +733,10 @@ TEST(Lettore, UnCilindroHaIFianchiLisciEIBordiNetti) {
 // ---- The file's normals, believed only where they fit their faces.
 
 // The cube of CUBO_FUORI as STL triangles, each facet's normal what
-// normale(f) writes for it (f counts the facets from 0).
+// normale(f) writes for it (f counts the facets from 0); with rovescio,
+// every facet wound the other way round its normal.
 template <typename Normale>
-std::string stl_cubo(Normale normale) {
+std::string stl_cubo(Normale normale, bool rovescio = false) {
   const int punti[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
   const int facce[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
@@ -744,7 +745,8 @@ std::string stl_cubo(Normale normale) {
   o << "solid cube\n";
   for (int f = 0; f < 12; ++f) {
     const int *q = facce[f / 2];
-    const int angoli[3] = {q[0], q[1 + f % 2], q[2 + f % 2]};
+    const int angoli[3] = {q[0], q[rovescio ? 2 + f % 2 : 1 + f % 2],
+                           q[rovescio ? 1 + f % 2 : 2 + f % 2]};
     o << "facet normal " << normale(f) << "\nouter loop\n";
     for (int a : angoli)
       o << "vertex " << punti[a][0] << ' ' << punti[a][1] << ' ' << punti[a][2]
@@ -804,8 +806,9 @@ std::string ply_sfera(const Sfera &s, Normale normale) {
 }
 
 // The sphere's OBJ with its normals, every seventh face naming the
-// opposite of its points' normals.
-std::string obj_sfera_girata_a_tratti(const Sfera &s) {
+// opposite of its points' normals; with rovescio, every face wound the
+// other way round them.
+std::string obj_sfera_girata_a_tratti(const Sfera &s, bool rovescio = false) {
   std::ostringstream o;
   o.precision(17);
   const std::size_t n = s.punti.size();
@@ -814,8 +817,9 @@ std::string obj_sfera_girata_a_tratti(const Sfera &s) {
   for (V p : s.punti) o << "vn " << -p.x << ' ' << -p.y << ' ' << -p.z << '\n';
   for (std::size_t f = 0; f < s.facce.size(); ++f) {
     o << 'f';
-    for (int a : s.facce[f])
-      o << ' ' << a + 1 << "//" << a + 1 + (f % 7 == 0 ? n : 0);
+    std::array<int, 3> c = s.facce[f];
+    if (rovescio) std::swap(c[1], c[2]);
+    for (int a : c) o << ' ' << a + 1 << "//" << a + 1 + (f % 7 == 0 ? n : 0);
     o << '\n';
   }
   return o.str();
@@ -869,15 +873,17 @@ void normali_proxy(const SuperficieLetta &s, bool piatta, double tol,
 // replaced. STL's facet normals: two flipped, one along its facet, in
 // text and in binary; an OBJ sphere whose every seventh face names the
 // opposite normals takes its points' right ones; a PLY sphere with some
-// points' normals flipped takes the faces' mean there. Proxy and whole
-// surface alike.
+// points' normals flipped takes the faces' mean there. A file whose faces
+// all run the other way round their normals means them so, and keeps
+// them. Proxy and whole surface alike.
 TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
-  const std::string cubo = stl_cubo([](int f) {
+  auto normali = [](int f) {
     if (f == 0) return std::string("0 0 1");   // flipped
     if (f == 7) return std::string("0 -1 0");  // flipped
     if (f == 9) return std::string("0 0 1");   // along its facet
     return std::string(NORMALI_CUBO[f / 2]);
-  });
+  };
+  const std::string cubo = stl_cubo(normali);
   const Sfera sfera = icosfera(3);
   const std::string ply = ply_sfera(sfera, [](std::size_t i, V p) {
     return i % 11 == 3 ? V{-p.x, -p.y, -p.z} : p;
@@ -908,6 +914,25 @@ TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
            std::to_string(dritte.size() + girate.size()) +
            " point normals point away from their faces: the faces' own "
            "replace them\n"},
+      {"STL cube wound the other way", stl_cubo(normali, true), "stl", true,
+       1e-6,
+       "3 of the file's 12 facet normals (its faces run the other way round "
+       "them) point away from their faces: the faces' own replace them\n"},
+      {"OBJ sphere wound the other way", obj_sfera_girata_a_tratti(sfera, true),
+       "obj", false, 1e-6,
+       std::to_string(girate.size()) + " of the file's " +
+           std::to_string(dritte.size() + girate.size()) +
+           " point normals (its faces run the other way round them) point "
+           "away from their faces: the faces' own replace them\n"},
+      {"STL cube wound the other way, its normals right",
+       stl_cubo([](int f) { return std::string(NORMALI_CUBO[f / 2]); }, true),
+       "stl", true, 1e-6, ""},
+      {"PLY sphere, every normal flipped",
+       ply_sfera(sfera,
+                 [](std::size_t, V p) {
+                   return V{-p.x, -p.y, -p.z};
+                 }),
+       "ply", false, 1e-6, ""},
       {"PLY sphere", ply, "ply", false, 0.02,
        std::to_string(girati) + " of the file's " +
            std::to_string(sfera.punti.size()) +
@@ -925,9 +950,19 @@ TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
   }
 }
 
-// Normals that mostly lie (all one direction, all flipped) are not the
-// file's surface: it is shaded, proxy and whole surface, exactly as the
-// same file without them.
+// The cube of CUBO_FUORI as OBJ, its faces with and without normals.
+const char *const CUBO_OBJ =
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+    "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n";
+const char *const FACCE_CUBO_OBJ =
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 4 8 7 3\nf 1 5 8 4\nf 2 3 7 6\n";
+const char *const FACCE_CUBO_OBJ_NORMALI =
+    "f 1//1 4//1 3//1 2//1\nf 5//1 6//1 7//1 8//1\nf 1//1 2//1 6//1 5//1\n"
+    "f 4//1 8//1 7//1 3//1\nf 1//1 5//1 8//1 4//1\nf 2//1 3//1 7//1 6//1\n";
+
+// Normals that mostly lie (all one direction) are not the file's
+// surface: it is shaded, proxy and whole surface, exactly as the same
+// file without them.
 TEST(Lettore, NormaliPerLoPiuSbagliateSonoComeNessuna) {
   const Sfera sfera = icosfera(2);
   const std::string cubo_x = stl_cubo([](int) { return "1 0 0"; }),
@@ -955,20 +990,16 @@ TEST(Lettore, NormaliPerLoPiuSbagliateSonoComeNessuna) {
                    return V{0, 0, 0};
                  }),
        "ply", ""},
-      {"PLY sphere, every normal flipped",
-       ply_sfera(sfera,
-                 [](std::size_t, V p) {
-                   return V{-p.x, -p.y, -p.z};
-                 }),
-       off_di(sfera), "ply",
-       "162 of the file's 162 point normals point away from their faces: "
-       "shaded as if the file gave none\n"},
+      {"OBJ cube, every normal 1 0 0",
+       std::string(CUBO_OBJ) + "vn 1 0 0\n" + FACCE_CUBO_OBJ_NORMALI,
+       std::string(CUBO_OBJ) + FACCE_CUBO_OBJ, "obj",
+       "4 of the file's 8 point normals point away from their faces, all of "
+       "them one direction: shaded as if the file gave none\n"},
   };
   for (const Caso &c : casi) {
     std::string detto;
     Letto r = leggi_e_ascolta(c.testo, c.estensione, detto);
-    const bool off = c.senza.rfind("OFF", 0) == 0;
-    Letto senza = leggi_testo(c.senza, off ? "off" : c.estensione);
+    Letto senza = leggi_testo(c.senza, c.estensione);
     ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
     ASSERT_EQ(senza.esito, flusso::ESITO_SUPERFICIE) << c.nome;
     if (!c.detto.empty()) {
