@@ -211,13 +211,16 @@ void LettorePly::riga_intestazione(std::string_view riga) {
   const std::string_view w = p.w[0];
   if (w == "comment" || w == "obj_info") return;
   if (w == "format") {
-    if (formato_visto_ || !elementi_.empty())
-      errore("a format line after the first line");
+    // Elements come only after it, so a late one is a second one.
+    if (formato_visto_) errore("a second format line");
     formato_visto_ = true;
-    if (p.n != 3 || p.w[2] != "1.0")
+    if (p.n != 3)
       errore(
-          "the format must be ascii, binary_little_endian or "
-          "binary_big_endian, version 1.0");
+          "a format line must be \"format ENCODING 1.0\", its encoding "
+          "ascii, binary_little_endian or binary_big_endian");
+    if (p.w[2] != "1.0")
+      errore("the format's version is " + citazione(p.w[2]) +
+             ", where 1.0 is expected");
     if (p.w[1] == "ascii")
       codifica_ = ASCII;
     else if (p.w[1] == "binary_little_endian")
