@@ -293,7 +293,8 @@ std::string stl_scatola(Normale normale) {
 }
 
 // A box whose facets all say 1 0 0 is drawn exactly as the same box with
-// its right normals, or with none: not as one slab shaded from the side.
+// its right normals, or with none: not as one slab shaded from the side;
+// --verbose says the file's normals were not believed.
 TEST_F(Cartella, UnaScatolaDalleNormaliBugiardeSiVedeComeLaScatola) {
   const char *const giuste[6] = {"0 0 -1", "0 0 1",  "0 -1 0",
                                  "0 1 0",  "-1 0 0", "1 0 0"};
@@ -310,8 +311,15 @@ TEST_F(Cartella, UnaScatolaDalleNormaliBugiardeSiVedeComeLaScatola) {
     const std::string file = in(std::string(c.nome) + ".stl"),
                       png = in(std::string(c.nome) + ".png");
     std::ofstream(file) << c.testo;
-    const Uscita u = esegui(con({"--thumbnail", "96", file, png}));
+    const Uscita u = esegui(con({"--verbose", "--thumbnail", "96", file, png}));
     ASSERT_EQ(u.stato, 0) << c.nome << ": " << u.err;
+    // What the reader replaced is said under --verbose, on the file's
+    // line.
+    EXPECT_EQ(righe_con_testo(u.err,
+                              "reader: 10 of the file's 12 facet "
+                              "normals point away from their faces"),
+              std::string(c.nome) == "bugiarde" ? 1 : 0)
+        << c.nome << ": " << u.err;
     viste.emplace_back();
     ASSERT_TRUE(leggi_png(png, viste.back())) << c.nome;
   }
