@@ -693,6 +693,31 @@ TEST(LetturaPly, LIntestazioneScrittaInAltriModiDaLaStessaMaglia) {
     }
 }
 
+// The lines of no keyword that a header's reading passes over are said
+// on stderr, which the viewer shows under --verbose: the first by its
+// line, the rest counted, however many.
+TEST(LetturaPly, LeRigheSenzaParolaChiaveSonoDette) {
+  const struct {
+    const char *righe;
+    std::string detto;
+  } casi[] = {
+      {"", ""},
+      {"Created by Blender3D 247\n",
+       "PLY, line 3: \"Created\" begins no line of a PLY header: the line is "
+       "passed over\n"},
+      {"Created by Blender3D 247\n\xEF\xBB\xBF\nno more\n",
+       "PLY, line 3: \"Created\" begins no line of a PLY header: the line is "
+       "passed over\nPLY: 2 more header lines that begin with no keyword are "
+       "passed over\n"},
+  };
+  for (const auto &c : casi) {
+    ::testing::internal::CaptureStderr();
+    const Letta r = leggi(ply({vertici({}), facce()}, ASCII, c.righe), "ply");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.detto) << c.righe;
+    confronta(r, piramide(), c.righe);
+  }
+}
+
 // ---- STL: the pyramid's base as two triangles and one of its sides,
 // facets of floats that the reader welds as it reads them.
 
