@@ -55,8 +55,8 @@ class ContoNormali {
 // fits none of them in the file's sense (points more than 90 degrees from
 // every one of them, where the faces agree with the normals) is dropped,
 // for the surface's own to replace; all of them when they are not
-// credibili.
-// Points that no face names, and normals of no length, are not counted.
+// credibili. Points that no face names, and normals of no length, are
+// not counted.
 void verifica_normali(Maglia &m);
 
 }  // namespace lettore
