@@ -963,10 +963,27 @@ const char *const FACCE_CUBO_OBJ_NORMALI =
 // Normals that mostly lie (all one direction) are not the file's
 // surface: it is shaded, proxy and whole surface, exactly as the same
 // file without them.
+// A sphere as ASCII STL, every facet's normal n.
+std::string stl_sfera(const Sfera &s, const char *n) {
+  std::ostringstream o;
+  o.precision(9);
+  o << "solid sphere\n";
+  for (auto [a, b, c] : s.facce) {
+    o << "facet normal " << n << "\nouter loop\n";
+    for (int i : {a, b, c})
+      o << "vertex " << s.punti[i].x << ' ' << s.punti[i].y << ' '
+        << s.punti[i].z << '\n';
+    o << "endloop\nendfacet\n";
+  }
+  return o.str() + "endsolid sphere\n";
+}
+
 TEST(Lettore, NormaliPerLoPiuSbagliateSonoComeNessuna) {
   const Sfera sfera = icosfera(2);
   const std::string cubo_x = stl_cubo([](int) { return "1 0 0"; }),
                     cubo_zero = stl_cubo([](int) { return "0 0 0"; });
+  // Beyond the store: its proxy simplified.
+  const Sfera grande = icosfera(4);
   struct Caso {
     const char *nome;
     std::string testo, senza;
@@ -976,6 +993,8 @@ TEST(Lettore, NormaliPerLoPiuSbagliateSonoComeNessuna) {
       {"STL cube, every facet 1 0 0", cubo_x, cubo_zero, "stl",
        "10 of the file's 12 facet normals point away from their faces, all "
        "of them one direction: shaded as if the file gave none\n"},
+      {"STL sphere beyond the store, every facet 1 0 0",
+       stl_sfera(grande, "1 0 0"), stl_sfera(grande, "0 0 0"), "stl", ""},
       {"binary STL cube, every facet 1 0 0", stl_binario_di(cubo_x),
        stl_binario_di(cubo_zero), "stl",
        "10 of the file's 12 facet normals point away from their faces, all "
@@ -1018,6 +1037,7 @@ TEST(Lettore, NormaliPerLoPiuSbagliateSonoComeNessuna) {
     for (std::size_t k = 0; k < 3 * std::size_t(w.testata.npunti); ++k)
       ASSERT_EQ(w.normali[k], v.normali[k]) << c.nome;
   }
+  EXPECT_EQ(leggi_testo(stl_sfera(grande, "1 0 0"), "stl").s->semplificata, 1);
   // The cube comes out as a cube: flat faces, corners split three ways.
   Letto r = leggi_testo(cubo_x, "stl");
   EXPECT_EQ(r.s->npunti, 24);
