@@ -872,9 +872,9 @@ void normali_proxy(const SuperficieLetta &s, bool piatta, double tol,
 // by the face's own; the rest are kept, and the reader says how many it
 // replaced. STL's facet normals: two flipped, one along its facet, in
 // text and in binary; an OBJ sphere whose every seventh face names the
-// opposite normals takes its points' right ones; a PLY sphere with some
-// points' normals flipped takes the faces' mean there. A file whose faces
-// all run the other way round their normals means them so, and keeps
+// opposite normals takes its points' right ones; a PLY or NOFF sphere
+// with some points' normals flipped takes the faces' mean there. A file whose
+// faces all run the other way round their normals means them so, and keeps
 // them. Proxy and whole surface alike.
 TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
   auto normali = [](int f) {
@@ -885,9 +885,21 @@ TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
   };
   const std::string cubo = stl_cubo(normali);
   const Sfera sfera = icosfera(3);
-  const std::string ply = ply_sfera(sfera, [](std::size_t i, V p) {
+  auto a_tratti = [](std::size_t i, V p) {
     return i % 11 == 3 ? V{-p.x, -p.y, -p.z} : p;
-  });
+  };
+  const std::string ply = ply_sfera(sfera, a_tratti);
+  // The same as NOFF: each point's place, then its normal.
+  std::ostringstream noff;
+  noff.precision(17);
+  noff << "NOFF\n" << sfera.punti.size() << ' ' << sfera.facce.size() << " 0\n";
+  for (std::size_t i = 0; i < sfera.punti.size(); ++i) {
+    const V p = sfera.punti[i], n = a_tratti(i, p);
+    noff << p.x << ' ' << p.y << ' ' << p.z << ' ' << n.x << ' ' << n.y << ' '
+         << n.z << '\n';
+  }
+  for (auto [a, b, c] : sfera.facce)
+    noff << "3 " << a << ' ' << b << ' ' << c << '\n';
   std::size_t girati = 0;
   for (std::size_t i = 0; i < sfera.punti.size(); ++i) girati += i % 11 == 3;
   // The OBJ's points as read: one for each point and normal it is named
@@ -934,6 +946,11 @@ TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
                  }),
        "ply", false, 1e-6, ""},
       {"PLY sphere", ply, "ply", false, 0.02,
+       std::to_string(girati) + " of the file's " +
+           std::to_string(sfera.punti.size()) +
+           " point normals point away from their faces: the faces' own "
+           "replace them\n"},
+      {"NOFF sphere", noff.str(), "off", false, 0.02,
        std::to_string(girati) + " of the file's " +
            std::to_string(sfera.punti.size()) +
            " point normals point away from their faces: the faces' own "
