@@ -139,9 +139,7 @@ class Righe {
     const std::string_view w = parola();
     p_ = prima;
     if (w.empty()) return "the end of the line";
-    constexpr std::size_t MAX = 24;
-    std::string s = "\"" + std::string(w.substr(0, MAX));
-    return s + (w.size() > MAX ? "...\"" : "\"");
+    return citazione(w);
   }
 
   std::size_t riga() const { return riga_; }
@@ -744,6 +742,10 @@ Maglia leggi_obj(const unsigned char *dati, std::size_t n, int cartella,
                  flusso::Avanzamento &avanzamento, unsigned fili,
                  bool *in_blocchi) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
+  // A byte-order mark would otherwise hide the first statement.
+  const std::size_t bom = lunghezza_bom(dati, n);
+  dati += bom;
+  n -= bom;
   fili = fili_per(n, MIN_BYTE_BLOCCO, fili);
   if (fili > 1) {
     LettoreObj tutto(dati, n, cartella, avanzamento);

@@ -12,6 +12,7 @@
 #include "fili.h"
 #include "geometria.h"
 #include "maglia.h"
+#include "normali.h"
 
 namespace lettore {
 
@@ -66,14 +67,20 @@ class SaldaturaFloat {
 
   // The point of a corner at xyz, which is finite.
   std::uint32_t punto(const float *xyz);
-  // One of the file's normals at point p, normalised as normale_unitaria
-  // makes it: kept unless a direction of p's within a degree is.
-  void normale(std::uint32_t p, V3 n);
+  // The normal the file gives the face of the points at punti (n of
+  // them, STL's facet normal), normalised as normale_unitaria makes it: a
+  // direction of each of them unless one within a degree is, kept by
+  // chiudi where it fits the face's own in the file's sense. One at right
+  // angles to its face, or of a face of no area, says nothing and is
+  // none.
+  void normale_faccia(const std::uint32_t *punti, std::size_t n, V3 u);
   // The points of the next block, welded on its own: mappa[i] is the
   // point of the block's point i. The block's corners, and their normals,
   // then come in their order as their points here.
   void unisci(const PuntiFloat &blocco, std::vector<std::uint32_t> &mappa);
-  // The points into m as doubles, m marked as welded.
+  // The points into m as doubles, m marked as welded; of the file's
+  // normals those that fit their faces in the file's sense, none when they
+  // are not credible, with a line on stderr when any is left out.
   void chiudi();
 
   std::size_t punti() const { return punti_.punti(); }
@@ -83,6 +90,12 @@ class SaldaturaFloat {
   PuntiFloat punti_;
   // The directions at each point as a chain: its first, then each next.
   std::vector<std::uint32_t> prima_normale_, seguente_;
+  // Of each direction, the senses (DIRITTA, ROVESCIA) of the faces that
+  // gave it.
+  std::vector<unsigned char> versi_;
+  ContoNormali conto_;
+
+  void normale(std::uint32_t p, V3 n, unsigned char versi);
 };
 
 // The points of blocks of corners, each welded on its own, taken into
@@ -95,17 +108,18 @@ std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
                            std::vector<std::vector<std::uint32_t>> &mappe,
                            std::vector<double> &posizioni);
 
-// The distinct directions at each point of the file's normals at the
-// corners, as SaldaturaFloat::normale leaves them when it takes them
-// corner after corner; normale(f, n) gives face f's normal, normalised as
-// normale_unitaria makes it, false for none. The points are numbered in
-// the order first met, as the weld numbers them: the faces are split
-// into blocks on up to fili threads, and each block takes the corners at
-// the points it met first, which no block before it names; the few
-// corners at points met before it are taken afterwards, in their order.
+// The file's normals of the faces, as SaldaturaFloat::normale_faccia
+// takes them face after face and chiudi keeps them: normale(f, n) gives
+// face f's, normalised as normale_unitaria makes it, false for none; the
+// count of them, for the line that reports them, is returned. The points
+// are numbered in the order first met, as the weld numbers them: the
+// faces are split into blocks on up to fili threads, and each block takes
+// the corners at the points it met first, which no block before it
+// names; the few corners at points met before it are taken afterwards,
+// in their order.
 template <typename Normale>
-void normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
-                          Normale normale);
+ContoNormali normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
+                                  Normale normale);
 
 // A file's normal as a unit direction, false for a broken one (not finite
 // or of no length), which is no normal: the surface's own replaces it.
@@ -118,30 +132,41 @@ extern const double COS_STESSA_NORMALE;
 // The directions met at the points: the first in the point's own place,
 // every next one in a chain kept on the thread that made it. A link
 // holds its thread above 32 bits, and its place there plus one below; 0
-// ends a chain.
+// ends a chain. Each direction keeps the corner that made it and the
+// senses of the faces that gave it.
 class CateneNormali {
  public:
   CateneNormali(std::size_t punti, unsigned fili)
       : prime_(new Nodo[punti]), nodi_(fili) {}
   void vuota(std::size_t p) { prime_[p].seguente = VUOTA; }
-  // Whether n is a new direction at p, kept if so, by thread t.
-  bool prendi(unsigned t, std::uint32_t p, V3 n) {
+  // Whether n, given by a face in the senses versi, is a new direction at
+  // p, kept if so as made by corner c, by thread t.
+  bool prendi(unsigned t, std::uint32_t p, V3 n, unsigned char versi,
+              std::uint32_t c) {
     Nodo &prima = prime_[p];
     if (prima.seguente == VUOTA) {
-      prima = {n, 0};
+      prima = {n, 0, c, versi};
       return true;
     }
-    if (scalare(n, prima.n) >= COS_STESSA_NORMALE) return false;
     std::uint64_t ultimo = 0;
-    for (std::uint64_t k = prima.seguente; k != 0; k = nodo(k).seguente) {
-      if (scalare(n, nodo(k).n) >= COS_STESSA_NORMALE) return false;
-      ultimo = k;
+    for (Nodo *k = &prima;; k = &nodo(k->seguente)) {
+      if (scalare(n, k->n) >= COS_STESSA_NORMALE) {
+        k->versi |= versi;
+        return false;
+      }
+      if (k->seguente == 0) break;
+      ultimo = k->seguente;
     }
     std::vector<Nodo> &nodi = nodi_[t].v;
     const std::uint64_t nuovo = std::uint64_t(t) << 32 | (nodi.size() + 1);
-    nodi.push_back({n, 0});
+    nodi.push_back({n, 0, c, versi});
     (ultimo == 0 ? prima.seguente : nodo(ultimo).seguente) = nuovo;
     return true;
+  }
+  // The senses of the direction at p that corner c made.
+  unsigned char versi(std::uint32_t p, std::uint32_t c) {
+    for (Nodo *k = &prime_[p];; k = &nodo(k->seguente))
+      if (k->angolo == c || k->seguente == 0) return k->versi;
   }
 
  private:
@@ -149,6 +174,8 @@ class CateneNormali {
   struct Nodo {
     V3 n;
     std::uint64_t seguente;
+    std::uint32_t angolo;
+    unsigned char versi;
   };
   // Each thread's nodes on cache lines of their own, so that one thread
   // growing them does not stall the others.
@@ -163,10 +190,28 @@ class CateneNormali {
 };
 
 template <typename Normale>
-void normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
-                          Normale normale) {
+ContoNormali normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
+                                  Normale normale) {
   const std::size_t facce = m.nfacce();
   auto faccia_da = [&](std::size_t t) { return facce * t / fili; };
+  // Face f's normal and the senses in which it fits the face, false when
+  // it says nothing: none, or a face of no area.
+  auto data = [&](std::size_t f, V3 &n, unsigned char &v) {
+    if (!normale(f, n)) return false;
+    const V3 faccia = normale_newell(m, m.faccia(f), m.nangoli(f));
+    if (!(lunghezza(faccia) > 0)) return false;
+    v = verso(n, faccia);
+    return true;
+  };
+  // Every block counts its normals against the file's first one.
+  std::vector<ContoNormali> conti(fili);
+  for (std::size_t f = 0; f < facce; ++f) {
+    V3 n;
+    unsigned char v;
+    if (!data(f, n, v)) continue;
+    for (ContoNormali &c : conti) c.a_partire_da(n);
+    break;
+  }
   // Block t met first the points from proprio[t] to proprio[t + 1] - 1.
   std::vector<std::size_t> proprio(fili + 1, 0);
   in_parallelo(fili, [&](std::size_t t) {
@@ -180,41 +225,55 @@ void normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
     proprio[t + 1] = std::max(proprio[t + 1], proprio[t]);
   CateneNormali catene(punti, fili + 1);
   std::unique_ptr<unsigned char[]> nuove(new unsigned char[m.angoli.size()]);
-  // The corners at points met before the block, and their faces.
+  // The corners at points met before the block, their faces and senses.
+  struct Rinviato {
+    std::uint32_t angolo, faccia;
+    unsigned char versi;
+  };
   struct alignas(64) Rinviati {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> v;
+    std::vector<Rinviato> v;
   };
   std::vector<Rinviati> rinviati(fili);
   in_parallelo(fili, [&](std::size_t t) {
     for (std::size_t p = proprio[t]; p < proprio[t + 1]; ++p) catene.vuota(p);
     for (std::size_t f = faccia_da(t); f < faccia_da(t + 1); ++f) {
       V3 n{0, 0, 0};
-      const bool con_normale = normale(f, n);
+      unsigned char v = 0;
+      const bool detta = data(f, n, v);
+      if (detta) conti[t].conta(n, v);
       for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
         const std::uint32_t p = m.angoli[c];
         nuove[c] = 0;
-        if (!con_normale) continue;
+        if (!detta || !v) continue;
         if (p < proprio[t])
-          rinviati[t].v.emplace_back(c, static_cast<std::uint32_t>(f));
+          rinviati[t].v.push_back({c, static_cast<std::uint32_t>(f), v});
         else
-          nuove[c] = catene.prendi(unsigned(t), p, n);
+          nuove[c] = catene.prendi(unsigned(t), p, n, v, c);
       }
     }
   });
-  for (const auto &r : rinviati)
-    for (const auto &[c, f] : r.v) {
+  for (const Rinviati &r : rinviati)
+    for (const Rinviato &d : r.v) {
       V3 n{0, 0, 0};
-      normale(f, n);
-      nuove[c] = catene.prendi(fili, m.angoli[c], n);
+      normale(d.faccia, n);
+      nuove[d.angolo] =
+          catene.prendi(fili, m.angoli[d.angolo], n, d.versi, d.angolo);
     }
-  // The new directions numbered in the corners' order: counted block by
-  // block, then written.
+  ContoNormali conto = conti[0];
+  for (unsigned t = 1; t < fili; ++t) conto.aggiungi(conti[t]);
+  // The directions kept, those that fit their faces in the file's sense,
+  // numbered in the corners' order: counted block by block, then written.
+  const unsigned char senso = conto.senso();
+  const bool credibili = conto.credibili();
   std::vector<std::size_t> base(fili + 1, 0);
   in_parallelo(fili, [&](std::size_t t) {
     std::size_t n = 0;
     for (std::uint32_t c = m.inizi[faccia_da(t)]; c < m.inizi[faccia_da(t + 1)];
-         ++c)
+         ++c) {
+      nuove[c] =
+          nuove[c] && credibili && (catene.versi(m.angoli[c], c) & senso);
       n += nuove[c];
+    }
     base[t + 1] = n;
   });
   for (unsigned t = 0; t < fili; ++t) base[t + 1] += base[t];
@@ -236,6 +295,7 @@ void normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
       }
     }
   });
+  return conto;
 }
 
 }  // namespace lettore

@@ -49,6 +49,7 @@ void uso(std::FILE *dove) {
       "  -h, --help  show this help and exit\n"
       "  --version   show the version and exit\n"
       "  --verbose   show what each file's reader says of its confinement\n"
+      "              and of what it passed over or replaced in its file\n"
       "  --up AXIS   the files' axis that stands upright, one of %s\n"
       "              (default: +Z for STL, 3MF and AMF, +Y for the others)\n"
       "  --          end of the options: every argument after it is a file\n"
