@@ -996,7 +996,10 @@ TEST(LetturaStl, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
   // One point in every facet, its normals turning slowly in three
   // interleaved runs: which of them are new directions at the point
   // depends on every one before, in blocks far before; some facets with
-  // no normal.
+  // no normal. Those of the first half fit their faces, those of the
+  // second do not, and a sixth of the file turned over makes most of
+  // them not fit: the first blocks alone would take the other sense for
+  // the file's.
   std::vector<Facet> ventaglio;
   for (int i = 0; i < 6000; ++i) {
     const double a = 2 * M_PI * i / 6000, b = 2 * M_PI * (i + 1) / 6000;
@@ -1006,6 +1009,8 @@ TEST(LetturaStl, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
     const double giro = 0.0004 * i + 0.3 * (i % 3);
     f.normale = {float(std::sin(giro)), 0, float(std::cos(giro))};
     if (i % 11 == 0) f.normale = {0, 0, 0};
+    if (i >= 2000 && i < 3000)
+      for (float &c : f.normale) c = -c;
     ventaglio.push_back(f);
   }
   std::string testo_guasto = stl_testo(sfera);
