@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "parametri.h"
+#include "punti_e_linee.h"
 
 namespace lettore {
 
@@ -315,7 +316,8 @@ bool entro_i_limiti(const Intera &w) {
 
 void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
                      const Cornice &cornice) {
-  const Intera w = intera_di(std::move(m), cornice);
+  const Intera w = solo_punti_o_linee(m) ? intera_punti_e_linee(m, cornice)
+                                         : intera_di(std::move(m), cornice);
   if (!entro_i_limiti(w)) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it reaches far beyond its "

@@ -1946,10 +1946,13 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
     const char *estensione;
     const char *motivo;
   } casi[] = {
-      {"v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n", "obj",
-       "no faces: the file holds only points or lines"},
-      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "obj",
-       "no faces: the file holds only points or lines"},
+      // Points and lines alone are shown, when there is something to show.
+      {"v 2 2 2\nv 2 2 2\np 1 2\n", "obj", "all points coincide"},
+      // The lines' points alone count: the third is on no line.
+      {"v 1 1 1\nv 1 1 1\nv 0 0 0\nl 1 2\n", "obj", "all points coincide"},
+      {"v 0 0 0\nv 1 0 0\nl 1 2 5\n", "obj",
+       "OBJ, line 3: line 1 names point 5, and the file has 2 points"},
+      {"vn 0 0 1\n", "obj", "no faces: the file has none"},
       {"v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "obj",
        "OBJ, line 1: point 1: coordinates are not finite (NaN, infinite, or "
        "beyond 1.8e308)"},

@@ -1474,9 +1474,14 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
       {"an OBJ normal of 2 numbers", "vn 0 1\n", "obj",
        "OBJ, line 1: normal 1: the end of the line where a component is "
        "expected"},
-      {"an OBJ of points and lines only", "v 0 0 0\nv 1 0 0\np 1\nl 1 2\n",
-       "obj", "no faces: the file holds only points or lines"},
-      {"an OBJ of no faces", "v 0 0 0\n# nothing more\n", "obj",
+      {"an OBJ line that names a point past the last",
+       "v 0 0 0\nv 1 0 0\nl 1 2\nl 2 3\n", "obj",
+       "OBJ, line 4: line 2 names point 3, and the file has 2 points"},
+      {"an OBJ line point that is no index", "v 0 0 0\nv 1 0 0\nl 1 x\n", "obj",
+       "OBJ, line 3: line 1: \"x\" is no point of a line (v or v/vt)"},
+      {"an OBJ line point with a normal", "v 0 0 0\nv 1 0 0\nl 1//1 2\n", "obj",
+       "OBJ, line 3: line 1: \"1//1\" is no point of a line (v or v/vt)"},
+      {"an OBJ of no points and no faces", "vn 0 0 1\n# nothing more\n", "obj",
        "no faces: the file has none"},
   };
   for (const Caso &c : casi) {
@@ -1512,6 +1517,10 @@ const std::map<std::string, const char *> DISACCORDI = {
      "its third header line (\"Created by Blender3D 247 ...\") is neither a "
      "comment nor a PLY keyword: the library passes over it, ours refuses "
      "the file naming the line"},
+    {"PLY/issue623.ply",
+     "its header gives the vertex element the faces' list of corners and "
+     "names no face element: the library reads its points alone, ours "
+     "refuses the file naming the line where a count is expected"},
     {"OBJ/number_formats.obj",
      "its \"3.1+e2\" is no number: the library reads 3.1 and passes over "
      "the rest of the word, ours refuses the file naming the line"},

@@ -1,0 +1,35 @@
+// A file of points or lines alone: it has no surface to show, so the
+// viewer draws its points or its segments, and the store holds a box in
+// their place.
+#ifndef LETTORE_PUNTI_E_LINEE_H
+#define LETTORE_PUNTI_E_LINEE_H
+
+#include "adattamento.h"
+#include "finitura.h"
+#include "intera.h"
+#include "maglia.h"
+
+namespace lettore {
+
+// Whether m holds points or lines alone: it has no faces. Its segments,
+// when it has any, are what it shows; else every point.
+inline bool solo_punti_o_linee(const Maglia &m) {
+  return m.nfacce() == 0;
+}
+
+// Along no axis is the store's box thinner than this part of its longest
+// side: a flat cloud or a straight line still has faces with area.
+constexpr double MIN_SPESSORE_SCATOLA = 0.01;
+
+// The store's stand-in for the points or lines of m: the box about them,
+// wound and lit as every proxy is. m keeps the points its segments name
+// (all of them, when it has none), in their order. Throws ErroreFile.
+Adattata adatta_punti_e_linee(Maglia m);
+
+// The points or lines of m as drawn, in the frame of cornice, flagged
+// flusso::SEGNO_PUNTI or flusso::SEGNO_LINEE.
+Intera intera_punti_e_linee(const Maglia &m, const Cornice &cornice);
+
+}  // namespace lettore
+
+#endif
