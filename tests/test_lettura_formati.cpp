@@ -1584,10 +1584,54 @@ std::string differenza_in_ordine(const std::vector<FacciaConfrontata> &a,
   return "";
 }
 
+// A file without faces shows its segments, or else its points: the same
+// places in any order, each once (the library may give a point to each
+// segment that names it).
+std::vector<std::vector<float>> sciolti_di(const Maglia &m) {
+  std::vector<std::vector<float>> v;
+  const auto punto = [&](std::uint32_t i) {
+    return std::vector<float>(m.punto(i), m.punto(i) + 3);
+  };
+  for (std::size_t i = 0; i < m.segmenti.size(); i += 2) {
+    std::vector<float> a = punto(m.segmenti[i]), b = punto(m.segmenti[i + 1]);
+    if (b < a) std::swap(a, b);
+    a.insert(a.end(), b.begin(), b.end());
+    v.push_back(a);
+  }
+  for (std::size_t i = 0; i < m.npunti() && m.segmenti.empty(); ++i)
+    v.push_back(punto(std::uint32_t(i)));
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+std::string differenza_senza_facce(const Maglia &a, const Maglia &b) {
+  if (a.segmenti.empty() != b.segmenti.empty())
+    return a.segmenti.empty() ? "only the library's file has lines"
+                              : "only our file has lines";
+  const auto va = sciolti_di(a), vb = sciolti_di(b);
+  if (va.size() != vb.size())
+    return std::to_string(va.size()) + " points or lines against " +
+           std::to_string(vb.size());
+  // The library's floats are not always the nearest to the file's text.
+  for (std::size_t i = 0; i < va.size(); ++i)
+    for (std::size_t k = 0; k < va[i].size(); ++k)
+      if (std::fabs(va[i][k] - vb[i][k]) >
+          3e-7 * std::max(1.0f, std::fabs(va[i][k])))
+        return "point or line " + std::to_string(i) + ": " +
+               std::to_string(va[i][k]) + " against " +
+               std::to_string(vb[i][k]);
+  return "";
+}
+
 // The same faces in the same order; or, where the library gathers a
 // file's faces by material (OBJ), the same faces in any order. Both with
 // colours or both without.
 std::string differenza(const Maglia &a, const Maglia &b) {
+  if (a.nfacce() == 0 || b.nfacce() == 0) {
+    if (a.nfacce() != b.nfacce()) return "only one of them has faces";
+    return differenza_senza_facce(a, b);
+  }
   if (a.colori.empty() != b.colori.empty())
     return a.colori.empty() ? "only the library's faces are coloured"
                             : "only our faces are coloured";
@@ -1629,6 +1673,9 @@ Confronto leggi_entrambi(const std::string &nome, const fs::path &percorso,
 }
 
 std::string esito(const Letta &l) {
+  if (l.letta && l.m.nfacce() == 0)
+    return std::to_string(l.m.npunti()) + " points, " +
+           std::to_string(l.m.segmenti.size() / 2) + " segments";
   return l.letta ? std::to_string(l.m.nfacce()) + " faces" +
                        (l.m.colori.empty() ? "" : ", coloured")
                  : l.errore;
