@@ -1,6 +1,7 @@
 #include "punti_e_linee.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -37,9 +38,22 @@ void tieni_punti_dei_segmenti(Maglia &m) {
   m.colori_punti = std::move(colori_punti);
 }
 
-// The box about m's points, its corners numbered by bits: 1 for the
-// higher x, 2 for y, 4 for z.
-Maglia scatola(const Maglia &m) {
+// Brings every coordinate below 1 in size by a power of two, which is
+// exact: the box's sides and radius are then free of overflow, however
+// far out the file's points lie.
+void riduci_scala(Maglia &m) {
+  double massimo = 0;
+  for (double x : m.posizioni) massimo = std::max(massimo, std::fabs(x));
+  esigi_punti_distinti(massimo != 0);
+  int esponente;
+  std::frexp(massimo, &esponente);
+  for (double &x : m.posizioni) x = std::ldexp(x, -esponente) + 0.0;
+}
+
+// The box about m's points, already in the frame it defines: centred on
+// the origin, its corners at a radius of 1, numbered by bits (1 for the
+// higher x, 2 for y, 4 for z). Its centre and scale into cornice.
+Maglia scatola(const Maglia &m, Cornice &cornice) {
   double basso[3], alto[3];
   for (int k = 0; k < 3; ++k) basso[k] = alto[k] = m.posizioni[k];
   for (std::size_t i = 1; i < m.npunti(); ++i)
@@ -47,18 +61,26 @@ Maglia scatola(const Maglia &m) {
       basso[k] = std::min(basso[k], m.punto(i)[k]);
       alto[k] = std::max(alto[k], m.punto(i)[k]);
     }
-  double centro[3], mezzo[3], massimo = 0;
+  double mezzo[3], massimo = 0;
   for (int k = 0; k < 3; ++k) {
-    centro[k] = basso[k] / 2 + alto[k] / 2;
-    mezzo[k] = alto[k] / 2 - basso[k] / 2;
+    cornice.centro[k] = (basso[k] + alto[k]) / 2;
+    mezzo[k] = (alto[k] - basso[k]) / 2;
     massimo = std::max(massimo, mezzo[k]);
   }
-  esigi_punti_distinti(massimo > 0);
+  // Points closer than this to each other, beside coordinates of up to 1,
+  // give no box whose corners the doubles tell apart.
+  esigi_punti_distinti(massimo > MIN_LATO_SCATOLA);
+  double raggio = 0;
+  for (double &h : mezzo) {
+    h = std::max(h, MIN_SPESSORE_SCATOLA * massimo);
+    raggio += h * h;
+  }
+  cornice.raggio = std::sqrt(raggio);
   Maglia b;
   for (int i = 0; i < 8; ++i)
     for (int k = 0; k < 3; ++k) {
-      const double h = std::max(mezzo[k], MIN_SPESSORE_SCATOLA * massimo);
-      b.posizioni.push_back(centro[k] + (i >> k & 1 ? h : -h));
+      const double h = mezzo[k] / cornice.raggio;
+      b.posizioni.push_back(i >> k & 1 ? h : -h);
     }
   constexpr std::uint32_t FACCE[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6},
                                          {0, 1, 5, 4}, {2, 6, 7, 3},
@@ -113,11 +135,11 @@ Adattata adatta_punti_e_linee(Maglia m) {
   Adattata a;
   Superficie &s = a.superficie;
   s.punti_grezzi = s.punti_file = static_cast<int>(m.npunti());
-  Maglia b = scatola(m);
+  riduci_scala(m);
+  Maglia b = scatola(m, a.cornice);
   orienta_dentro(b);
   dividi_pieghe(b);
   s.smussato = 1;
-  a.cornice = normalizza(b);
   s.maglia = std::move(b);
   a.file = std::move(m);
   return a;

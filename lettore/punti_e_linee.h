@@ -20,10 +20,15 @@ inline bool solo_punti_o_linee(const Maglia &m) {
 // Along no axis is the store's box thinner than this part of its longest
 // side: a flat cloud or a straight line still has faces with area.
 constexpr double MIN_SPESSORE_SCATOLA = 0.01;
+// Half the longest side of the box, for coordinates brought below 1 in
+// size, under which the points are taken to coincide.
+constexpr double MIN_LATO_SCATOLA = 1e-12;
 
 // The store's stand-in for the points or lines of m: the box about them,
-// wound and lit as every proxy is. m keeps the points its segments name
-// (all of them, when it has none), in their order. Throws ErroreFile.
+// wound and lit as every proxy is, in the frame of the stream (centred,
+// a radius of 1). m keeps the points its segments name (all of them, when
+// it has none), in their order, scaled by a power of two as welding
+// scales a surface's. Throws ErroreFile.
 Adattata adatta_punti_e_linee(Maglia m);
 
 // The points or lines of m as drawn, in the frame of cornice, flagged

@@ -2198,6 +2198,35 @@ TEST(Lettore, IColoriDeiPuntiSenzaFacceSonoTuttiOCedono) {
   EXPECT_EQ(w.testata.spigoli_senza_colore, 2u);
 }
 
+// Points as far out, or as close together, as doubles go still make a box
+// the viewer takes, and points the doubles hardly tell apart coincide.
+TEST(Lettore, LaScatolaTieneAgliEstremiDeiDouble) {
+  const struct {
+    const char *testo;
+    bool coincidono;
+  } casi[] = {
+      {"v 1e308 0 0\nv -1e308 0 0\nv 0 1e308 0\n", false},
+      {"v 1.7e308 1.7e308 1.7e308\nv -1.7e308 -1.7e308 -1.7e308\n", false},
+      {"v 1e308 1e308 0\nv -1e308 0 0\nl 1 2\n", false},
+      {"v 4e-320 0 0\nv 0 0 0\n", false},
+      {"v 1e300 0 0\nv 1e300 1e290 0\n", false},
+      {"v 1 1 1\nv 1.0000000000000002 1 1\n", true},
+      {"v 1e300 0 0\nv 1e300 1e280 0\n", true},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.testo);
+    const Letto r = leggi_testo(c.testo, "obj");
+    if (c.coincidono) {
+      EXPECT_EQ(r.esito, flusso::ESITO_ERRORE);
+      EXPECT_EQ(r.motivo, flusso::TUTTI_COINCIDENTI);
+      continue;
+    }
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->nfacce, 6);
+    EXPECT_TRUE(r.intera.presente);
+  }
+}
+
 // Faces are what a file with faces shows: its lines are left out.
 TEST(Lettore, UnFileConFacceNonMostraLeSueLinee) {
   Letto r = leggi_testo("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nf 1 2 3\nl 1 4\n",
