@@ -116,6 +116,11 @@ bool di_punti_o_linee(const flusso::TestataIntera &t) {
   return (t.segni & (flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE)) != 0;
 }
 
+// How many points, or segments, a file of points or lines alone draws.
+std::uint32_t quanti_da_disegnare(const flusso::TestataIntera &t) {
+  return t.segni & flusso::SEGNO_PUNTI ? t.npunti : t.nspigoli;
+}
+
 // A file's points or segments, from first (a point, or a segment) for
 // quanti; the size they are drawn at is restored after them.
 void disegna_punti_o_linee(const flusso::InteraLetta &l, std::uint32_t primo,
@@ -135,11 +140,13 @@ void disegna_punti_o_linee(const flusso::InteraLetta &l, std::uint32_t primo,
 void disegna_senza_facce(int slot, const float colore[4]) {
   const flusso::InteraLetta &l = di_frame(slot);
   const flusso::TestataIntera &t = l.testata;
-  const bool punti = (t.segni & flusso::SEGNO_PUNTI) != 0;
-  const std::uint32_t tutti = punti ? t.npunti : t.nspigoli;
+  // A cloud is coloured whole or not at all; lines without colour come
+  // first.
+  const std::uint32_t tutti = quanti_da_disegnare(t);
   const std::uint32_t senza = !t.colorata ? tutti
-                              : punti     ? 0
-                                          : t.spigoli_senza_colore;
+                              : (t.segni & flusso::SEGNO_PUNTI)
+                                  ? 0
+                                  : t.spigoli_senza_colore;
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
   glDisable(GL_LIGHTING);
   glColor4fv(colore);
@@ -169,10 +176,7 @@ void disegna_ombra(int slot) {
   glColor4f(ambiente[0] * COLORE_OMBRA[0], ambiente[1] * COLORE_OMBRA[1],
             ambiente[2] * COLORE_OMBRA[2], COLORE_OMBRA[3]);
   if (di_punti_o_linee(l.testata))
-    disegna_punti_o_linee(l, 0,
-                          l.testata.segni & flusso::SEGNO_PUNTI
-                              ? l.testata.npunti
-                              : l.testata.nspigoli);
+    disegna_punti_o_linee(l, 0, quanti_da_disegnare(l.testata));
   else
     disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
   glEnableClientState(GL_NORMAL_ARRAY);

@@ -421,18 +421,21 @@ TEST_F(Intere, PuntiELineeHannoIlColoreDelloSlotODelFile) {
     const char *nome;
     std::uint32_t segno;
     bool colorata;
-    int almeno;  // pixels of its colour
+    std::uint32_t senza_colore;  // lines in the slot's colour, when coloured
+    int slot, file;              // at least so many pixels of each colour
   } casi[] = {
-      {"points", flusso::SEGNO_PUNTI, false, 8 * 9 / 2},
-      {"points, coloured", flusso::SEGNO_PUNTI, true, 8 * 9 / 2},
-      {"lines", flusso::SEGNO_LINEE, false, 500},
-      {"lines, coloured", flusso::SEGNO_LINEE, true, 500},
+      {"points", flusso::SEGNO_PUNTI, false, 0, 8 * 9 / 2, 0},
+      {"points, coloured", flusso::SEGNO_PUNTI, true, 0, 0, 8 * 9 / 2},
+      {"lines", flusso::SEGNO_LINEE, false, 0, 500, 0},
+      {"lines, coloured", flusso::SEGNO_LINEE, true, 0, 0, 500},
+      {"lines, some coloured", flusso::SEGNO_LINEE, true, 4, 100, 200},
   };
   for (const auto &c : casi) {
     SCOPED_TRACE(c.nome);
     prova::InteraProva d = senza_facce(scatola, c.segno);
     if (c.colorata) {
       d.colorata = 1;
+      d.spigoli_senza_colore = c.senza_colore;
       for (std::size_t i = 0; i < d.posizioni.size(); i += 3)
         d.colori.insert(d.colori.end(), rosso, rosso + 3);
     }
@@ -441,7 +444,16 @@ TEST_F(Intere, PuntiELineeHannoIlColoreDelloSlotODelFile) {
     colloca_come_il_proxy(1);
     const std::vector<unsigned char> f = frame();
     EXPECT_EQ(stato(), prima);
-    EXPECT_GE(di_colore(f, c.colorata ? rosso : colore), c.almeno);
+    const int del_file = di_colore(f, rosso), dello_slot = di_colore(f, colore);
+    EXPECT_GE(dello_slot, c.slot);
+    EXPECT_GE(del_file, c.file);
+    // Neither colour where the other alone is drawn.
+    if (c.slot == 0) {
+      EXPECT_EQ(dello_slot, 0);
+    }
+    if (c.file == 0) {
+      EXPECT_EQ(del_file, 0);
+    }
   }
 }
 
