@@ -438,9 +438,9 @@ Esito record_finale(const Record &record, SuperficieLetta &superficie,
 
 // ---- The surface as drawn.
 
-// A surface of triangles, or a file's points or lines alone (a whole
-// surface only: a coarser level is of triangles). Their edges are what
-// lines are drawn from; points have none.
+// A surface of triangles, or a file's points or lines alone (a coarser
+// level of points, never of lines). Their edges are what lines are drawn
+// from; points have none.
 bool controlla_genere(unsigned char tipo, const TestataIntera &t,
                       const char *nome, Motivo motivo) {
   const std::uint32_t primitive = t.segni & (SEGNO_PUNTI | SEGNO_LINEE);
@@ -456,8 +456,8 @@ bool controlla_genere(unsigned char tipo, const TestataIntera &t,
   const char *guasto = nullptr;
   if (primitive == (SEGNO_PUNTI | SEGNO_LINEE))
     guasto = "is both points and lines";
-  else if (tipo == RECORD_GROSSOLANA)
-    guasto = "is points or lines";
+  else if (tipo == RECORD_GROSSOLANA && primitive == SEGNO_LINEE)
+    guasto = "is lines";
   else if (t.segni & SEGNO_APERTA)
     guasto = "is open and has no triangles";
   else if (t.ntriangoli > 0)
@@ -466,6 +466,11 @@ bool controlla_genere(unsigned char tipo, const TestataIntera &t,
     guasto = "is points, and has edges";
   else if (primitive == SEGNO_LINEE && t.nspigoli == 0)
     guasto = "is lines, and has no edges";
+  if (!guasto && tipo == RECORD_GROSSOLANA && t.npunti > MAX_PUNTI_GROSSOLANA) {
+    scrivi(motivo, "coarser level of %u points, more than %u",
+           unsigned(t.npunti), unsigned(MAX_PUNTI_GROSSOLANA));
+    return false;
+  }
   if (!guasto) return true;
   scrivi(motivo, "%s %s", nome, guasto);
   return false;

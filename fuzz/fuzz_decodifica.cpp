@@ -95,8 +95,9 @@ void pretendi_genere(unsigned char tipo, const TestataIntera &t) {
     pretendi(t.ntriangoli > 0);
     return;
   }
-  pretendi(tipo == RECORD_INTERA && t.ntriangoli == 0 &&
-           (t.segni & SEGNO_APERTA) == 0);
+  pretendi(t.ntriangoli == 0 && (t.segni & SEGNO_APERTA) == 0);
+  pretendi(tipo == RECORD_INTERA ||
+           (genere == SEGNO_PUNTI && t.npunti <= MAX_PUNTI_GROSSOLANA));
   pretendi(genere == SEGNO_PUNTI ? t.nspigoli == 0
                                  : genere == SEGNO_LINEE && t.nspigoli > 0);
 }

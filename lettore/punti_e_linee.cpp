@@ -169,4 +169,22 @@ Intera intera_punti_e_linee(const Maglia &m, const Cornice &cornice) {
   return w;
 }
 
+Intera grossolana_punti(const Intera &w) {
+  const std::size_t n = w.testata.npunti, quanti = flusso::MAX_PUNTI_GROSSOLANA;
+  if (w.testata.segni != flusso::SEGNO_PUNTI || n <= quanti) return Intera();
+  Intera g;
+  const bool colori = w.testata.colorata != 0;
+  for (std::size_t j = 0; j < quanti; ++j) {
+    const std::size_t i = j * n / quanti;
+    g.posizioni.insert(g.posizioni.end(), &w.posizioni[3 * i],
+                       &w.posizioni[3 * i] + 3);
+    g.normali.insert(g.normali.end(), &w.normali[3 * i], &w.normali[3 * i] + 3);
+    if (colori)
+      g.colori.insert(g.colori.end(), &w.colori[3 * i], &w.colori[3 * i] + 3);
+  }
+  g.testata = w.testata;
+  g.testata.npunti = u32(quanti);
+  return g;
+}
+
 }  // namespace lettore

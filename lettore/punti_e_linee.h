@@ -35,6 +35,11 @@ Adattata adatta_punti_e_linee(Maglia m);
 // flusso::SEGNO_PUNTI or flusso::SEGNO_LINEE.
 Intera intera_punti_e_linee(const Maglia &m, const Cornice &cornice);
 
+// The coarser level of a cloud w of more than flusso::MAX_PUNTI_GROSSOLANA
+// points: that many of them, evenly through the file's order, with their
+// colours. None (no points) for fewer, and for lines.
+Intera grossolana_punti(const Intera &w);
+
 }  // namespace lettore
 
 #endif

@@ -1157,7 +1157,14 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
          d.segni |= flusso::SEGNO_APERTA;
        },
        flusso::RECORD_INTERA},
-      {"coarser level is points or lines", solo_punti,
+      {"", solo_punti, flusso::RECORD_GROSSOLANA},
+      {"coarser level is lines", solo_linee, flusso::RECORD_GROSSOLANA},
+      {"coarser level of 100001 points, more than 100000",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.posizioni.assign(3 * 100001, 0.5f);
+         d.normali.assign(3 * 100001, 1.0f);
+       },
        flusso::RECORD_GROSSOLANA},
       {"whole surface has no points",
        [](prova::InteraProva &d) {

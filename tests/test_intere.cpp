@@ -457,6 +457,45 @@ TEST_F(Intere, PuntiELineeHannoIlColoreDelloSlotODelFile) {
   }
 }
 
+// A slow cloud moves as a slow surface does: drawn from its coarser
+// level of fewer points while it moves.
+TEST_F(Intere, MentreSiMuoveUnaNuvolaLentaÈPiùRada) {
+  prova::SuperficieProva scatola = prova::cubo();
+  scatola.smussato = 1;
+  dichiara(1, scatola);
+  const prova::InteraProva tutti = senza_facce(scatola, flusso::SEGNO_PUNTI);
+  prova::InteraProva radi = tutti;
+  radi.posizioni.resize(6);
+  radi.normali.resize(6);
+  installa(1, tutti, LIVELLO_INTERO);
+  installa(1, radi, LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  keyboard('1', 0, 0);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  scarta_livelli(1);
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 6;
+  installa(1, tutti, LIVELLO_INTERO);
+  installa(1, radi, LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  // Moving, after a quick whole frame: whole; after a slow one: coarser.
+  misura_frame(BUDGET_FRAME_MS / 2);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  const Impronta fitta = impronta(frame(), vuoto);
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_INTERO);
+  misura_frame(BUDGET_FRAME_MS + 1);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  const Impronta rada = impronta(frame(), vuoto);
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_GROSSOLANO);
+  // Two points of eight, each some nine pixels.
+  EXPECT_GT(rada.n, 0);
+  EXPECT_LE(4 * rada.n, fitta.n + 9);
+}
+
 TEST_F(Intere, UnLivelloOltreLaQuotaNonÈPreso) {
   char motivo[256];
   EXPECT_EQ(prepara_livello(1, LIVELLO_INTERO, 3u << 20, 2u << 20, motivo,

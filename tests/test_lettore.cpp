@@ -2227,6 +2227,58 @@ TEST(Lettore, LaScatolaTieneAgliEstremiDeiDouble) {
   }
 }
 
+// A binary PLY of n points along a curve, coloured.
+std::string nuvola_ply(std::size_t n) {
+  std::string s = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                  std::to_string(n) +
+                  "\nproperty float x\nproperty float y\nproperty float z\n"
+                  "property uchar red\nproperty uchar green\n"
+                  "property uchar blue\nend_header\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    const float c[3] = {float(i), std::sin(float(i) / 1000), float(i % 7)};
+    s.append(reinterpret_cast<const char *>(c), sizeof c);
+    const unsigned char rgb[3] = {static_cast<unsigned char>(i), 7, 200};
+    s.append(reinterpret_cast<const char *>(rgb), 3);
+  }
+  return s;
+}
+
+// A big cloud has a coarser level of its points, evenly through them; a
+// cloud within it has none, nor have lines.
+TEST(Lettore, UnaNuvolaGrandeHaUnLivelloPiùGrossolano) {
+  const std::size_t quanti = flusso::MAX_PUNTI_GROSSOLANA;
+  for (const std::size_t n : {quanti, 2 * quanti + 17}) {
+    SCOPED_TRACE(n);
+    const Letto r = leggi_testo(nuvola_ply(n), "ply");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    ASSERT_EQ(r.intera.l.testata.npunti, n);
+    ASSERT_EQ(r.grossolana.presente, n > quanti);
+    if (n <= quanti) continue;
+    const flusso::InteraLetta &g = r.grossolana.l, &w = r.intera.l;
+    EXPECT_EQ(g.testata.segni, flusso::SEGNO_PUNTI);
+    ASSERT_EQ(g.testata.npunti, quanti);
+    ASSERT_EQ(g.testata.colorata, 1u);
+    for (std::size_t j = 0; j < quanti; ++j) {
+      const std::size_t i = j * n / quanti;
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(g.posizioni[3 * j + k], w.posizioni[3 * i + k]) << j;
+        ASSERT_EQ(g.colori[3 * j + k], w.colori[3 * i + k]) << j;
+      }
+    }
+  }
+  std::string linee;
+  for (std::size_t i = 0; i < 2 * quanti; ++i)
+    linee += "v " + std::to_string(i) + " " + std::to_string(i % 3) + " 0\n";
+  linee += "l";
+  for (std::size_t i = 1; i <= 2 * quanti; ++i)
+    linee += " " + std::to_string(i);
+  const Letto r = leggi_testo(linee + "\n", "obj");
+  ASSERT_TRUE(r.intera.presente) << r.motivo;
+  EXPECT_EQ(r.intera.l.testata.nspigoli, 2 * quanti - 1);
+  EXPECT_FALSE(r.grossolana.presente);
+}
+
 // Faces are what a file with faces shows: its lines are left out.
 TEST(Lettore, UnFileConFacceNonMostraLeSueLinee) {
   Letto r = leggi_testo("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nf 1 2 3\nl 1 4\n",

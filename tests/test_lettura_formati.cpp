@@ -1595,8 +1595,7 @@ std::vector<std::vector<float>> sciolti_di(const Maglia &m) {
   for (std::size_t i = 0; i < m.segmenti.size(); i += 2) {
     std::vector<float> a = punto(m.segmenti[i]), b = punto(m.segmenti[i + 1]);
     if (b < a) std::swap(a, b);
-    a.insert(a.end(), b.begin(), b.end());
-    v.push_back(a);
+    v.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
   }
   for (std::size_t i = 0; i < m.npunti() && m.segmenti.empty(); ++i)
     v.push_back(punto(std::uint32_t(i)));
