@@ -438,6 +438,44 @@ Esito record_finale(const Record &record, SuperficieLetta &superficie,
 
 // ---- The surface as drawn.
 
+// A surface of triangles, or a file's points or lines alone (a coarser
+// level of points, never of lines). Their edges are what lines are drawn
+// from; points have none.
+bool controlla_genere(unsigned char tipo, const TestataIntera &t,
+                      const char *nome, Motivo motivo) {
+  const std::uint32_t primitive = t.segni & (SEGNO_PUNTI | SEGNO_LINEE);
+  if (t.npunti == 0) {
+    scrivi(motivo, "%s has no points", nome);
+    return false;
+  }
+  if (primitive == 0) {
+    if (t.ntriangoli > 0) return true;
+    scrivi(motivo, "%s has no triangles", nome);
+    return false;
+  }
+  const char *guasto = nullptr;
+  if (primitive == (SEGNO_PUNTI | SEGNO_LINEE))
+    guasto = "is both points and lines";
+  else if (tipo == RECORD_GROSSOLANA && primitive == SEGNO_LINEE)
+    guasto = "is lines";
+  else if (t.segni & SEGNO_APERTA)
+    guasto = "is open and has no triangles";
+  else if (t.ntriangoli > 0)
+    guasto = "is points or lines, and has triangles";
+  else if (primitive == SEGNO_PUNTI && t.nspigoli > 0)
+    guasto = "is points, and has edges";
+  else if (primitive == SEGNO_LINEE && t.nspigoli == 0)
+    guasto = "is lines, and has no edges";
+  if (!guasto && tipo == RECORD_GROSSOLANA && t.npunti > MAX_PUNTI_GROSSOLANA) {
+    scrivi(motivo, "coarser level of %u points, more than %u",
+           unsigned(t.npunti), unsigned(MAX_PUNTI_GROSSOLANA));
+    return false;
+  }
+  if (!guasto) return true;
+  scrivi(motivo, "%s %s", nome, guasto);
+  return false;
+}
+
 bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
                               std::size_t n, Motivo motivo) {
   const char *nome =
@@ -447,11 +485,7 @@ bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
     scrivi(motivo, "%s: unknown kind 0x%x", nome, unsigned(t.segni));
     return false;
   }
-  if (t.npunti == 0 || t.ntriangoli == 0) {
-    scrivi(motivo, "%s has no %s", nome,
-           t.npunti == 0 ? "points" : "triangles");
-    return false;
-  }
+  if (!controlla_genere(tipo, t, nome, motivo)) return false;
   if (tipo == RECORD_GROSSOLANA && t.ntriangoli > MAX_TRIANGOLI_GROSSOLANA) {
     scrivi(motivo, "coarser level of %u triangles, more than %u",
            unsigned(t.ntriangoli), unsigned(MAX_TRIANGOLI_GROSSOLANA));

@@ -134,6 +134,9 @@ constexpr std::uint32_t SEGNI_NOTI = SEGNO_APERTA | SEGNO_PUNTI | SEGNO_LINEE;
 // slow to draw, holds at most this many triangles; a surface with no more
 // than that has none.
 constexpr std::uint32_t MAX_TRIANGOLI_GROSSOLANA = 100000;
+// A file of points alone has a coarser level of at most this many of its
+// points when it has more; lines have none.
+constexpr std::uint32_t MAX_PUNTI_GROSSOLANA = 100000;
 
 // The most progress records a stream may hold before its end.
 constexpr std::size_t MAX_AVANZAMENTI = 4096;

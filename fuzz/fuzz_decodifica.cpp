@@ -86,12 +86,29 @@ void pretendi_motivo(const char *motivo, std::size_t dimensione) {
     pretendi(*c >= 0x20 && *c < 0x7f);
 }
 
+// Triangles, or a whole surface of points alone (no edges) or of lines
+// alone (edges).
+void pretendi_genere(unsigned char tipo, const TestataIntera &t) {
+  const std::uint32_t genere = t.segni & (SEGNO_PUNTI | SEGNO_LINEE);
+  pretendi((t.segni & ~SEGNI_NOTI) == 0);
+  if (genere == 0) {
+    pretendi(t.ntriangoli > 0);
+    return;
+  }
+  pretendi(t.ntriangoli == 0 && (t.segni & SEGNO_APERTA) == 0);
+  pretendi(tipo == RECORD_INTERA ||
+           (genere == SEGNO_PUNTI && t.npunti <= MAX_PUNTI_GROSSOLANA));
+  pretendi(genere == SEGNO_PUNTI ? t.nspigoli == 0
+                                 : genere == SEGNO_LINEE && t.nspigoli > 0);
+}
+
 // A surface as drawn that was taken keeps every promise drawing relies on:
 // its arrays lie inside the payload, and every index names a point.
-void pretendi_intera(const InteraLetta &l, const unsigned char *payload,
-                     std::size_t n) {
+void pretendi_intera(unsigned char tipo, const InteraLetta &l,
+                     const unsigned char *payload, std::size_t n) {
   const TestataIntera &t = l.testata;
-  pretendi(byte_intera(t) == n && t.npunti > 0 && t.ntriangoli > 0);
+  pretendi(byte_intera(t) == n && t.npunti > 0);
+  pretendi_genere(tipo, t);
   pretendi(t.triangoli_senza_colore <= t.ntriangoli &&
            t.spigoli_senza_colore <= t.nspigoli);
   pretendi((l.colori != nullptr) == (t.colorata == 1));
@@ -136,7 +153,7 @@ void esamina_intere(const std::uint8_t *dati, std::size_t n) {
     InteraLetta l;
     if (decodifica_intera(parte.tipo, payload, parte.n, l, motivo,
                           sizeof motivo))
-      pretendi_intera(l, payload, parte.n);
+      pretendi_intera(parte.tipo, l, payload, parte.n);
     pretendi_motivo(motivo, sizeof motivo);
   }
 }

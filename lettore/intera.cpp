@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "parametri.h"
+#include "punti_e_linee.h"
 
 namespace lettore {
 
@@ -360,7 +361,9 @@ bool entro_i_limiti(const Intera &w) {
 
 void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
                      const Cornice &cornice) {
-  const Intera w = intera_di(std::move(m), cornice);
+  const bool senza_facce = solo_punti_o_linee(m);
+  const Intera w = senza_facce ? intera_punti_e_linee(m, cornice)
+                               : intera_di(std::move(m), cornice);
   if (!entro_i_limiti(w)) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it reaches far beyond its "
@@ -368,8 +371,8 @@ void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
     return;
   }
   {
-    const Intera g = grossolana_di(w);
-    if (g.testata.ntriangoli > 0)
+    const Intera g = senza_facce ? grossolana_punti(w) : grossolana_di(w);
+    if (g.testata.npunti > 0)
       flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
   }
   if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w)))

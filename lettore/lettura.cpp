@@ -216,6 +216,7 @@ class Raccolta {
                       const double (&c)[3][3]);
   void aggiungi_colori(const aiMesh &mesh);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
+  void aggiungi_sciolti(const aiMesh &mesh, const Matrice &m);
   void colora();
 
   const aiScene &scena_;
@@ -223,6 +224,9 @@ class Raccolta {
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
   bool mesh_vista_ = false;  // any mesh, with faces or not
+  // The points and segments of the meshes without faces: what a scene
+  // with no faces at all shows.
+  Maglia sciolti_;
   std::set<Colore> diffusi_;
   // Whether the faces keep a colour of their own is known only once every
   // mesh is in: until then the material's is kept once for the whole
@@ -261,14 +265,51 @@ bool ha_facce(const aiMesh &mesh) {
   return false;
 }
 
-void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
-  mesh_vista_ = true;
-  if (!ha_facce(mesh)) return;
+void controlla_punti(const aiMesh &mesh, std::size_t gia) {
   if (mesh.mNumVertices > 0 && !mesh.mVertices)
     throw ErroreFile("unreadable: a mesh has no point data");
-  if (maglia_.npunti() + mesh.mNumVertices >
-      std::numeric_limits<std::uint32_t>::max() / 2)
+  if (gia + mesh.mNumVertices > std::numeric_limits<std::uint32_t>::max() / 2)
     throw ErroreFile("too big: more points than can be indexed");
+}
+
+// A mesh of points and lines alone: its points, their colours and its
+// segments, kept aside from the faces' points in case no mesh has faces.
+// A segment's ends are named on the mesh, so nothing mirrors them.
+void Raccolta::aggiungi_sciolti(const aiMesh &mesh, const Matrice &m) {
+  if (maglia_.nfacce() > 0) return;
+  controlla_punti(mesh, sciolti_.npunti());
+  const auto base = static_cast<std::uint32_t>(sciolti_.npunti());
+  double c[3][3], det;
+  matrice_normali(m, c, det);
+  // The same steps as a mesh with faces, on the loose points' mesh; the
+  // points' normals say nothing without faces.
+  const bool normali = normali_ovunque_;
+  std::swap(maglia_, sciolti_);
+  normali_ovunque_ = false;
+  aggiungi_punti(mesh, m, c);
+  aggiungi_colori(mesh);
+  std::swap(maglia_, sciolti_);
+  normali_ovunque_ = normali;
+  for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
+    const aiFace &faccia = mesh.mFaces[f];
+    if (faccia.mNumIndices != 2) continue;
+    if (!faccia.mIndices)
+      throw ErroreFile("unreadable: a line has no point data");
+    for (unsigned k = 0; k < 2; ++k) {
+      if (faccia.mIndices[k] >= mesh.mNumVertices)
+        throw ErroreFile("a line names a point that does not exist");
+      sciolti_.segmenti.push_back(base + faccia.mIndices[k]);
+    }
+  }
+}
+
+void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  mesh_vista_ = true;
+  if (!ha_facce(mesh)) {
+    aggiungi_sciolti(mesh, m);
+    return;
+  }
+  controlla_punti(mesh, maglia_.npunti());
   auto base = static_cast<std::uint32_t>(maglia_.npunti());
   double c[3][3], det;
   matrice_normali(m, c, det);
@@ -411,10 +452,11 @@ void Raccolta::colora() {
 Maglia Raccolta::chiudi(const std::string &perche) {
   if (maglia_.nfacce() == 0 && !mesh_vista_ && !perche.empty())
     throw ErroreFile("unreadable: " + perche);
+  if (maglia_.nfacce() == 0 && sciolti_.npunti() > 0)
+    return std::move(sciolti_);
   if (maglia_.nfacce() == 0)
-    throw ErroreFile(mesh_vista_
-                         ? "no faces: the file holds only points or lines"
-                         : "no faces: the file holds no mesh");
+    throw ErroreFile(mesh_vista_ ? "no faces: the file has none"
+                                 : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
   // One material for all is the file's look, not a colouring of faces.
   if (colori_vertici_ || diffusi_.size() >= 2) colora();

@@ -203,6 +203,7 @@ void leggi_materiali(const std::vector<unsigned char> &dati,
 struct Avanti {
   std::int64_t scritto = 0;
   std::size_t riga = 0, faccia = 0;
+  const char *elemento = "face";  // or "line"
 };
 
 class LettoreObj {
@@ -217,11 +218,13 @@ class LettoreObj {
   void punto();
   void normale();
   void faccia();
+  void linea();
   void usa_materiale();
   void libreria();
   std::uint32_t angolo(std::size_t f);
   std::uint32_t indice(std::int64_t v, std::size_t f, std::size_t quanti,
-                       const char *cosa, Avanti &avanti);
+                       const char *cosa, Avanti &avanti,
+                       const char *elemento = "face");
   std::uint32_t con_normale(std::uint32_t p, std::uint32_t n);
   void controlla_avanti(const Avanti &a, std::size_t quanti,
                         const char *cosa) const;
@@ -257,6 +260,7 @@ class LettoreObj {
   std::unordered_map<std::string, Colore> colori_materiali_;
   std::vector<std::string> librerie_;
   std::size_t facce_lette_ = 0;  // of every number of corners
+  std::size_t linee_lette_ = 0;
 };
 
 void LettoreObj::errore(const std::string &cosa) const {
@@ -318,11 +322,11 @@ void LettoreObj::normale() {
 // index past them is kept, and checked once the file is read.
 std::uint32_t LettoreObj::indice(std::int64_t v, std::size_t f,
                                  std::size_t quanti, const char *cosa,
-                                 Avanti &avanti) {
+                                 Avanti &avanti, const char *elemento) {
   if (v > 0 && std::uint64_t(v) <= quanti) return std::uint32_t(v - 1);
   const auto detto = [&] {
-    return "face " + std::to_string(f + 1) + " names " + cosa + " " +
-           std::to_string(v);
+    return std::string(elemento) + " " + std::to_string(f + 1) + " names " +
+           cosa + " " + std::to_string(v);
   };
   if (v == 0) errore(detto() + ", and they are numbered from 1");
   if (v < 0) {
@@ -333,7 +337,7 @@ std::uint32_t LettoreObj::indice(std::int64_t v, std::size_t f,
   }
   if (std::uint64_t(v) > MAX_INDICI)
     errore(detto() + ", more than can be indexed");
-  if (v > avanti.scritto) avanti = {v, righe_.riga(), f};
+  if (v > avanti.scritto) avanti = {v, righe_.riga(), f, elemento};
   return static_cast<std::uint32_t>(v - 1);
 }
 
@@ -397,6 +401,28 @@ void LettoreObj::faccia() {
   m_.chiudi_faccia();
 }
 
+// A polyline, v or v/vt at each point: a segment between each point and
+// the next. Shown only by a file without faces.
+void LettoreObj::linea() {
+  const std::size_t l = linee_lette_++;
+  std::uint32_t prima = 0;
+  for (bool una = false; !righe_.fine_riga(); una = true) {
+    const char *inizio = righe_.posizione();
+    std::int64_t v = 0, vt = 0;
+    bool buono = righe_.intero_qui(v);
+    if (buono && righe_.dopo_barra()) buono = righe_.intero_qui(vt);
+    if (!buono || !righe_.a_fine_parola()) {
+      righe_.vai(inizio);
+      errore("line " + std::to_string(l + 1) + ": " + righe_.mostra() +
+             " is no point of a line (v or v/vt)");
+    }
+    const std::uint32_t p =
+        indice(v, l, npunti_, "point", punto_avanti_, "line");
+    if (una) m_.segmenti.insert(m_.segmenti.end(), {prima, p});
+    prima = p;
+  }
+}
+
 void LettoreObj::usa_materiale() {
   const std::string nome(righe_.resto());
   const auto [dove, nuovo] = materiali_.try_emplace(
@@ -440,10 +466,10 @@ void LettoreObj::libreria() {
 void LettoreObj::controlla_avanti(const Avanti &a, std::size_t quanti,
                                   const char *cosa) const {
   if (a.scritto == 0 || std::uint64_t(a.scritto) <= quanti) return;
-  errore(a.riga, "face " + std::to_string(a.faccia + 1) + " names " + cosa +
-                     " " + std::to_string(a.scritto) + ", and the file has " +
-                     std::to_string(quanti) + " " + cosa +
-                     (quanti == 1 ? "" : "s"));
+  errore(a.riga, std::string(a.elemento) + " " + std::to_string(a.faccia + 1) +
+                     " names " + cosa + " " + std::to_string(a.scritto) +
+                     ", and the file has " + std::to_string(quanti) + " " +
+                     cosa + (quanti == 1 ? "" : "s"));
 }
 
 // The copies' points after the file's, and the normals of all.
@@ -522,7 +548,10 @@ Maglia LettoreObj::leggi() {
       usa_materiale();
     } else if (w == "mtllib") {
       libreria();
-    } else if (w == "p" || w == "l") {
+    } else if (w == "l") {
+      linea();
+      ++m_.facce_scartate;
+    } else if (w == "p") {
       ++m_.facce_scartate;
     }
     // Every other statement (texture coordinates, smoothing groups,
@@ -530,10 +559,11 @@ Maglia LettoreObj::leggi() {
     righe_.prossima_riga();
     percento_.segna(righe_.posizione());
   }
-  if (m_.nfacce() == 0)
-    throw ErroreFile(m_.facce_scartate > 0
-                         ? "no faces: the file holds only points or lines"
-                         : "no faces: the file has none");
+  // Without faces, the file's lines, or else its points, are what it
+  // shows.
+  if (m_.nfacce() == 0 && npunti_ == 0)
+    throw ErroreFile("no faces: the file has none");
+  if (m_.nfacce() > 0) m_.segmenti = std::vector<std::uint32_t>();
   chiudi_punti();
   chiudi_colori();
   return std::move(m_);

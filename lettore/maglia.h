@@ -51,6 +51,9 @@ struct Maglia {
   // colour), and faces of 1 or 2 corners, which are points and lines.
   std::size_t facce_mappa = 0;
   std::size_t facce_scartate = 0;
+  // The file's line segments, two points each: what a file without faces
+  // shows as lines. A file with faces shows its faces alone.
+  std::vector<std::uint32_t> segmenti;
 
   std::size_t npunti() const { return posizioni.size() / 3; }
   std::size_t nfacce() const { return inizi.size() - 1; }

@@ -139,6 +139,55 @@ void disegna_facce(int slot, const float colore[4]) {
   con_due_lati(l, [&] { disegna_triangoli(l, colore); });
 }
 
+bool di_punti_o_linee(const flusso::TestataIntera &t) {
+  return (t.segni & (flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE)) != 0;
+}
+
+// How many points, or segments, a file of points or lines alone draws.
+std::uint32_t quanti_da_disegnare(const flusso::TestataIntera &t) {
+  return t.segni & flusso::SEGNO_PUNTI ? t.npunti : t.nspigoli;
+}
+
+// A file's points or segments, from first (a point, or a segment) for
+// quanti; the size they are drawn at is restored after them.
+void disegna_punti_o_linee(const flusso::InteraLetta &l, std::uint32_t primo,
+                           std::uint32_t quanti) {
+  glPushAttrib(GL_POINT_BIT | GL_LINE_BIT);
+  glPointSize(LATO_PUNTO);
+  glLineWidth(SPESSORE_LINEA);
+  if (l.testata.segni & flusso::SEGNO_PUNTI)
+    glDrawArrays(GL_POINTS, GLint(primo), GLsizei(quanti));
+  else
+    disegna_indici(GL_LINES, primo, quanti, 2, l.spigoli);
+  glPopAttrib();
+}
+
+// Points and lines have no surface for the light to fall on: they are
+// drawn unlit, in the slot's colour or their own, with the faces' alpha.
+void disegna_senza_facce(int slot, const float colore[4]) {
+  const flusso::InteraLetta &l = di_frame(slot);
+  const flusso::TestataIntera &t = l.testata;
+  // A cloud is coloured whole or not at all; lines without colour come
+  // first.
+  const std::uint32_t tutti = quanti_da_disegnare(t);
+  const std::uint32_t senza = !t.colorata ? tutti
+                              : (t.segni & flusso::SEGNO_PUNTI)
+                                  ? 0
+                                  : t.spigoli_senza_colore;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glColor4fv(colore);
+  disegna_punti_o_linee(l, 0, senza);
+  if (senza < tutti) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(3, GL_FLOAT, 0, l.colori);
+    con_alpha_delle_facce(
+        [&] { disegna_punti_o_linee(l, senza, tutti - senza); });
+    glDisableClientState(GL_COLOR_ARRAY);
+  }
+  glPopAttrib();
+}
+
 // Lit as the store's shadows are: away from the light, they show the
 // ambient term of their colour alone, which is what is drawn here, unlit,
 // since no normal survives the projection onto the floor.
@@ -153,7 +202,10 @@ void disegna_ombra(int slot) {
   glDisableClientState(GL_NORMAL_ARRAY);
   glColor4f(ambiente[0] * COLORE_OMBRA[0], ambiente[1] * COLORE_OMBRA[1],
             ambiente[2] * COLORE_OMBRA[2], COLORE_OMBRA[3]);
-  disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
+  if (di_punti_o_linee(l.testata))
+    disegna_punti_o_linee(l, 0, quanti_da_disegnare(l.testata));
+  else
+    disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnable(GL_LIGHTING);
   glPopMatrix();
@@ -358,10 +410,15 @@ void disegna_da_livelli(int slot) {
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, l.posizioni);
   glNormalPointer(GL_FLOAT, 0, l.normali);
-  disegna_facce(slot, colore);
+  const bool senza_facce = di_punti_o_linee(l.testata);
+  if (senza_facce)
+    disegna_senza_facce(slot, colore);
+  else
+    disegna_facce(slot, colore);
   glPopMatrix();
   if (ombra == 1) disegna_ombra(slot);
-  if (ElencoPoliedri[slot].smussato == 0 || bordi == 1)
+  // Lines are their own edges; points have none.
+  if (!senza_facce && (ElencoPoliedri[slot].smussato == 0 || bordi == 1))
     disegna_bordi(slot, colore_bordo);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);

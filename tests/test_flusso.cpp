@@ -1039,6 +1039,20 @@ TEST(Flusso, LaSuperficieDisegnataStaSoloDopoLaSuperficie) {
   }
 }
 
+// A file's points or lines alone, on the tetrahedron's points: no
+// triangles, and its edges for lines.
+void solo_punti(prova::InteraProva &d) {
+  d.triangoli.clear();
+  d.spigoli.clear();
+  d.triangoli_senza_colore = d.spigoli_senza_colore = std::nullopt;
+  d.segni = flusso::SEGNO_PUNTI;
+}
+void solo_linee(prova::InteraProva &d) {
+  d.triangoli.clear();
+  d.triangoli_senza_colore = d.spigoli_senza_colore = std::nullopt;
+  d.segni = flusso::SEGNO_LINEE;
+}
+
 TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
   const float NANF = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -1104,6 +1118,94 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
          d.spigoli.clear();
        },
        flusso::RECORD_GROSSOLANA},
+      // Without triangles only as points or lines, and then checked as
+      // any surface is.
+      {"", solo_punti, flusso::RECORD_INTERA},
+      {"", solo_linee, flusso::RECORD_INTERA},
+      {"",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.colorata = 1;
+         d.colori.assign(12, 0.5f);
+         d.spigoli_senza_colore = 5;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is points, and has edges",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.segni = flusso::SEGNO_PUNTI;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is lines, and has no edges",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.segni = flusso::SEGNO_LINEE;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is both points and lines",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.segni = flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is points or lines, and has triangles",
+       [](prova::InteraProva &d) { d.segni = flusso::SEGNO_LINEE; },
+       flusso::RECORD_INTERA},
+      {"whole surface is open and has no triangles",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.segni |= flusso::SEGNO_APERTA;
+       },
+       flusso::RECORD_INTERA},
+      {"", solo_punti, flusso::RECORD_GROSSOLANA},
+      {"coarser level is lines", solo_linee, flusso::RECORD_GROSSOLANA},
+      {"coarser level of 100001 points, more than 100000",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.posizioni.assign(3 * 100001, 0.5f);
+         d.normali.assign(3 * 100001, 1.0f);
+       },
+       flusso::RECORD_GROSSOLANA},
+      {"whole surface has no points",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.posizioni.clear();
+         d.normali.clear();
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface of 128 bytes, not the 124 its counts need",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.nspigoli = 0;
+         d.spigoli.assign(1, 0);
+       },
+       flusso::RECORD_INTERA},
+      {"edge 11 names point 4 of 4",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.spigoli[23] = 4;
+       },
+       flusso::RECORD_INTERA},
+      {"normal of point 0 has next to no length",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         for (int k = 0; k < 3; ++k) d.normali[k] = 0;
+       },
+       flusso::RECORD_INTERA},
+      {"colour of point 3 is outside 0 to 1",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.colorata = 1;
+         d.colori.assign(12, 0.5f);
+         d.colori[11] = -0.5f;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface: its uncoloured triangles or edges are out of range",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.spigoli_senza_colore = 3;
+       },
+       flusso::RECORD_INTERA},
   };
   for (const auto &c : casi) {
     SCOPED_TRACE(c.motivo);

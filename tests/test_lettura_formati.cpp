@@ -1634,9 +1634,14 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
       {"an OBJ normal of 2 numbers", "vn 0 1\n", "obj",
        "OBJ, line 1: normal 1: the end of the line where a component is "
        "expected"},
-      {"an OBJ of points and lines only", "v 0 0 0\nv 1 0 0\np 1\nl 1 2\n",
-       "obj", "no faces: the file holds only points or lines"},
-      {"an OBJ of no faces", "v 0 0 0\n# nothing more\n", "obj",
+      {"an OBJ line that names a point past the last",
+       "v 0 0 0\nv 1 0 0\nl 1 2\nl 2 3\n", "obj",
+       "OBJ, line 4: line 2 names point 3, and the file has 2 points"},
+      {"an OBJ line point that is no index", "v 0 0 0\nv 1 0 0\nl 1 x\n", "obj",
+       "OBJ, line 3: line 1: \"x\" is no point of a line (v or v/vt)"},
+      {"an OBJ line point with a normal", "v 0 0 0\nv 1 0 0\nl 1//1 2\n", "obj",
+       "OBJ, line 3: line 1: \"1//1\" is no point of a line (v or v/vt)"},
+      {"an OBJ of no points and no faces", "vn 0 0 1\n# nothing more\n", "obj",
        "no faces: the file has none"},
   };
   for (const Caso &c : casi) {
@@ -1668,6 +1673,10 @@ const char UN_MATERIALE[] =
     "one material for all its faces: ours colours them by its Kd, the "
     "library's path took one material for the file's look";
 const std::map<std::string, const char *> DISACCORDI = {
+    {"PLY/issue623.ply",
+     "its header gives the vertex element the faces' list of corners and "
+     "names no face element: the library reads its points alone, ours "
+     "refuses the file naming the line where a count is expected"},
     {"OBJ/number_formats.obj",
      "its \"3.1+e2\" is no number: the library reads 3.1 and passes over "
      "the rest of the word, ours refuses the file naming the line"},
@@ -1731,10 +1740,53 @@ std::string differenza_in_ordine(const std::vector<FacciaConfrontata> &a,
   return "";
 }
 
+// A file without faces shows its segments, or else its points: the same
+// places in any order, each once (the library may give a point to each
+// segment that names it).
+std::vector<std::vector<float>> sciolti_di(const Maglia &m) {
+  std::vector<std::vector<float>> v;
+  const auto punto = [&](std::uint32_t i) {
+    return std::vector<float>(m.punto(i), m.punto(i) + 3);
+  };
+  for (std::size_t i = 0; i < m.segmenti.size(); i += 2) {
+    std::vector<float> a = punto(m.segmenti[i]), b = punto(m.segmenti[i + 1]);
+    if (b < a) std::swap(a, b);
+    v.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+  }
+  for (std::size_t i = 0; i < m.npunti() && m.segmenti.empty(); ++i)
+    v.push_back(punto(std::uint32_t(i)));
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+std::string differenza_senza_facce(const Maglia &a, const Maglia &b) {
+  if (a.segmenti.empty() != b.segmenti.empty())
+    return a.segmenti.empty() ? "only the library's file has lines"
+                              : "only our file has lines";
+  const auto va = sciolti_di(a), vb = sciolti_di(b);
+  if (va.size() != vb.size())
+    return std::to_string(va.size()) + " points or lines against " +
+           std::to_string(vb.size());
+  // The library's floats are not always the nearest to the file's text.
+  for (std::size_t i = 0; i < va.size(); ++i)
+    for (std::size_t k = 0; k < va[i].size(); ++k)
+      if (std::fabs(va[i][k] - vb[i][k]) >
+          3e-7 * std::max(1.0f, std::fabs(va[i][k])))
+        return "point or line " + std::to_string(i) + ": " +
+               std::to_string(va[i][k]) + " against " +
+               std::to_string(vb[i][k]);
+  return "";
+}
+
 // The same faces in the same order; or, where the library gathers a
 // file's faces by material (OBJ), the same faces in any order. Both with
 // colours or both without.
 std::string differenza(const Maglia &a, const Maglia &b) {
+  if (a.nfacce() == 0 || b.nfacce() == 0) {
+    if (a.nfacce() != b.nfacce()) return "only one of them has faces";
+    return differenza_senza_facce(a, b);
+  }
   if (a.colori.empty() != b.colori.empty())
     return a.colori.empty() ? "only the library's faces are coloured"
                             : "only our faces are coloured";
@@ -1776,6 +1828,9 @@ Confronto leggi_entrambi(const std::string &nome, const fs::path &percorso,
 }
 
 std::string esito(const Letta &l) {
+  if (l.letta && l.m.nfacce() == 0)
+    return std::to_string(l.m.npunti()) + " points, " +
+           std::to_string(l.m.segmenti.size() / 2) + " segments";
   return l.letta ? std::to_string(l.m.nfacce()) + " faces" +
                        (l.m.colori.empty() ? "" : ", coloured")
                  : l.errore;

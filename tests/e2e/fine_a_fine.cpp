@@ -7,6 +7,7 @@
 //   fine_a_fine file FILE1 FILE2 -- PROGRAM [ARGS...]
 //   fine_a_fine colori FILE -- PROGRAM [ARGS...]
 //   fine_a_fine fori FILE -- PROGRAM [ARGS...]
+//   fine_a_fine punti CLOUD LINES -- PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
 // that runs slowly (under memcheck), whose report giudice_memcheck reads
@@ -14,7 +15,8 @@
 // and once before that without them, to know where slot 0 stands alone;
 // "colori" the same with one file of a cube whose faces have colours of
 // their own; "fori" with the plate of 64 round holes that tools/
-// genera_piastra writes.
+// genera_piastra writes; "punti" with a file of points alone and one of
+// lines alone.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
@@ -623,6 +625,52 @@ void controlla_primo_quadro_in_piedi(void) {
            "slot 1 shows the z-up tower standing", r.descrivi());
 }
 
+// A file of points or lines alone, in its slot's colour: sparse, as no
+// face is, with more than almeno pixels, above a shadow of its own.
+void mostra_senza_facce(const Regione &r, long almeno,
+                        const std::string &controllo) {
+  const Fascia f = fascia_di(r, 3, primo);
+  const Regione o = ombra_in(primo, f);
+  const long area = long(r.larghezza()) * r.altezza();
+  verifica(r.n > almeno && 2 * r.n < area && o.n > 100 && o.y0 > r.y1,
+           controllo, r.descrivi() + ", its shadow " + o.descrivi());
+}
+
+void controlla_primo_quadro_punti(void) {
+  quadro_stabile(
+      primo,
+      [](const Quadro &q) {
+        return superficie(q).n > 2000 && arancio(q).n > 500 && ciano(q).n > 200;
+      },
+      30);
+  mostra_senza_facce(arancio(primo), 500,
+                     "slot 1 shows its cloud as orange points, not their "
+                     "box, above their shadow");
+  mostra_senza_facce(ciano(primo), 200,
+                     "slot 2 shows its helix as cyan lines, not their box, "
+                     "above their shadow");
+}
+
+// Lines turn as a surface does: "2" and a drag turn slot 2 alone.
+void controlla_giro_linee(void) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  Fascia sinistra, destra;
+  sinistra.x1 = f0.x0 - 1;
+  destra.x0 = f0.x1 + 1;
+  destra.x1 = primo.w - 1;
+  tasto("2");
+  trascina(1, primo.w / 2, primo.h / 2, 60, 40, 6);
+  const Quadro girato = quadro_diverso_da(primo);
+  const long cambiati = differenze_in(primo, girato, destra);
+  verifica(
+      cambiati > 200, "\"2\" and a left drag turn slot 2's helix",
+      std::to_string(cambiati) + " pixels changed in its " + destra.descrivi());
+  uguale_in(primo, girato, sinistra, "slot 1's cloud stays as it was");
+  tasto("r");
+  torna_a(primo, "\"r\" then gives back the first frame");
+  tasto("0");
+}
+
 // A window manager's close, and a clean exit.
 void chiudi(const std::string &controllo) {
   chiudi_finestra();
@@ -688,6 +736,7 @@ const Sessione SESSIONI[] = {
      {controlla_trasparenza_colori}},
     {"fori", false, 1, controlla_primo_quadro_fori, {controlla_fori}},
     {"in_piedi", false, 1, controlla_primo_quadro_in_piedi, {}},
+    {"punti", false, 2, controlla_primo_quadro_punti, {controlla_giro_linee}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -706,7 +755,7 @@ int main(int argc, char **argv) {
     std::fprintf(
         stderr,
         "usage: fine_a_fine completa|breve -- COMMAND...\n"
-        "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n"
+        "       fine_a_fine file|punti FILE1 FILE2 -- COMMAND...\n"
         "       fine_a_fine colori|fori|in_piedi FILE -- COMMAND...\n");
     return 2;
   }
