@@ -15,12 +15,10 @@
 #include <future>
 #include <limits>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,9 +159,6 @@ void matrice_normali(const Matrice &m, double c[3][3], double &det) {
 
 struct Colore {
   float r, g, b;
-  bool operator<(const Colore &o) const {
-    return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
-  }
 };
 
 // Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
@@ -176,10 +171,24 @@ float scala_colori(const aiMesh &mesh) {
   return massimo > 1 ? 1.0f / 255 : 1.0f;
 }
 
-Colore diffuso(const aiScene &scena, const aiMesh &mesh) {
+const aiMaterial *materiale_di(const aiScene &scena, const aiMesh &mesh) {
+  if (mesh.mMaterialIndex >= scena.mNumMaterials || !scena.mMaterials)
+    return nullptr;
+  return scena.mMaterials[mesh.mMaterialIndex];
+}
+
+// The material the library makes up for a mesh whose file names none: it
+// bears the library's default name, or none at all in the formats that
+// have no materials (OFF, PLY), and is no colour of the file's.
+bool predefinito(const aiMaterial *mat) {
+  aiString nome;
+  if (!mat || mat->Get(AI_MATKEY_NAME, nome) != AI_SUCCESS) return true;
+  return nome.length == 0 ||
+         std::strcmp(nome.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0;
+}
+
+Colore diffuso(const aiMaterial *mat) {
   Colore c{GRIGIO_PREDEFINITO, GRIGIO_PREDEFINITO, GRIGIO_PREDEFINITO};
-  if (mesh.mMaterialIndex >= scena.mNumMaterials || !scena.mMaterials) return c;
-  const aiMaterial *mat = scena.mMaterials[mesh.mMaterialIndex];
   aiColor4D d;
   if (mat && mat->Get(AI_MATKEY_COLOR_DIFFUSE, d) == AI_SUCCESS &&
       std::isfinite(d.r) && std::isfinite(d.g) && std::isfinite(d.b))
@@ -199,6 +208,7 @@ void riserva(std::vector<T> &v, std::size_t in_piu) {
 struct Tratto {
   std::size_t fine;  // faces of the whole mesh once this one is in
   bool dai_vertici;  // its points', the mesh's vertex colours
+  bool predefinito;  // otherwise none, where the file names no material
   Colore materiale;  // otherwise
 };
 
@@ -222,8 +232,8 @@ class Raccolta {
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
-  bool mesh_vista_ = false;  // any mesh, with faces or not
-  std::set<Colore> diffusi_;
+  bool mesh_vista_ = false;        // any mesh, with faces or not
+  bool materiali_propri_ = false;  // some mesh has a material of the file's
   // Whether the faces keep a colour of their own is known only once every
   // mesh is in: until then the material's is kept once for the whole
   // mesh.
@@ -360,11 +370,12 @@ void Raccolta::aggiungi_colori(const aiMesh &mesh) {
 void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
                               bool specchio) {
   bool colori = mesh.mColors[0] != nullptr;
-  Colore materiale = diffuso(scena_, mesh);
+  const aiMaterial *mat = materiale_di(scena_, mesh);
+  const bool proprio = !predefinito(mat);
   if (colori)
     colori_vertici_ = true;
   else
-    diffusi_.insert(materiale);
+    materiali_propri_ = materiali_propri_ || proprio;
   // Most files are triangles: room for those at once, more as it comes.
   riserva(maglia_.angoli, 3 * std::size_t(mesh.mNumFaces));
   riserva(maglia_.inizi, mesh.mNumFaces);
@@ -385,22 +396,24 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
   }
-  tratti_.push_back({maglia_.nfacce(), colori, materiale});
+  tratti_.push_back({maglia_.nfacce(), colori, !proprio, diffuso(mat)});
 }
 
 // Every face's colour, now that the faces are known to keep one: the
-// material's, or none of its own where its points give theirs. A file
-// whose every face takes its points' keeps no face colours at all.
+// material's, or none of its own where its points give theirs or the
+// library's default stands for a material. A file none of whose faces
+// has a colour of its own keeps no face colours at all.
 void Raccolta::colora() {
   std::vector<float> &colori = maglia_.colori;
   bool propri = false;
-  for (const Tratto &t : tratti_) propri = propri || !t.dai_vertici;
+  for (const Tratto &t : tratti_)
+    propri = propri || (!t.dai_vertici && !t.predefinito);
   if (!propri) return;
   colori.reserve(3 * maglia_.nfacce());
   std::size_t f = 0;
   for (const Tratto &t : tratti_)
     for (; f < t.fine; ++f) {
-      if (t.dai_vertici)
+      if (t.dai_vertici || t.predefinito)
         colori.insert(colori.end(), {SENZA_COLORE, 0.0f, 0.0f});
       else
         colori.insert(colori.end(),
@@ -416,8 +429,9 @@ Maglia Raccolta::chiudi(const std::string &perche) {
                          ? "no faces: the file holds only points or lines"
                          : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
-  // One material for all is the file's look, not a colouring of faces.
-  if (colori_vertici_ || diffusi_.size() >= 2) colora();
+  // The file's own materials colour its faces, one of them or many; the
+  // library's default leaves them the slot's colour.
+  if (colori_vertici_ || materiali_propri_) colora();
   return std::move(maglia_);
 }
 
