@@ -438,15 +438,37 @@ Esito record_finale(const Record &record, SuperficieLetta &superficie,
 
 // ---- The surface as drawn.
 
+// The image's textured triangles are coloured ones, whose colour
+// modulates it; the whole surface carries the image, of a size the cap
+// allows, and the coarser level shows that one.
+bool controlla_tessitura(unsigned char tipo, const TestataIntera &t,
+                         const char *nome, Motivo motivo) {
+  if (!(t.segni & SEGNO_TESSITURA)) return true;
+  if (t.triangoli_tessuti == 0 ||
+      t.triangoli_tessuti > t.ntriangoli - t.triangoli_senza_colore) {
+    scrivi(motivo, "%s: its textured triangles are out of range", nome);
+    return false;
+  }
+  if (tipo == RECORD_GROSSOLANA) {
+    if (t.larghezza == 0 && t.altezza == 0) return true;
+    scrivi(motivo, "coarser level carries an image of its own");
+    return false;
+  }
+  if (t.larghezza == 0 || t.altezza == 0 || t.larghezza > MAX_LATO_TESSITURA ||
+      t.altezza > MAX_LATO_TESSITURA) {
+    scrivi(motivo, "whole surface: image of %u x %u texels, not 1 to %u a side",
+           unsigned(t.larghezza), unsigned(t.altezza),
+           unsigned(MAX_LATO_TESSITURA));
+    return false;
+  }
+  return true;
+}
+
 bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
                               std::size_t n, Motivo motivo) {
   const char *nome =
       tipo == RECORD_GROSSOLANA ? "coarser level" : "whole surface";
   if (!controlla_bandiera(t.colorata, "colour", motivo)) return false;
-  if (t.segni & ~SEGNI_NOTI) {
-    scrivi(motivo, "%s: unknown kind 0x%x", nome, unsigned(t.segni));
-    return false;
-  }
   if (t.npunti == 0 || t.ntriangoli == 0) {
     scrivi(motivo, "%s has no %s", nome,
            t.npunti == 0 ? "points" : "triangles");
@@ -465,6 +487,7 @@ bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
            nome);
     return false;
   }
+  if (!controlla_tessitura(tipo, t, nome, motivo)) return false;
   const std::uint64_t attesa = byte_intera(t);
   if (n != attesa) {
     scrivi(motivo, "%s of %zu bytes, not the %llu its counts need", nome, n,
@@ -513,6 +536,19 @@ bool controlla_colori_interi(const unsigned char *colori, std::uint32_t npunti,
   return true;
 }
 
+bool controlla_uv(const unsigned char *uv, std::uint32_t npunti,
+                  Motivo motivo) {
+  for (std::size_t i = 0; i < 2 * std::size_t(npunti); ++i) {
+    const float c = float_a(uv, i);
+    if (!(std::fabs(c) <= MAX_UV)) {
+      scrivi(motivo, "texture coordinate of point %zu is %s", i / 2,
+             std::isfinite(c) ? "out of range" : "not finite");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool controlla_indici(const unsigned char *indici, std::size_t n,
                       std::uint32_t npunti, const char *nome, int per,
                       Motivo motivo) {
@@ -531,16 +567,21 @@ bool controlla_indici(const unsigned char *indici, std::size_t n,
 InteraLetta disponi_intera(const TestataIntera &t, unsigned char *dati) {
   InteraLetta d;
   d.testata = t;
-  unsigned char *p = dati + TESTATA_INTERA;
+  const bool tessuta = t.segni & SEGNO_TESSITURA;
+  unsigned char *p = dati + TESTATA_INTERA + (tessuta ? TESTATA_TESSITURA : 0);
   const std::size_t punti = std::size_t(t.npunti);
   d.posizioni = reinterpret_cast<const float *>(p);
   d.normali = reinterpret_cast<const float *>(p + 12 * punti);
   p += DIMENSIONE_PUNTO_INTERO * punti;
   d.colori = t.colorata ? reinterpret_cast<const float *>(p) : nullptr;
   if (t.colorata) p += DIMENSIONE_COLORE_INTERO * punti;
+  d.uv = tessuta ? reinterpret_cast<const float *>(p) : nullptr;
+  if (tessuta) p += DIMENSIONE_UV * punti;
   d.triangoli = reinterpret_cast<const std::uint32_t *>(p);
-  d.spigoli = reinterpret_cast<const std::uint32_t *>(
-      p + DIMENSIONE_TRIANGOLO * std::size_t(t.ntriangoli));
+  p += DIMENSIONE_TRIANGOLO * std::size_t(t.ntriangoli);
+  d.spigoli = reinterpret_cast<const std::uint32_t *>(p);
+  p += DIMENSIONE_SPIGOLO * std::size_t(t.nspigoli);
+  d.immagine = t.larghezza > 0 ? p : nullptr;
   return d;
 }
 
@@ -572,6 +613,22 @@ TestataIntera leggi_testata_intera(const unsigned char *p) {
   return t;
 }
 
+// The image's head, which follows the head where the kind says so and
+// the bytes hold it.
+bool leggi_tessitura(const unsigned char *dati, std::size_t n, TestataIntera &t,
+                     Motivo motivo) {
+  if (!(t.segni & SEGNO_TESSITURA)) return true;
+  if (n < TESTATA_INTERA + TESTATA_TESSITURA) {
+    scrivi(motivo, "surface as drawn of %zu bytes, shorter than its heads", n);
+    return false;
+  }
+  const unsigned char *p = dati + TESTATA_INTERA;
+  t.triangoli_tessuti = leggi_u32(p);
+  t.larghezza = leggi_u32(p + 4);
+  t.altezza = leggi_u32(p + 8);
+  return true;
+}
+
 }  // namespace
 
 bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
@@ -582,9 +639,18 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
     scrivi(motivo, "surface as drawn of %zu bytes, shorter than its head", n);
     return false;
   }
-  const TestataIntera t = leggi_testata_intera(dati);
-  if (!controlla_testata_intera(tipo, t, n, motivo)) return false;
-  in_ordine_macchina(dati, n);
+  TestataIntera t = leggi_testata_intera(dati);
+  if (t.segni & ~SEGNI_NOTI) {
+    scrivi(motivo, "%s: unknown kind 0x%x",
+           tipo == RECORD_GROSSOLANA ? "coarser level" : "whole surface",
+           unsigned(t.segni));
+    return false;
+  }
+  if (!leggi_tessitura(dati, n, t, motivo) ||
+      !controlla_testata_intera(tipo, t, n, motivo))
+    return false;
+  // The image's bytes are bytes, in any order of the machine's.
+  in_ordine_macchina(dati, n - std::size_t(byte_immagine(t)));
   const InteraLetta d = disponi_intera(t, dati);
   const auto byte = [](const void *p) {
     return static_cast<const unsigned char *>(p);
@@ -593,6 +659,7 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
                               motivo) ||
       (d.colori &&
        !controlla_colori_interi(byte(d.colori), t.npunti, motivo)) ||
+      (d.uv && !controlla_uv(byte(d.uv), t.npunti, motivo)) ||
       !controlla_indici(byte(d.triangoli), 3 * std::size_t(t.ntriangoli),
                         t.npunti, "triangle", 3, motivo) ||
       !controlla_indici(byte(d.spigoli), 2 * std::size_t(t.nspigoli), t.npunti,

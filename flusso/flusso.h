@@ -103,16 +103,25 @@ constexpr std::size_t MAX_SUPERFICIE = TESTATA_SUPERFICIE +
 //     and spigoli_senza_colore (the first this many triangles and edges
 //     take the slot's colour, the rest their points' colours; all of them
 //     when colorata is 0), segni (the SEGNO_ bits below);
+//   with SEGNO_TESSITURA, the image's head, TESTATA_TESSITURA bytes:
+//     uint32 triangoli_tessuti (the last this many triangles show the
+//     image; they are among the coloured ones, whose colour modulates
+//     it), larghezza and altezza (the image's; 0 in the coarser level,
+//     which shows the whole surface's image);
 //   npunti positions, floats x, y, z;
 //   npunti unit normals, floats x, y, z, facing into the solid as the
 //     surface record's do;
 //   when colorata, npunti colours, floats r, g, b from 0 to 1;
+//   with SEGNO_TESSITURA, npunti texture coordinates, floats u, v: the
+//     image's lower left corner at 0, 0, its upper right at 1, 1;
 //   ntriangoli triangles, 3 uint32 point indices each, wound as the
 //     surface record's faces;
 //   nspigoli edges, 2 uint32 point indices each: every side of every face
-//     of the file, once for each face it bounds.
-// Its arrays are 4-byte numbers only, so that the viewer can draw them
-// where they lie once it has checked them.
+//     of the file, once for each face it bounds;
+//   with SEGNO_TESSITURA, the image: altezza rows of larghezza texels of
+//     bytes r, g, b, a, its lowest row first, as GL takes them.
+// Its arrays are 4-byte numbers only (a texel is 4 bytes), so that the
+// viewer can draw them where they lie once it has checked them.
 constexpr int CAMPI_TESTATA_INTERA = 7;
 constexpr std::size_t TESTATA_INTERA = CAMPI_TESTATA_INTERA * 4;
 constexpr std::size_t DIMENSIONE_PUNTO_INTERO = 3 * 4 + 3 * 4;
@@ -128,7 +137,21 @@ constexpr std::uint32_t SEGNO_PUNTI = 2;
 // The file holds lines only: no triangles, its edges are the file's
 // segments.
 constexpr std::uint32_t SEGNO_LINEE = 4;
-constexpr std::uint32_t SEGNI_NOTI = SEGNO_APERTA | SEGNO_PUNTI | SEGNO_LINEE;
+// Some triangles show the file's image.
+constexpr std::uint32_t SEGNO_TESSITURA = 8;
+constexpr std::uint32_t SEGNI_NOTI =
+    SEGNO_APERTA | SEGNO_PUNTI | SEGNO_LINEE | SEGNO_TESSITURA;
+
+// The image's head and sizes. The reader scales a larger image down to
+// fit: 64 MiB at most.
+constexpr int CAMPI_TESTATA_TESSITURA = 3;
+constexpr std::size_t TESTATA_TESSITURA = CAMPI_TESTATA_TESSITURA * 4;
+constexpr std::uint32_t MAX_LATO_TESSITURA = 4096;
+constexpr std::size_t DIMENSIONE_UV = 2 * 4;
+constexpr std::size_t DIMENSIONE_TEXEL = 4;
+// Texture coordinates beyond this repeat the image more often than any
+// file means it.
+constexpr double MAX_UV = 1e4;
 
 // The coarser level, drawn while the surface moves when the whole one is
 // slow to draw, holds at most this many triangles; a surface with no more
@@ -167,7 +190,21 @@ constexpr char TUTTI_COINCIDENTI[] = "all points coincide";
 struct TestataIntera {
   std::uint32_t npunti, ntriangoli, nspigoli, colorata, triangoli_senza_colore,
       spigoli_senza_colore, segni;
+  // The image's head, on the wire only with SEGNO_TESSITURA; all 0
+  // without it.
+  std::uint32_t triangoli_tessuti = 0, larghezza = 0, altezza = 0;
 };
+
+// The image's bytes. A side past the cap is refused before anything is
+// taken; it counts here as one past the cap, which keeps the product
+// within 64 bits.
+constexpr std::uint64_t byte_immagine(const TestataIntera &t) {
+  const auto lato = [](std::uint32_t l) {
+    return l > MAX_LATO_TESSITURA ? std::uint64_t(MAX_LATO_TESSITURA) + 1
+                                  : std::uint64_t(l);
+  };
+  return lato(t.larghezza) * lato(t.altezza) * DIMENSIONE_TEXEL;
+}
 
 // The payload's bytes for a head, in 64 bits: its counts come from the
 // wire and cannot overflow here.
@@ -175,7 +212,11 @@ constexpr std::uint64_t byte_intera(const TestataIntera &t) {
   return TESTATA_INTERA + std::uint64_t(t.npunti) * DIMENSIONE_PUNTO_INTERO +
          (t.colorata ? std::uint64_t(t.npunti) * DIMENSIONE_COLORE_INTERO : 0) +
          std::uint64_t(t.ntriangoli) * DIMENSIONE_TRIANGOLO +
-         std::uint64_t(t.nspigoli) * DIMENSIONE_SPIGOLO;
+         std::uint64_t(t.nspigoli) * DIMENSIONE_SPIGOLO +
+         (t.segni & SEGNO_TESSITURA
+              ? TESTATA_TESSITURA + std::uint64_t(t.npunti) * DIMENSIONE_UV +
+                    byte_immagine(t)
+              : 0);
 }
 
 // The head of a surface record, field for field as the wire holds it.

@@ -165,12 +165,19 @@ bool scrivi_intera(const Uscita &uscita, unsigned char tipo,
        {t.npunti, t.ntriangoli, t.nspigoli, t.colorata,
         t.triangoli_senza_colore, t.spigoli_senza_colore, t.segni})
     metti_u32(b, v);
+  const bool tessuta = t.segni & SEGNO_TESSITURA;
+  if (tessuta)
+    for (std::uint32_t v : {t.triangoli_tessuti, t.larghezza, t.altezza})
+      metti_u32(b, v);
   invia(uscita, b);
   invia_array(uscita, s.posizioni, 3 * std::size_t(t.npunti));
   invia_array(uscita, s.normali, 3 * std::size_t(t.npunti));
   if (t.colorata) invia_array(uscita, s.colori, 3 * std::size_t(t.npunti));
+  if (tessuta) invia_array(uscita, s.uv, 2 * std::size_t(t.npunti));
   invia_array(uscita, s.triangoli, 3 * std::size_t(t.ntriangoli));
   invia_array(uscita, s.spigoli, 2 * std::size_t(t.nspigoli));
+  if (tessuta && byte_immagine(t) > 0)
+    uscita(s.immagine, std::size_t(byte_immagine(t)));
   return true;
 }
 

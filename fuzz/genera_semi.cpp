@@ -51,6 +51,20 @@ int semi_flussi(const fs::path &cartella) {
     if (!scrivi_seme(cartella / (std::string(seme.nome) + "_intera"), b))
       return 1;
   }
+  // A surface whose whole surface shows an image, its coarser level the
+  // same image.
+  {
+    prova::Byte b;
+    prova::metti_superficie(b, prova::tetraedro());
+    prova::InteraProva tessuta =
+        prova::tessuta(prova::intera_di(prova::tetraedro()));
+    prova::InteraProva grossolana = tessuta;
+    grossolana.larghezza = grossolana.altezza = 0;
+    grossolana.immagine.clear();
+    prova::metti_intera(b, grossolana, flusso::RECORD_GROSSOLANA);
+    prova::metti_intera(b, tessuta);
+    if (!scrivi_seme(cartella / "tetraedro_tessuto", b)) return 1;
+  }
   prova::Byte errore;
   prova::metti_avanzamento(errore, flusso::FASE_LETTURA, 40);
   prova::metti_errore(errore, "no faces in the file");

@@ -55,6 +55,19 @@ void punti_senza_colore(const Maglia &m, Intera &w) {
     w.senza_colore[i] = senza_colore(&m.colori_punti[3 * i]);
 }
 
+// Of each point of a surface split for its image, whether it shows it;
+// none when no point does.
+void punti_tessuti(const Maglia &m, Intera &w) {
+  if (m.uv.empty() || m.tessitura.larghezza == 0) return;
+  w.tessuto.resize(m.npunti());
+  bool uno = false;
+  for (std::size_t i = 0; i < m.npunti(); ++i) {
+    w.tessuto[i] = !senza_uv(&m.uv[2 * i]);
+    uno = uno || w.tessuto[i];
+  }
+  if (!uno) w.tessuto.clear();
+}
+
 // The points of the split surface, in the frame of c, as floats; m's own
 // arrays of them are let go, each once it is taken.
 void metti_punti(Maglia &m, const Cornice &c, Intera &w) {
@@ -72,6 +85,11 @@ void metti_punti(Maglia &m, const Cornice &c, Intera &w) {
     if (!w.senza_colore[i])
       std::copy_n(&m.colori_punti[3 * i], 3, &w.colori[3 * i]);
   m.colori_punti = std::vector<float>();
+  if (w.tessuto.empty()) return;
+  w.uv.assign(2 * n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i)
+    if (w.tessuto[i]) std::copy_n(&m.uv[2 * i], 2, &w.uv[2 * i]);
+  m.uv = std::vector<float>();
 }
 
 // Of each face, whether it shows no colour: a corner of it has none. The
@@ -92,6 +110,20 @@ std::vector<unsigned char> facce_senza_colore(const Maglia &m,
     std::fill(inizio, fine, tutta);
   }
   return senza;
+}
+
+// Of each face, where its triangles go: 0 with those that show no
+// colour, 1 with the coloured ones, 2 with those that show the image,
+// which are coloured (the colour modulates the image). The triangles of
+// one face of the file all go one way, as their points are split alike.
+std::vector<unsigned char> gruppi_delle_facce(
+    const Maglia &m, const Intera &w, const std::vector<unsigned char> &senza) {
+  std::vector<unsigned char> gruppo(m.nfacce());
+  for (std::size_t f = 0; f < m.nfacce(); ++f)
+    gruppo[f] = senza[f]                                          ? 0
+                : !w.tessuto.empty() && w.tessuto[m.faccia(f)[0]] ? 2
+                                                                  : 1;
+  return gruppo;
 }
 
 // The sides of cut face k's outline, on the points its corners have now.
@@ -129,16 +161,15 @@ void conta_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
   }
 }
 
-// The triangles and edges of the faces that show no colour (senza) or of
-// those that do.
+// The triangles and edges of the faces of one group (gruppi_delle_facce).
 void metti_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
-                 const std::vector<unsigned char> &senza, bool quali,
+                 const std::vector<unsigned char> &gruppo, unsigned char quale,
                  Intera &w) {
   std::size_t k = 0;  // the cut face at f, or the next one
   const std::size_t tagli = m.tagliate.size() / 2;
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     while (k < tagli && m.tagliate[2 * k + 1] <= f) ++k;
-    if (bool(senza[f]) != quali) continue;
+    if (gruppo[f] != quale) continue;
     const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
     for (std::uint32_t i = 1; i + 1 < n; ++i)
       w.triangoli.insert(w.triangoli.end(), {c[0], c[i], c[i + 1]});
@@ -204,8 +235,9 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
   g.normali.resize(3 * punti.size());
   for (std::size_t i = 0; i < punti.size(); ++i)
     std::copy_n(&w.normali[3 * std::size_t(punti[i])], 3, &g.normali[3 * i]);
-  const bool colori = !w.senza_colore.empty();
-  std::size_t senza = t.size() / 3;
+  const bool colori = !w.senza_colore.empty(),
+             tessuta = colori && !w.tessuto.empty();
+  std::size_t senza = t.size() / 3, tessuti = 0;
   if (colori) {
     g.colori.resize(3 * punti.size());
     g.senza_colore.resize(punti.size());
@@ -213,14 +245,31 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       std::copy_n(&w.colori[3 * std::size_t(punti[i])], 3, &g.colori[3 * i]);
       g.senza_colore[i] = w.senza_colore[punti[i]];
     }
-    for (int quali = 1; quali >= 0; --quali) {
-      for (std::size_t i = 0; i < t.size(); i += 3) {
-        const bool s = g.senza_colore[t[i]] || g.senza_colore[t[i + 1]] ||
-                       g.senza_colore[t[i + 2]];
-        if (s == bool(quali))
-          g.triangoli.insert(g.triangoli.end(), &t[i], &t[i] + 3);
+    if (tessuta) {
+      g.uv.resize(2 * punti.size());
+      g.tessuto.resize(punti.size());
+      for (std::size_t i = 0; i < punti.size(); ++i) {
+        std::copy_n(&w.uv[2 * std::size_t(punti[i])], 2, &g.uv[2 * i]);
+        g.tessuto[i] = w.tessuto[punti[i]];
       }
-      if (quali) senza = g.triangoli.size() / 3;
+    }
+    // Without colour where a corner has none; showing the image where
+    // every corner does.
+    const auto gruppo = [&](std::size_t i) {
+      bool s = false, x = tessuta;
+      for (int k = 0; k < 3; ++k) {
+        s = s || g.senza_colore[t[i + k]];
+        x = x && g.tessuto[t[i + k]];
+      }
+      return s ? 0 : x ? 2 : 1;
+    };
+    for (int quale = 0; quale <= 2; ++quale) {
+      const std::size_t prima = g.triangoli.size() / 3;
+      for (std::size_t i = 0; i < t.size(); i += 3)
+        if (gruppo(i) == quale)
+          g.triangoli.insert(g.triangoli.end(), &t[i], &t[i] + 3);
+      if (quale == 0) senza = g.triangoli.size() / 3;
+      if (quale == 2) tessuti = g.triangoli.size() / 3 - prima;
     }
   } else {
     g.triangoli.assign(t.begin(), t.end());
@@ -238,12 +287,20 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
                u32(senza),
                u32(3 * senza),
                0u};
+  if (tessuti > 0) {
+    g.testata.segni |= flusso::SEGNO_TESSITURA;
+    g.testata.triangoli_tessuti = u32(tessuti);
+  } else {
+    g.uv.clear();
+    g.tessuto.clear();
+  }
   return g;
 }
 
 flusso::InteraDaInviare da_inviare(const Intera &w) {
-  return {w.testata,       w.posizioni.data(), w.normali.data(),
-          w.colori.data(), w.triangoli.data(), w.spigoli.data()};
+  return {w.testata,       w.posizioni.data(),    w.normali.data(),
+          w.colori.data(), w.triangoli.data(),    w.spigoli.data(),
+          w.uv.data(),     w.immagine.rgba.data()};
 }
 
 }  // namespace
@@ -256,15 +313,21 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   dividi_pieghe(m, true, std::move(lati));
   Intera w;
   if (colorata(m)) punti_senza_colore(m, w);
+  if (!w.senza_colore.empty()) punti_tessuti(m, w);
   std::size_t triangoli, spigoli;
   conta_facce(m, contorni, triangoli, spigoli);
   w.triangoli.reserve(triangoli);
   w.spigoli.reserve(spigoli);
-  const std::vector<unsigned char> senza = facce_senza_colore(m, w);
-  metti_facce(m, contorni, senza, true, w);
+  const std::vector<unsigned char> gruppo =
+      gruppi_delle_facce(m, w, facce_senza_colore(m, w));
+  metti_facce(m, contorni, gruppo, 0, w);
   const std::size_t triangoli_senza = w.triangoli.size() / 3,
                     spigoli_senza = w.spigoli.size() / 2;
-  metti_facce(m, contorni, senza, false, w);
+  metti_facce(m, contorni, gruppo, 1, w);
+  const std::size_t prima_tessuti = w.triangoli.size() / 3;
+  metti_facce(m, contorni, gruppo, 2, w);
+  const std::size_t tessuti = w.triangoli.size() / 3 - prima_tessuti;
+  if (tessuti == 0) w.tessuto.clear();
   m.angoli = std::vector<std::uint32_t>();
   m.inizi = std::vector<std::uint32_t>();
   metti_punti(m, cornice, w);
@@ -275,6 +338,13 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
                u32(triangoli_senza),
                u32(spigoli_senza),
                0u};
+  if (tessuti > 0) {
+    w.immagine = std::move(m.tessitura);
+    w.testata.segni |= flusso::SEGNO_TESSITURA;
+    w.testata.triangoli_tessuti = u32(tessuti);
+    w.testata.larghezza = w.immagine.larghezza;
+    w.testata.altezza = w.immagine.altezza;
+  }
   return w;
 }
 

@@ -22,19 +22,27 @@ struct Intera {
   // Of each point when the surface is coloured: 1 where it has no colour
   // (its faces take the slot's).
   std::vector<unsigned char> senza_colore;
+  // Where the faces show the file's image: u, v of each point, and of
+  // each point 1 where it shows it; the image itself in the whole
+  // surface alone.
+  std::vector<float> uv;
+  std::vector<unsigned char> tessuto;
+  Immagine immagine;
 };
 
 // The whole surface of the file's surface m (welded, its faces sorted
 // out), in the frame of cornice: wound inward as the proxy is, split at
-// its creases and where its colour changes, every face cut into
-// triangles (a fan for a face kept whole, the ear clipping's triangles
-// for a face cut) and every face's own outline its edges; the triangles
-// and edges of faces without colour first.
+// its creases and where its colour or texture coordinates change, every
+// face cut into triangles (a fan for a face kept whole, the ear
+// clipping's triangles for a face cut) and every face's own outline its
+// edges; the triangles and edges of faces without colour first, those of
+// faces that show the image last.
 Intera intera_di(Maglia m, const Cornice &cornice);
 
 // The coarser level of w: at most flusso::MAX_TRIANGOLI_GROSSOLANA of its
 // triangles, simplified from them, on its own points, which keep their
-// normals and colours; its edges the sides of its triangles. None (no
+// normals, colours and texture coordinates; its edges the sides of its
+// triangles. None (no
 // triangles) when w has no more triangles than that, or when it cannot be
 // brought within.
 Intera grossolana_di(const Intera &w);

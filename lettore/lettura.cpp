@@ -15,6 +15,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,6 +25,7 @@
 
 #include "accesso.h"
 #include "geometria.h"
+#include "immagine.h"
 #include "lettura_propria.h"
 #include "parametri.h"
 
@@ -177,11 +179,35 @@ const aiMaterial *materiale_di(const aiScene &scena, const aiMesh &mesh) {
   return scena.mMaterials[mesh.mMaterialIndex];
 }
 
+// The image a material lays on its faces as their colour (glTF's base
+// colour texture, the diffuse one of the other formats), as the file names
+// it, and the set of texture coordinates it takes; false: none.
+bool immagine_del_materiale(const aiMaterial *mat, std::string &nome,
+                            unsigned &canale) {
+  if (!mat) return false;
+  for (aiTextureType tipo : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+    aiString percorso;
+    if (mat->GetTextureCount(tipo) == 0 ||
+        mat->GetTexture(tipo, 0, &percorso) != AI_SUCCESS ||
+        percorso.length == 0)
+      continue;
+    nome = percorso.C_Str();
+    canale = 0;
+    mat->Get(AI_MATKEY_UVWSRC(tipo, 0), canale);
+    return true;
+  }
+  return false;
+}
+
 // The material the library makes up for a mesh whose file names none: it
 // bears the library's default name, or none at all in the formats that
-// have no materials (OFF, PLY), and is no colour of the file's.
+// have no materials (OFF, PLY), and is no colour of the file's. A
+// material that names an image is the file's.
 bool predefinito(const aiMaterial *mat) {
   aiString nome;
+  std::string immagine;
+  unsigned canale;
+  if (immagine_del_materiale(mat, immagine, canale)) return false;
   if (!mat || mat->Get(AI_MATKEY_NAME, nome) != AI_SUCCESS) return true;
   return nome.length == 0 ||
          std::strcmp(nome.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0;
@@ -214,7 +240,8 @@ struct Tratto {
 
 class Raccolta {
  public:
-  explicit Raccolta(const aiScene &scena) : scena_(scena) {}
+  Raccolta(const aiScene &scena, int cartella)
+      : scena_(scena), cartella_(cartella) {}
 
   void visita(const aiNode *radice);
   // perche: the library's own reason, should the scene hold no mesh.
@@ -226,9 +253,18 @@ class Raccolta {
                       const double (&c)[3][3]);
   void aggiungi_colori(const aiMesh &mesh);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
+  const aiVector3D *coordinate_tessitura(const aiMesh &mesh,
+                                         const aiMaterial *mat);
+  bool immagine_mostrata(const std::string &nome);
+  bool leggi_immagine(const std::string &nome, std::string &perche);
   void colora();
 
   const aiScene &scena_;
+  int cartella_;
+  // The image the faces show: one for the whole file, the first that
+  // could be read; each other one is said once.
+  std::string immagine_;
+  std::set<std::string> immagini_dette_;
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
@@ -367,11 +403,101 @@ void Raccolta::aggiungi_colori(const aiMesh &mesh) {
   }
 }
 
+// The image's texels from where the file keeps them: inside it (the
+// library has them, whole or as an image file's bytes) or in a file
+// beneath its folder.
+bool Raccolta::leggi_immagine(const std::string &nome, std::string &perche) {
+  if (const aiTexture *t = scena_.GetEmbeddedTexture(nome.c_str())) {
+    if (!t->pcData) {
+      perche = "the file holds no texels for it";
+      return false;
+    }
+    if (t->mHeight == 0)
+      return decodifica_immagine(
+          reinterpret_cast<const unsigned char *>(t->pcData), t->mWidth,
+          maglia_.tessitura, perche);
+    if (t->mWidth > MAX_LATO_DECODIFICA || t->mHeight > MAX_LATO_DECODIFICA) {
+      perche = "too big";
+      return false;
+    }
+    maglia_.tessitura =
+        da_bgra(reinterpret_cast<const unsigned char *>(t->pcData), t->mWidth,
+                t->mHeight);
+    return true;
+  }
+  if (!nome.empty() && nome[0] == '*') {
+    perche = "the file holds no such image";
+    return false;
+  }
+  std::vector<unsigned char> dati;
+  std::string rifiuto;
+  if (!leggi_accanto(cartella_, nome, dati, rifiuto)) {
+    // rifiuto names the file, and why, in its own words.
+    const std::size_t aperta = rifiuto.rfind(" (");
+    perche = aperta == std::string::npos
+                 ? rifiuto
+                 : rifiuto.substr(aperta + 2, rifiuto.size() - aperta - 3);
+    return false;
+  }
+  return decodifica_immagine(dati.data(), dati.size(), maglia_.tessitura,
+                             perche);
+}
+
+// Whether the faces that name the image nome show it: the first image
+// that can be read is the file's, and faces that name another keep their
+// colour. What is not shown is said once, with why.
+bool Raccolta::immagine_mostrata(const std::string &nome) {
+  if (nome == immagine_) return true;
+  if (!immagini_dette_.insert(nome).second) return false;
+  std::string perche;
+  if (!immagine_.empty()) {
+    perche = "only one image a file is shown, and that is " + immagine_;
+  } else if (leggi_immagine(nome, perche)) {
+    immagine_ = nome;
+    return true;
+  }
+  std::fprintf(stderr, "image not shown: %s (%s)\n", nome.c_str(),
+               perche.c_str());
+  return false;
+}
+
+// The texture coordinates of a mesh whose material lays an image on it
+// that is shown, or null.
+const aiVector3D *Raccolta::coordinate_tessitura(const aiMesh &mesh,
+                                                 const aiMaterial *mat) {
+  std::string nome;
+  unsigned canale = 0;
+  if (!immagine_del_materiale(mat, nome, canale)) return nullptr;
+  if (canale >= AI_MAX_NUMBER_OF_TEXTURECOORDS ||
+      !mesh.mTextureCoords[canale]) {
+    if (immagini_dette_.insert(nome + "\n").second)
+      std::fprintf(stderr,
+                   "image not shown: %s (its faces give no texture "
+                   "coordinates)\n",
+                   nome.c_str());
+    return nullptr;
+  }
+  return immagine_mostrata(nome) ? mesh.mTextureCoords[canale] : nullptr;
+}
+
+// A texture coordinate as the stream takes it.
+float coordinata_uv(float x) {
+  if (!std::isfinite(x)) return 0.0f;
+  const float limite = static_cast<float>(flusso::MAX_UV);
+  return x > limite ? limite : x < -limite ? -limite : x;
+}
+
 void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
                               bool specchio) {
   bool colori = mesh.mColors[0] != nullptr;
   const aiMaterial *mat = materiale_di(scena_, mesh);
   const bool proprio = !predefinito(mat);
+  const aiVector3D *uv = coordinate_tessitura(mesh, mat);
+  std::vector<float> &uv_angoli = maglia_.uv;
+  // The corners before the first that shows an image show none.
+  if (uv && uv_angoli.empty())
+    for (std::size_t c = 0; c < maglia_.angoli.size(); ++c)
+      uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f});
   if (colori)
     colori_vertici_ = true;
   else
@@ -391,12 +517,29 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       if (j >= mesh.mNumVertices)
         throw ErroreFile("a face names a point that does not exist");
       maglia_.angoli.push_back(base + j);
+      if (uv)
+        uv_angoli.insert(uv_angoli.end(),
+                         {coordinata_uv(uv[j].x), coordinata_uv(uv[j].y)});
+      else if (!uv_angoli.empty())
+        uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f});
     }
     if (maglia_.angoli.size() > std::numeric_limits<std::uint32_t>::max() / 2)
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
   }
-  tratti_.push_back({maglia_.nfacce(), colori, !proprio, diffuso(mat)});
+  Colore colore = diffuso(mat);
+  // A colour of black beside an image stands for none (glTF 1 gives
+  // either): the image shows as it is, or the faces take the slot's
+  // colour when it cannot.
+  const bool nero = colore.r == 0 && colore.g == 0 && colore.b == 0;
+  std::string immagine;
+  unsigned canale;
+  if (nero && immagine_del_materiale(mat, immagine, canale)) {
+    if (uv) colore = {1, 1, 1};
+    tratti_.push_back({maglia_.nfacce(), colori, !uv, colore});
+    return;
+  }
+  tratti_.push_back({maglia_.nfacce(), colori, !proprio, colore});
 }
 
 // Every face's colour, now that the faces are known to keep one: the
@@ -436,14 +579,14 @@ Maglia Raccolta::chiudi(const std::string &perche) {
 }
 
 Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
-                const Registro &registro) {
+                const Registro &registro, int cartella) {
   if (!scena) {
     std::string motivo = importatore.GetErrorString();
     throw ErroreFile("unreadable: " +
                      (motivo.empty() ? std::string("unknown format") : motivo));
   }
   if (registro.guasto()) throw ErroreFile(registro.guasto());
-  Raccolta raccolta(*scena);
+  Raccolta raccolta(*scena, cartella);
   raccolta.visita(scena->mRootNode);
   return raccolta.chiudi(registro.ultimo_errore());
 }
@@ -474,7 +617,8 @@ void libera_a_parte(std::unique_ptr<Assimp::Importer> importatore) {
 // The scene that leggi(importatore) reads, converted, with the library's
 // log listened to and its progress reported while it reads.
 template <typename Leggi>
-Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
+Maglia leggi_scena(flusso::Avanzamento &avanzamento, int cartella,
+                   Leggi leggi) {
   auto importatore = std::make_unique<Assimp::Importer>();
   Maglia m;
   {
@@ -482,7 +626,7 @@ Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
     prepara_importatore(*importatore);
     Progresso progresso(avanzamento);
     ProgressoPrestato prestito(*importatore, progresso);
-    m = converti(*importatore, leggi(*importatore), registro);
+    m = converti(*importatore, leggi(*importatore), registro, cartella);
   }
   libera_a_parte(std::move(importatore));
   return m;
@@ -541,7 +685,7 @@ Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
                       flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   Accesso accesso(dati, n, nome, cartella);
-  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
+  return leggi_scena(avanzamento, cartella, [&](Assimp::Importer &importatore) {
     return leggi_con_accesso(importatore, accesso, nome);
   });
 }

@@ -1055,8 +1055,8 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
          d.ntriangoli = d.triangoli_senza_colore = 0xffffffffu;
        },
        flusso::RECORD_INTERA},
-      {"whole surface: unknown kind 0x9",
-       [](prova::InteraProva &d) { d.segni = 9; }, flusso::RECORD_INTERA},
+      {"whole surface: unknown kind 0x11",
+       [](prova::InteraProva &d) { d.segni = 17; }, flusso::RECORD_INTERA},
       {"whole surface has no triangles",
        [](prova::InteraProva &d) {
          d.triangoli.clear();
@@ -1113,6 +1113,123 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
     EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
     EXPECT_EQ(r.motivo, c.motivo);
   }
+}
+
+// The image a whole surface carries and the coordinates that lay it on
+// its triangles, as far as the viewer takes them.
+TEST(Flusso, RifiutaOgniImmagineMalformataColSuoMotivo) {
+  const float NANF = std::numeric_limits<float>::quiet_NaN();
+  const std::uint32_t N = flusso::MAX_LATO_TESSITURA;
+  const struct {
+    const char *motivo;
+    std::function<void(prova::InteraProva &)> guasto;
+    unsigned char tipo;
+  } casi[] = {
+      {"", [](prova::InteraProva &) {}, flusso::RECORD_INTERA},
+      {"",
+       [](prova::InteraProva &d) {
+         d.larghezza = d.altezza = 0;
+         d.immagine.clear();
+       },
+       flusso::RECORD_GROSSOLANA},
+      {"coarser level carries an image of its own", [](prova::InteraProva &) {},
+       flusso::RECORD_GROSSOLANA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.triangoli_tessuti = 5; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.triangoli_senza_colore = 1; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.triangoli_tessuti = 0; },
+       flusso::RECORD_INTERA},
+      {"whole surface: image of 0 x 2 texels, not 1 to 4096 a side",
+       [](prova::InteraProva &d) { d.larghezza = 0; }, flusso::RECORD_INTERA},
+      {"whole surface: image of 4097 x 1 texels, not 1 to 4096 a side",
+       [=](prova::InteraProva &d) {
+         d.larghezza = N + 1;
+         d.altezza = 1;
+         d.immagine.assign(4 * (N + 1), 0);
+       },
+       flusso::RECORD_INTERA},
+      // Sides whose product would pass 64 bits are refused by their size.
+      {"whole surface: image of 4294967295 x 4294967295 texels, not 1 to "
+       "4096 a side",
+       [](prova::InteraProva &d) { d.larghezza = d.altezza = 0xffffffffu; },
+       flusso::RECORD_INTERA},
+      {"",
+       [=](prova::InteraProva &d) {
+         d.larghezza = N;
+         d.altezza = 1;
+         d.immagine.assign(4 * N, 7);
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface of 372 bytes, not the 376 its counts need",
+       [](prova::InteraProva &d) { d.immagine.resize(12); },
+       flusso::RECORD_INTERA},
+      {"texture coordinate of point 1 is not finite",
+       [=](prova::InteraProva &d) { d.uv[3] = NANF; }, flusso::RECORD_INTERA},
+      {"texture coordinate of point 3 is out of range",
+       [](prova::InteraProva &d) { d.uv[6] = -2e4f; }, flusso::RECORD_INTERA},
+      {"surface as drawn of 36 bytes, shorter than its heads",
+       [](prova::InteraProva &d) {
+         d.posizioni.clear();
+         d.normali.clear();
+         d.colori.clear();
+         d.uv.clear();
+         d.triangoli.clear();
+         d.spigoli.clear();
+         d.immagine.clear();
+       },
+       flusso::RECORD_INTERA},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.motivo);
+    prova::InteraProva d = prova::tessuta(prova::intera_di(prova::tetraedro()));
+    c.guasto(d);
+    Byte b = prova::payload_intera(d);
+    // The heads alone, cut inside the image's.
+    if (d.posizioni.empty()) b.resize(flusso::TESTATA_INTERA + 8);
+    const Decodifica r = decodifica_intera(b, c.tipo);
+    EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
+    EXPECT_EQ(r.motivo, c.motivo);
+  }
+}
+
+// Through the writer the reader uses: the image's head, coordinates and
+// texels come where the decoder finds them.
+TEST(Flusso, LImmagineArrivaComeScritta) {
+  const prova::InteraProva d =
+      prova::tessuta(prova::intera_di(prova::tetraedro()));
+  flusso::InteraDaInviare w;
+  w.testata = {4, 4, 12, 1, 0, 0, flusso::SEGNO_TESSITURA, 4, 2, 2};
+  w.posizioni = d.posizioni.data();
+  w.normali = d.normali.data();
+  w.colori = d.colori.data();
+  w.triangoli = d.triangoli.data();
+  w.spigoli = d.spigoli.data();
+  w.uv = d.uv.data();
+  w.immagine = d.immagine.data();
+  Byte b;
+  const flusso::Uscita uscita = [&](const unsigned char *p, std::size_t n) {
+    b.insert(b.end(), p, p + n);
+  };
+  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, w));
+  const Byte payload(b.begin() + flusso::TESTATA_RECORD, b.end());
+  EXPECT_EQ(payload, prova::payload_intera(d));
+  std::vector<std::uint32_t> allineati(payload.size() / 4);
+  std::memcpy(allineati.data(), payload.data(), payload.size());
+  flusso::InteraLetta l;
+  char motivo[256];
+  ASSERT_TRUE(flusso::decodifica_intera(
+      flusso::RECORD_INTERA,
+      reinterpret_cast<unsigned char *>(allineati.data()), payload.size(), l,
+      motivo, sizeof motivo))
+      << motivo;
+  EXPECT_EQ(std::vector<float>(l.uv, l.uv + 8), d.uv);
+  EXPECT_EQ(std::vector<unsigned char>(l.immagine, l.immagine + 16),
+            d.immagine);
+  EXPECT_EQ(l.testata.triangoli_tessuti, 4u);
 }
 
 }  // namespace

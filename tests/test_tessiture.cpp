@@ -4,12 +4,15 @@
 // decoder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,298 @@ TEST(MaterialiDiProva, LaScatolaRossaERossa) {
       leggi_percorso(MODELLI +
                      "/glTF2/BoxBadNormals-glTF-Binary/BoxBadNormals.glb"),
       Rgb{0.8f, 0, 0});
+}
+
+// ---- Images.
+
+using Texel = std::array<unsigned char, 4>;
+
+// An image of four quarters of four hues, w by h texels, its top row
+// first as files keep it.
+std::vector<unsigned char> quarti(int w, int h, const Texel (&q)[4]) {
+  std::vector<unsigned char> t;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Texel &c = q[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+      t.insert(t.end(), c.begin(), c.end());
+    }
+  return t;
+}
+
+const Texel ROSSO = {255, 0, 0, 255}, VERDE = {0, 255, 0, 255},
+            BLU = {0, 0, 255, 255}, GIALLO = {255, 255, 0, 255};
+const Texel QUARTI[4] = {ROSSO, VERDE, BLU, GIALLO};
+
+// A square in the plane z = 0 whose corners take the middles of the
+// image's quarters: top left, top right, bottom left, bottom right of
+// the image at corners (-1, 1), (1, 1), (-1, -1), (1, -1). glTF's v runs
+// down the image.
+prova::GltfProva quadrato(const std::string &immagine) {
+  prova::GltfProva g;
+  g.posizioni = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
+  g.uv = {0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f};
+  g.triangoli = {0, 2, 3, 0, 3, 1};
+  g.colore = std::vector<float>{1, 1, 1, 1};
+  g.immagine = immagine;
+  return g;
+}
+
+// The texel of the whole surface's image at u, v as GL samples it: its
+// lowest row first.
+Texel campione(const flusso::InteraLetta &w, float u, float v) {
+  const std::uint32_t x = std::uint32_t(u * float(w.testata.larghezza)),
+                      y = std::uint32_t(v * float(w.testata.altezza));
+  const unsigned char *t =
+      w.immagine + 4 * (std::size_t(y) * w.testata.larghezza + x);
+  return {t[0], t[1], t[2], t[3]};
+}
+
+// Every point of the square shows the quarter the file lays on it.
+void mostra_i_quarti(const Letto &r) {
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_TRUE(r.intera.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  ASSERT_TRUE(w.testata.segni & flusso::SEGNO_TESSITURA);
+  ASSERT_NE(w.uv, nullptr);
+  ASSERT_NE(w.immagine, nullptr);
+  EXPECT_EQ(w.testata.triangoli_tessuti, w.testata.ntriangoli);
+  for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
+    const bool destra = w.posizioni[3 * i] > 0, su = w.posizioni[3 * i + 1] > 0;
+    const Texel atteso = QUARTI[(su ? 0 : 2) + (destra ? 1 : 0)];
+    EXPECT_EQ(campione(w, w.uv[2 * i], w.uv[2 * i + 1]), atteso)
+        << "point " << i;
+  }
+}
+
+class Immagini : public Cartella {};
+
+TEST_F(Immagini, UnQuadratoMostraLaSuaImmaginePngOJpeg) {
+  const std::vector<unsigned char> t = quarti(16, 8, QUARTI);
+  ASSERT_TRUE(
+      stbi_write_png(in("quarti.png").c_str(), 16, 8, 4, t.data(), 16 * 4));
+  // JPEG blurs the quarters' edges, not their middles.
+  ASSERT_TRUE(
+      stbi_write_jpg(in("quarti.jpg").c_str(), 16, 8, 4, t.data(), 100));
+  for (const char *nome : {"quarti.png", "quarti.jpg"}) {
+    SCOPED_TRACE(nome);
+    std::ofstream(in("quadrato.gltf")) << prova::testo_gltf(quadrato(nome));
+    const Letto r = leggi_percorso(in("quadrato.gltf"));
+    EXPECT_EQ(r.intera.l.testata.larghezza, 16u);
+    EXPECT_EQ(r.intera.l.testata.altezza, 8u);
+    if (std::string(nome) == "quarti.png") {
+      mostra_i_quarti(r);
+      continue;
+    }
+    // Each texel within a few levels of its quarter's in a JPEG.
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    const flusso::InteraLetta &w = r.intera.l;
+    for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
+      const bool destra = w.posizioni[3 * i] > 0,
+                 su = w.posizioni[3 * i + 1] > 0;
+      const Texel atteso = QUARTI[(su ? 0 : 2) + (destra ? 1 : 0)],
+                  visto = campione(w, w.uv[2 * i], w.uv[2 * i + 1]);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(visto[c], atteso[c], 8) << "point " << i;
+    }
+  }
+}
+
+// An image past the cap is scaled down by a whole factor, each texel the
+// mean of those it stands for; one within it is taken as it is.
+TEST_F(Immagini, UnImmagineOltreIlLimiteERidotta) {
+  const struct {
+    int w, h;
+    std::uint32_t larghezza, altezza;
+  } casi[] = {
+      {4096, 4, 4096, 4},  // at the cap
+      {4097, 6, 2049, 3},  // one past: halved, the last column alone
+      {8, 9000, 3, 3000},  // tall: a third
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    // Columns alternating black and white, rows all alike: a mean of two
+    // columns is mid-grey.
+    std::vector<unsigned char> t;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const unsigned char v = x % 2 ? 255 : 0;
+        t.insert(t.end(), {v, v, v, 255});
+      }
+    ASSERT_TRUE(stbi_write_png(in("grande.png").c_str(), c.w, c.h, 4, t.data(),
+                               c.w * 4));
+    std::ofstream(in("quadrato.gltf"))
+        << prova::testo_gltf(quadrato("grande.png"));
+    const Letto r = leggi_percorso(in("quadrato.gltf"));
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    const flusso::InteraLetta &w = r.intera.l;
+    ASSERT_NE(w.immagine, nullptr);
+    EXPECT_EQ(w.testata.larghezza, c.larghezza);
+    EXPECT_EQ(w.testata.altezza, c.altezza);
+    const int k = (std::max(c.w, c.h) + 4095) / 4096;
+    // The first texel's block: k columns from the first, half of them
+    // white when k is even.
+    const int bianchi = k / 2;
+    EXPECT_EQ(int(w.immagine[0]), (255 * bianchi + k / 2) / k);
+    EXPECT_EQ(int(w.immagine[3]), 255);
+  }
+}
+
+// A missing or broken image leaves the faces their material's colour, and
+// a line names the image and why.
+TEST_F(Immagini, UnImmagineCheNonSiLeggeLasciaIlColoreEDicePerche) {
+  std::ofstream(in("rotta.png")) << "\x89PNG no more";
+  const struct {
+    std::string immagine;
+    const char *riga;
+  } casi[] = {
+      {"manca.png", "image not shown: manca.png (No such file or directory)"},
+      {"rotta.png",
+       "image not shown: rotta.png (not an image that can be read: "},
+      {"../fuori.png", "image not shown: ../fuori.png ("},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.immagine);
+    prova::GltfProva g = quadrato(c.immagine);
+    g.colore = std::vector<float>{0, 0, 1, 1};
+    std::ofstream(in("quadrato.gltf")) << prova::testo_gltf(g);
+    const Letto r = leggi_percorso(in("quadrato.gltf"));
+    tutta_di_colore(r, Rgb{0, 0, 1});
+    EXPECT_FALSE(r.intera.l.testata.segni & flusso::SEGNO_TESSITURA);
+    EXPECT_EQ(r.intera.l.uv, nullptr);
+    EXPECT_NE(r.errori.find(c.riga), std::string::npos) << r.errori;
+  }
+}
+
+// Debian's test models: a glTF with its image beside it, the Collada duck
+// with a TGA, and the milk truck whose two materials share one image
+// while two others are plain colours.
+TEST(ImmaginiDiProva, IModelliConImmagineLaMostrano) {
+  if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const struct {
+    std::string percorso;
+    std::uint32_t larghezza, altezza;
+    bool tutta;  // every triangle shows the image
+  } casi[] = {
+      {"/glTF/BoxTextured-glTF/BoxTextured.gltf", 211, 211, true},
+      {"/Collada/duck.dae", 512, 512, true},
+      {"/glTF/CesiumMilkTruck/CesiumMilkTruck.gltf", 2048, 2048, false},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.percorso);
+    const Letto r = leggi_percorso(MODELLI + c.percorso);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::TestataIntera &t = r.intera.l.testata;
+    EXPECT_TRUE(t.segni & flusso::SEGNO_TESSITURA);
+    EXPECT_EQ(t.larghezza, c.larghezza);
+    EXPECT_EQ(t.altezza, c.altezza);
+    EXPECT_EQ(t.triangoli_tessuti == t.ntriangoli, c.tutta);
+    EXPECT_GT(t.triangoli_tessuti, t.ntriangoli / 2);
+    EXPECT_EQ(r.errori, "");
+  }
+}
+
+// The (position, texture coordinates) pairs of a level's points, to the
+// float.
+std::set<std::array<float, 5>> coppie(const flusso::InteraLetta &l) {
+  std::set<std::array<float, 5>> c;
+  for (std::uint32_t i = 0; i < l.testata.npunti; ++i)
+    c.insert({l.posizioni[3 * i], l.posizioni[3 * i + 1],
+              l.posizioni[3 * i + 2], l.uv[2 * i], l.uv[2 * i + 1]});
+  return c;
+}
+
+// A cube whose every side shows the whole image: its 8 corners are
+// welded for its shape (it is closed, turned inward as one solid), and
+// split again for the image, each of the 24 corners of the file keeping
+// its own coordinates.
+TEST_F(Immagini, LeCoordinateSopravvivonoAllaSaldatura) {
+  prova::GltfProva g;
+  const int lati[6][4][3] = {
+      {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+      {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+      {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},
+      {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+      {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},
+      {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}};
+  const float uv[4][2] = {
+      {0.25f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}};
+  for (std::uint32_t f = 0; f < 6; ++f) {
+    for (int k = 0; k < 4; ++k) {
+      for (int c = 0; c < 3; ++c) g.posizioni.push_back(float(lati[f][k][c]));
+      g.uv.insert(g.uv.end(), uv[k], uv[k] + 2);
+    }
+    g.triangoli.insert(g.triangoli.end(), {4 * f, 4 * f + 1, 4 * f + 2, 4 * f,
+                                           4 * f + 2, 4 * f + 3});
+  }
+  g.colore = std::vector<float>{1, 1, 1, 1};
+  g.immagine = "quarti.png";
+  const std::vector<unsigned char> t = quarti(16, 8, QUARTI);
+  ASSERT_TRUE(
+      stbi_write_png(in("quarti.png").c_str(), 16, 8, 4, t.data(), 16 * 4));
+  std::ofstream(in("cubo.gltf")) << prova::testo_gltf(g);
+  const Letto r = leggi_percorso(in("cubo.gltf"));
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->punti_file, 8);
+  ASSERT_TRUE(r.intera.presente);
+  const flusso::InteraLetta &w = r.intera.l;
+  EXPECT_FALSE(w.testata.segni & flusso::SEGNO_APERTA);
+  EXPECT_EQ(w.testata.npunti, 24u);
+  EXPECT_EQ(w.testata.triangoli_tessuti, 12u);
+  // Each side's corner shows its own quarter of the image: the corner
+  // at k of a side is where the file put it, whichever way the side is
+  // wound now.
+  std::set<std::array<float, 5>> attese;
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 4; ++k)
+      attese.insert({float(lati[f][k][0]) / std::sqrt(3.0f),
+                     float(lati[f][k][1]) / std::sqrt(3.0f),
+                     float(lati[f][k][2]) / std::sqrt(3.0f), uv[k][0],
+                     1 - uv[k][1]});
+  const std::set<std::array<float, 5>> viste = coppie(w);
+  ASSERT_EQ(viste.size(), attese.size());
+  for (auto a = attese.begin(), v = viste.begin(); a != attese.end(); ++a, ++v)
+    for (int c = 0; c < 5; ++c) EXPECT_NEAR((*v)[c], (*a)[c], 1e-6) << c;
+}
+
+// A sphere of 120 000 triangles, its image wrapped round it with a seam:
+// the coarser level shows the image too, each of its points with the
+// coordinates it has in the whole surface.
+TEST_F(Immagini, IlLivelloPiuGrossolanoTieneLeCoordinate) {
+  prova::GltfProva g;
+  const int P = 200, M = 300;
+  const float PI = 3.14159265f;
+  for (int i = 0; i <= P; ++i)
+    for (int j = 0; j <= M; ++j) {
+      const float a = PI * float(i) / P, b = 2 * PI * float(j) / M;
+      g.posizioni.insert(
+          g.posizioni.end(),
+          {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)});
+      g.uv.insert(g.uv.end(), {float(j) / M, float(i) / P});
+    }
+  for (std::uint32_t i = 0; i < P; ++i)
+    for (std::uint32_t j = 0; j < M; ++j) {
+      const std::uint32_t a = i * (M + 1) + j, b = a + M + 1;
+      g.triangoli.insert(g.triangoli.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  g.colore = std::vector<float>{1, 1, 1, 1};
+  g.immagine = "quarti.png";
+  const std::vector<unsigned char> t = quarti(16, 8, QUARTI);
+  ASSERT_TRUE(
+      stbi_write_png(in("quarti.png").c_str(), 16, 8, 4, t.data(), 16 * 4));
+  std::ofstream(in("sfera.gltf")) << prova::testo_gltf(g);
+  const Letto r = leggi_percorso(in("sfera.gltf"));
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  ASSERT_TRUE(r.intera.presente);
+  ASSERT_TRUE(r.grossolana.presente);
+  const flusso::InteraLetta &c = r.grossolana.l, &w = r.intera.l;
+  ASSERT_TRUE(c.testata.segni & flusso::SEGNO_TESSITURA);
+  EXPECT_EQ(c.immagine, nullptr);
+  EXPECT_GT(c.testata.triangoli_tessuti, c.testata.ntriangoli * 9 / 10);
+  const std::set<std::array<float, 5>> intere = coppie(w);
+  std::size_t estranei = 0;
+  for (const std::array<float, 5> &p : coppie(c)) estranei += !intere.count(p);
+  EXPECT_EQ(estranei, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "immagine.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "flusso.h"
+
+namespace lettore {
+
+namespace {
+
+struct Liberatore {
+  void operator()(unsigned char *p) const { stbi_image_free(p); }
+};
+
+// Rows turned upside down: files keep their top row first.
+void capovolgi(Immagine &im) {
+  const std::size_t riga = std::size_t(im.larghezza) * 4;
+  for (std::uint32_t y = 0; y < im.altezza / 2; ++y)
+    std::swap_ranges(
+        im.rgba.begin() + std::ptrdiff_t(y * riga),
+        im.rgba.begin() + std::ptrdiff_t((y + 1) * riga),
+        im.rgba.begin() + std::ptrdiff_t((im.altezza - 1 - y) * riga));
+}
+
+}  // namespace
+
+Immagine entro_il_limite(Immagine im) {
+  const std::uint32_t lato = std::max(im.larghezza, im.altezza);
+  if (lato <= flusso::MAX_LATO_TESSITURA) return im;
+  const std::uint32_t k =
+      (lato + flusso::MAX_LATO_TESSITURA - 1) / flusso::MAX_LATO_TESSITURA;
+  Immagine r;
+  r.larghezza = (im.larghezza + k - 1) / k;
+  r.altezza = (im.altezza + k - 1) / k;
+  r.rgba.resize(std::size_t(r.larghezza) * r.altezza * 4);
+  // A block at the right or top edge may be cut short: the mean of what
+  // it holds.
+  for (std::uint32_t y = 0; y < r.altezza; ++y)
+    for (std::uint32_t x = 0; x < r.larghezza; ++x) {
+      std::uint32_t somma[4] = {0, 0, 0, 0}, quanti = 0;
+      for (std::uint32_t j = y * k; j < std::min(im.altezza, (y + 1) * k); ++j)
+        for (std::uint32_t i = x * k; i < std::min(im.larghezza, (x + 1) * k);
+             ++i) {
+          const unsigned char *t =
+              &im.rgba[(std::size_t(j) * im.larghezza + i) * 4];
+          for (int c = 0; c < 4; ++c) somma[c] += t[c];
+          ++quanti;
+        }
+      unsigned char *d = &r.rgba[(std::size_t(y) * r.larghezza + x) * 4];
+      for (int c = 0; c < 4; ++c)
+        d[c] = static_cast<unsigned char>((somma[c] + quanti / 2) / quanti);
+    }
+  return r;
+}
+
+bool decodifica_immagine(const unsigned char *dati, std::size_t n,
+                         Immagine &immagine, std::string &motivo) {
+  if (n == 0 || n > std::size_t(INT_MAX)) {
+    motivo = n == 0 ? "empty" : "too big to decode";
+    return false;
+  }
+  int x = 0, y = 0, canali = 0;
+  if (!stbi_info_from_memory(dati, int(n), &x, &y, &canali)) {
+    motivo =
+        std::string("not an image that can be read: ") + stbi_failure_reason();
+    return false;
+  }
+  if (x <= 0 || y <= 0 || std::uint32_t(x) > MAX_LATO_DECODIFICA ||
+      std::uint32_t(y) > MAX_LATO_DECODIFICA ||
+      std::uint64_t(x) * std::uint64_t(y) > MAX_TEXEL_DECODIFICA) {
+    motivo = std::to_string(x) + " x " + std::to_string(y) +
+             " texels, more than can be decoded";
+    return false;
+  }
+  int lx = 0, ly = 0;
+  std::unique_ptr<unsigned char, Liberatore> texel(
+      stbi_load_from_memory(dati, int(n), &lx, &ly, &canali, 4));
+  if (!texel || lx != x || ly != y) {
+    motivo = std::string("cannot be decoded: ") +
+             (texel ? "its size changed" : stbi_failure_reason());
+    return false;
+  }
+  Immagine im;
+  im.larghezza = std::uint32_t(x);
+  im.altezza = std::uint32_t(y);
+  im.rgba.assign(texel.get(), texel.get() + std::size_t(x) * y * 4);
+  texel.reset();
+  capovolgi(im);
+  immagine = entro_il_limite(std::move(im));
+  return true;
+}
+
+Immagine da_bgra(const unsigned char *bgra, std::uint32_t larghezza,
+                 std::uint32_t altezza) {
+  Immagine im;
+  im.larghezza = larghezza;
+  im.altezza = altezza;
+  im.rgba.resize(std::size_t(larghezza) * altezza * 4);
+  for (std::size_t i = 0; i < im.rgba.size(); i += 4) {
+    im.rgba[i] = bgra[i + 2];
+    im.rgba[i + 1] = bgra[i + 1];
+    im.rgba[i + 2] = bgra[i];
+    im.rgba[i + 3] = bgra[i + 3];
+  }
+  capovolgi(im);
+  return entro_il_limite(std::move(im));
+}
+
+}  // namespace lettore
