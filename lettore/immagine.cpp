@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "accesso.h"
 #include "flusso.h"
 
 namespace lettore {
@@ -95,6 +97,21 @@ bool decodifica_immagine(const unsigned char *dati, std::size_t n,
   return true;
 }
 
+bool leggi_immagine_accanto(int cartella, const std::string &nome,
+                            Immagine &immagine, std::string &motivo) {
+  std::vector<unsigned char> dati;
+  std::string rifiuto;
+  if (!leggi_accanto(cartella, nome, dati, rifiuto)) {
+    // rifiuto names the file, and then why in brackets.
+    const std::size_t aperta = rifiuto.rfind(" (");
+    motivo = aperta == std::string::npos
+                 ? rifiuto
+                 : rifiuto.substr(aperta + 2, rifiuto.size() - aperta - 3);
+    return false;
+  }
+  return decodifica_immagine(dati.data(), dati.size(), immagine, motivo);
+}
+
 Immagine da_bgra(const unsigned char *bgra, std::uint32_t larghezza,
                  std::uint32_t altezza) {
   Immagine im;
@@ -109,6 +126,21 @@ Immagine da_bgra(const unsigned char *bgra, std::uint32_t larghezza,
   }
   capovolgi(im);
   return entro_il_limite(std::move(im));
+}
+
+void ImmagineDelFile::di(const std::string &nome, const std::string &perche) {
+  std::fprintf(stderr, "image not shown: %s (%s)\n", nome.c_str(),
+               perche.c_str());
+}
+
+void ImmagineDelFile::non_mostrata(const std::string &nome,
+                                   const std::string &perche) {
+  if (dette_.insert(nome + '\n' + perche).second) di(nome, perche);
+}
+
+void ImmagineDelFile::altra(const std::string &nome) {
+  if (nome != scelta_ && dette_.insert(nome).second)
+    di(nome, "only one image a file is shown, and that is " + scelta_);
 }
 
 }  // namespace lettore

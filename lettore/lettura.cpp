@@ -255,16 +255,13 @@ class Raccolta {
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
   const aiVector3D *coordinate_tessitura(const aiMesh &mesh,
                                          const aiMaterial *mat);
-  bool immagine_mostrata(const std::string &nome);
-  bool leggi_immagine(const std::string &nome, std::string &perche);
+  bool leggi_immagine(const std::string &nome, Immagine &immagine,
+                      std::string &perche);
   void colora();
 
   const aiScene &scena_;
   int cartella_;
-  // The image the faces show: one for the whole file, the first that
-  // could be read; each other one is said once.
-  std::string immagine_;
-  std::set<std::string> immagini_dette_;
+  ImmagineDelFile immagini_;
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
@@ -406,7 +403,8 @@ void Raccolta::aggiungi_colori(const aiMesh &mesh) {
 // The image's texels from where the file keeps them: inside it (the
 // library has them, whole or as an image file's bytes) or in a file
 // beneath its folder.
-bool Raccolta::leggi_immagine(const std::string &nome, std::string &perche) {
+bool Raccolta::leggi_immagine(const std::string &nome, Immagine &immagine,
+                              std::string &perche) {
   if (const aiTexture *t = scena_.GetEmbeddedTexture(nome.c_str())) {
     if (!t->pcData) {
       perche = "the file holds no texels for it";
@@ -415,50 +413,20 @@ bool Raccolta::leggi_immagine(const std::string &nome, std::string &perche) {
     if (t->mHeight == 0)
       return decodifica_immagine(
           reinterpret_cast<const unsigned char *>(t->pcData), t->mWidth,
-          maglia_.tessitura, perche);
+          immagine, perche);
     if (t->mWidth > MAX_LATO_DECODIFICA || t->mHeight > MAX_LATO_DECODIFICA) {
       perche = "too big";
       return false;
     }
-    maglia_.tessitura =
-        da_bgra(reinterpret_cast<const unsigned char *>(t->pcData), t->mWidth,
-                t->mHeight);
+    immagine = da_bgra(reinterpret_cast<const unsigned char *>(t->pcData),
+                       t->mWidth, t->mHeight);
     return true;
   }
   if (!nome.empty() && nome[0] == '*') {
     perche = "the file holds no such image";
     return false;
   }
-  std::vector<unsigned char> dati;
-  std::string rifiuto;
-  if (!leggi_accanto(cartella_, nome, dati, rifiuto)) {
-    // rifiuto names the file, and why, in its own words.
-    const std::size_t aperta = rifiuto.rfind(" (");
-    perche = aperta == std::string::npos
-                 ? rifiuto
-                 : rifiuto.substr(aperta + 2, rifiuto.size() - aperta - 3);
-    return false;
-  }
-  return decodifica_immagine(dati.data(), dati.size(), maglia_.tessitura,
-                             perche);
-}
-
-// Whether the faces that name the image nome show it: the first image
-// that can be read is the file's, and faces that name another keep their
-// colour. What is not shown is said once, with why.
-bool Raccolta::immagine_mostrata(const std::string &nome) {
-  if (nome == immagine_) return true;
-  if (!immagini_dette_.insert(nome).second) return false;
-  std::string perche;
-  if (!immagine_.empty()) {
-    perche = "only one image a file is shown, and that is " + immagine_;
-  } else if (leggi_immagine(nome, perche)) {
-    immagine_ = nome;
-    return true;
-  }
-  std::fprintf(stderr, "image not shown: %s (%s)\n", nome.c_str(),
-               perche.c_str());
-  return false;
+  return leggi_immagine_accanto(cartella_, nome, immagine, perche);
 }
 
 // The texture coordinates of a mesh whose material lays an image on it
@@ -470,14 +438,14 @@ const aiVector3D *Raccolta::coordinate_tessitura(const aiMesh &mesh,
   if (!immagine_del_materiale(mat, nome, canale)) return nullptr;
   if (canale >= AI_MAX_NUMBER_OF_TEXTURECOORDS ||
       !mesh.mTextureCoords[canale]) {
-    if (immagini_dette_.insert(nome + "\n").second)
-      std::fprintf(stderr,
-                   "image not shown: %s (its faces give no texture "
-                   "coordinates)\n",
-                   nome.c_str());
+    immagini_.non_mostrata(nome, "its faces give no texture coordinates");
     return nullptr;
   }
-  return immagine_mostrata(nome) ? mesh.mTextureCoords[canale] : nullptr;
+  const auto leggi = [&](const std::string &n, Immagine &i, std::string &p) {
+    return leggi_immagine(n, i, p);
+  };
+  return immagini_.mostrata(nome, leggi) ? mesh.mTextureCoords[canale]
+                                         : nullptr;
 }
 
 // A texture coordinate as the stream takes it.
@@ -572,6 +540,7 @@ Maglia Raccolta::chiudi(const std::string &perche) {
                          ? "no faces: the file holds only points or lines"
                          : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
+  maglia_.tessitura = std::move(immagini_.immagine);
   // The file's own materials colour its faces, one of them or many; the
   // library's default leaves them the slot's colour.
   if (colori_vertici_ || materiali_propri_) colora();

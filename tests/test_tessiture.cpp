@@ -173,52 +173,53 @@ Texel campione(const flusso::InteraLetta &w, float u, float v) {
 }
 
 // Every point of the square shows the quarter the file lays on it.
-void mostra_i_quarti(const Letto &r) {
+void mostra_i_quarti(const Letto &r, int tolleranza) {
   ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
   ASSERT_TRUE(r.intera.presente);
   const flusso::InteraLetta &w = r.intera.l;
   ASSERT_TRUE(w.testata.segni & flusso::SEGNO_TESSITURA);
   ASSERT_NE(w.uv, nullptr);
   ASSERT_NE(w.immagine, nullptr);
+  EXPECT_EQ(w.testata.larghezza, 16u);
+  EXPECT_EQ(w.testata.altezza, 8u);
   EXPECT_EQ(w.testata.triangoli_tessuti, w.testata.ntriangoli);
   for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
     const bool destra = w.posizioni[3 * i] > 0, su = w.posizioni[3 * i + 1] > 0;
-    const Texel atteso = QUARTI[(su ? 0 : 2) + (destra ? 1 : 0)];
-    EXPECT_EQ(campione(w, w.uv[2 * i], w.uv[2 * i + 1]), atteso)
-        << "point " << i;
+    const Texel atteso = QUARTI[(su ? 0 : 2) + (destra ? 1 : 0)],
+                visto = campione(w, w.uv[2 * i], w.uv[2 * i + 1]);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(visto[c], atteso[c], tolleranza) << "point " << i;
   }
 }
 
 class Immagini : public Cartella {};
 
+// The square of quadrato() as an OBJ whose material's map_Kd is immagine:
+// OBJ's v runs up the image.
+const char QUADRATO_OBJ[] =
+    "mtllib quadrato.mtl\nv -1 1 0\nv 1 1 0\nv -1 -1 0\nv 1 -1 0\n"
+    "vt 0.25 0.75\nvt 0.75 0.75\nvt 0.25 0.25\nvt 0.75 0.25\n"
+    "usemtl tessuto\nf 1/1 3/3 4/4 2/2\n";
+
 TEST_F(Immagini, UnQuadratoMostraLaSuaImmaginePngOJpeg) {
   const std::vector<unsigned char> t = quarti(16, 8, QUARTI);
   ASSERT_TRUE(
       stbi_write_png(in("quarti.png").c_str(), 16, 8, 4, t.data(), 16 * 4));
-  // JPEG blurs the quarters' edges, not their middles.
   ASSERT_TRUE(
       stbi_write_jpg(in("quarti.jpg").c_str(), 16, 8, 4, t.data(), 100));
-  for (const char *nome : {"quarti.png", "quarti.jpg"}) {
-    SCOPED_TRACE(nome);
-    std::ofstream(in("quadrato.gltf")) << prova::testo_gltf(quadrato(nome));
-    const Letto r = leggi_percorso(in("quadrato.gltf"));
-    EXPECT_EQ(r.intera.l.testata.larghezza, 16u);
-    EXPECT_EQ(r.intera.l.testata.altezza, 8u);
-    if (std::string(nome) == "quarti.png") {
-      mostra_i_quarti(r);
-      continue;
-    }
-    // Each texel within a few levels of its quarter's in a JPEG.
-    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
-    const flusso::InteraLetta &w = r.intera.l;
-    for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
-      const bool destra = w.posizioni[3 * i] > 0,
-                 su = w.posizioni[3 * i + 1] > 0;
-      const Texel atteso = QUARTI[(su ? 0 : 2) + (destra ? 1 : 0)],
-                  visto = campione(w, w.uv[2 * i], w.uv[2 * i + 1]);
-      for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(visto[c], atteso[c], 8) << "point " << i;
-    }
+  std::ofstream(in("png.gltf")) << prova::testo_gltf(quadrato("quarti.png"));
+  std::ofstream(in("jpeg.gltf")) << prova::testo_gltf(quadrato("quarti.jpg"));
+  std::ofstream(in("quadrato.obj")) << QUADRATO_OBJ;
+  // Options before the name; no Kd: the image as it is.
+  std::ofstream(in("quadrato.mtl"))
+      << "newmtl tessuto\nmap_Kd -s 1 1 1 quarti.png\n";
+  const struct {
+    const char *file;
+    int tolleranza;  // JPEG blurs the quarters' edges, not their middles
+  } casi[] = {{"png.gltf", 0}, {"jpeg.gltf", 8}, {"quadrato.obj", 0}};
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.file);
+    mostra_i_quarti(leggi_percorso(in(c.file)), c.tolleranza);
   }
 }
 
