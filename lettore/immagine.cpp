@@ -29,27 +29,30 @@ void capovolgi(Immagine &im) {
         im.rgba.begin() + std::ptrdiff_t((im.altezza - 1 - y) * riga));
 }
 
-}  // namespace
-
-Immagine entro_il_limite(Immagine im) {
-  const std::uint32_t lato = std::max(im.larghezza, im.altezza);
-  if (lato <= flusso::MAX_LATO_TESSITURA) return im;
+// The texels at rgba, w by h, as an image within the cap: as they are,
+// or scaled down by a whole factor.
+Immagine ridotta(const unsigned char *rgba, std::uint32_t w, std::uint32_t h) {
+  const std::uint32_t lato = std::max(w, h);
+  Immagine r;
+  if (lato <= flusso::MAX_LATO_TESSITURA) {
+    r.larghezza = w;
+    r.altezza = h;
+    r.rgba.assign(rgba, rgba + std::size_t(w) * h * 4);
+    return r;
+  }
   const std::uint32_t k =
       (lato + flusso::MAX_LATO_TESSITURA - 1) / flusso::MAX_LATO_TESSITURA;
-  Immagine r;
-  r.larghezza = (im.larghezza + k - 1) / k;
-  r.altezza = (im.altezza + k - 1) / k;
+  r.larghezza = (w + k - 1) / k;
+  r.altezza = (h + k - 1) / k;
   r.rgba.resize(std::size_t(r.larghezza) * r.altezza * 4);
-  // A block at the right or top edge may be cut short: the mean of what
+  // A block at the last column or row may be cut short: the mean of what
   // it holds.
   for (std::uint32_t y = 0; y < r.altezza; ++y)
     for (std::uint32_t x = 0; x < r.larghezza; ++x) {
       std::uint32_t somma[4] = {0, 0, 0, 0}, quanti = 0;
-      for (std::uint32_t j = y * k; j < std::min(im.altezza, (y + 1) * k); ++j)
-        for (std::uint32_t i = x * k; i < std::min(im.larghezza, (x + 1) * k);
-             ++i) {
-          const unsigned char *t =
-              &im.rgba[(std::size_t(j) * im.larghezza + i) * 4];
+      for (std::uint32_t j = y * k; j < std::min(h, (y + 1) * k); ++j)
+        for (std::uint32_t i = x * k; i < std::min(w, (x + 1) * k); ++i) {
+          const unsigned char *t = &rgba[(std::size_t(j) * w + i) * 4];
           for (int c = 0; c < 4; ++c) somma[c] += t[c];
           ++quanti;
         }
@@ -58,6 +61,14 @@ Immagine entro_il_limite(Immagine im) {
         d[c] = static_cast<unsigned char>((somma[c] + quanti / 2) / quanti);
     }
   return r;
+}
+
+}  // namespace
+
+Immagine entro_il_limite(Immagine im) {
+  if (std::max(im.larghezza, im.altezza) <= flusso::MAX_LATO_TESSITURA)
+    return im;
+  return ridotta(im.rgba.data(), im.larghezza, im.altezza);
 }
 
 bool decodifica_immagine(const unsigned char *dati, std::size_t n,
@@ -87,13 +98,11 @@ bool decodifica_immagine(const unsigned char *dati, std::size_t n,
              (texel ? "its size changed" : stbi_failure_reason());
     return false;
   }
-  Immagine im;
-  im.larghezza = std::uint32_t(x);
-  im.altezza = std::uint32_t(y);
-  im.rgba.assign(texel.get(), texel.get() + std::size_t(x) * y * 4);
+  // Scaled from the decoder's own texels, so that a large image is never
+  // held twice.
+  immagine = ridotta(texel.get(), std::uint32_t(x), std::uint32_t(y));
   texel.reset();
-  capovolgi(im);
-  immagine = entro_il_limite(std::move(im));
+  capovolgi(immagine);
   return true;
 }
 
@@ -124,8 +133,9 @@ Immagine da_bgra(const unsigned char *bgra, std::uint32_t larghezza,
     im.rgba[i + 2] = bgra[i];
     im.rgba[i + 3] = bgra[i + 3];
   }
+  im = entro_il_limite(std::move(im));
   capovolgi(im);
-  return entro_il_limite(std::move(im));
+  return im;
 }
 
 void ImmagineDelFile::di(const std::string &nome, const std::string &perche) {
