@@ -438,28 +438,35 @@ Esito record_finale(const Record &record, SuperficieLetta &superficie,
 
 // ---- The surface as drawn.
 
-// The image's textured triangles are coloured ones, whose colour
-// modulates it; the whole surface carries the image, of a size the cap
-// allows, and the coarser level shows that one.
+// The images' triangles are coloured ones, whose colour modulates them;
+// an image may have none (its faces were simplified away in the coarser
+// level), but some image has some. The whole surface carries the images,
+// of sizes the cap allows, and the coarser level shows those.
 bool controlla_tessitura(unsigned char tipo, const TestataIntera &t,
                          const char *nome, Motivo motivo) {
   if (!(t.segni & SEGNO_TESSITURA)) return true;
-  if (t.triangoli_tessuti == 0 ||
-      t.triangoli_tessuti > t.ntriangoli - t.triangoli_senza_colore) {
+  std::uint64_t tessuti = 0;
+  for (std::uint32_t k = 0; k < t.ntessiture; ++k)
+    tessuti += t.tessiture[k].triangoli;
+  if (tessuti == 0 || tessuti > t.ntriangoli - t.triangoli_senza_colore) {
     scrivi(motivo, "%s: its textured triangles are out of range", nome);
     return false;
   }
-  if (tipo == RECORD_GROSSOLANA) {
-    if (t.larghezza == 0 && t.altezza == 0) return true;
-    scrivi(motivo, "coarser level carries an image of its own");
-    return false;
-  }
-  if (t.larghezza == 0 || t.altezza == 0 || t.larghezza > MAX_LATO_TESSITURA ||
-      t.altezza > MAX_LATO_TESSITURA) {
-    scrivi(motivo, "whole surface: image of %u x %u texels, not 1 to %u a side",
-           unsigned(t.larghezza), unsigned(t.altezza),
-           unsigned(MAX_LATO_TESSITURA));
-    return false;
+  for (std::uint32_t k = 0; k < t.ntessiture; ++k) {
+    const Tessitura &x = t.tessiture[k];
+    if (tipo == RECORD_GROSSOLANA) {
+      if (x.larghezza == 0 && x.altezza == 0) continue;
+      scrivi(motivo, "coarser level carries an image of its own");
+      return false;
+    }
+    if (x.larghezza == 0 || x.altezza == 0 ||
+        x.larghezza > MAX_LATO_TESSITURA || x.altezza > MAX_LATO_TESSITURA) {
+      scrivi(motivo,
+             "whole surface: image %u of %u x %u texels, not 1 to %u a side",
+             unsigned(k), unsigned(x.larghezza), unsigned(x.altezza),
+             unsigned(MAX_LATO_TESSITURA));
+      return false;
+    }
   }
   return true;
 }
@@ -568,7 +575,8 @@ InteraLetta disponi_intera(const TestataIntera &t, unsigned char *dati) {
   InteraLetta d;
   d.testata = t;
   const bool tessuta = t.segni & SEGNO_TESSITURA;
-  unsigned char *p = dati + TESTATA_INTERA + (tessuta ? TESTATA_TESSITURA : 0);
+  unsigned char *p =
+      dati + TESTATA_INTERA + (tessuta ? byte_testata_tessiture(t) : 0);
   const std::size_t punti = std::size_t(t.npunti);
   d.posizioni = reinterpret_cast<const float *>(p);
   d.normali = reinterpret_cast<const float *>(p + 12 * punti);
@@ -581,7 +589,11 @@ InteraLetta disponi_intera(const TestataIntera &t, unsigned char *dati) {
   p += DIMENSIONE_TRIANGOLO * std::size_t(t.ntriangoli);
   d.spigoli = reinterpret_cast<const std::uint32_t *>(p);
   p += DIMENSIONE_SPIGOLO * std::size_t(t.nspigoli);
-  d.immagine = t.larghezza > 0 ? p : nullptr;
+  for (std::uint32_t k = 0; k < MAX_TESSITURE; ++k) {
+    const Tessitura &x = t.tessiture[k];
+    d.immagini[k] = k < t.ntessiture && x.larghezza > 0 ? p : nullptr;
+    if (k < t.ntessiture) p += byte_immagine(x);
+  }
   return d;
 }
 
@@ -613,19 +625,29 @@ TestataIntera leggi_testata_intera(const unsigned char *p) {
   return t;
 }
 
-// The image's head, which follows the head where the kind says so and
+// The images' head, which follows the head where the kind says so and
 // the bytes hold it.
 bool leggi_tessitura(const unsigned char *dati, std::size_t n, TestataIntera &t,
                      Motivo motivo) {
   if (!(t.segni & SEGNO_TESSITURA)) return true;
-  if (n < TESTATA_INTERA + TESTATA_TESSITURA) {
+  const auto corta = [&] {
     scrivi(motivo, "surface as drawn of %zu bytes, shorter than its heads", n);
     return false;
-  }
+  };
+  if (n < TESTATA_INTERA + TESTATA_TESSITURE) return corta();
   const unsigned char *p = dati + TESTATA_INTERA;
-  t.triangoli_tessuti = leggi_u32(p);
-  t.larghezza = leggi_u32(p + 4);
-  t.altezza = leggi_u32(p + 8);
+  t.ntessiture = leggi_u32(p);
+  if (t.ntessiture == 0 || t.ntessiture > MAX_TESSITURE) {
+    scrivi(motivo, "surface as drawn of %u images, not 1 to %u",
+           unsigned(t.ntessiture), unsigned(MAX_TESSITURE));
+    return false;
+  }
+  if (n < TESTATA_INTERA + byte_testata_tessiture(t)) return corta();
+  p += TESTATA_TESSITURE;
+  for (std::uint32_t k = 0; k < t.ntessiture; ++k, p += DIMENSIONE_TESSITURA) {
+    t.tessiture[k] = {leggi_u32(p), leggi_u32(p + 4), leggi_u32(p + 8)};
+    t.triangoli_tessuti += t.tessiture[k].triangoli;
+  }
   return true;
 }
 
@@ -650,7 +672,7 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
       !controlla_testata_intera(tipo, t, n, motivo))
     return false;
   // The image's bytes are bytes, in any order of the machine's.
-  in_ordine_macchina(dati, n - std::size_t(byte_immagine(t)));
+  in_ordine_macchina(dati, n - std::size_t(byte_immagini(t)));
   const InteraLetta d = disponi_intera(t, dati);
   const auto byte = [](const void *p) {
     return static_cast<const unsigned char *>(p);

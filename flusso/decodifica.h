@@ -63,9 +63,9 @@ struct InteraLetta {
   const float *uv;                 // u, v of every point; null: none
   const std::uint32_t *triangoli;  // 3 a triangle
   const std::uint32_t *spigoli;    // 2 an edge
-  // The image's texels, testata.larghezza by testata.altezza; null: none
-  // (the coarser level's image is the whole surface's).
-  const unsigned char *immagine;
+  // Each image's texels, as its testata.tessiture gives their sides; null:
+  // none (the coarser level's images are the whole surface's).
+  const unsigned char *immagini[MAX_TESSITURE];
 };
 
 // Checks the payload of a RECORD_GROSSOLANA or RECORD_INTERA record (tipo),

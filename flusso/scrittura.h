@@ -39,8 +39,8 @@ struct InteraDaInviare {
   const std::uint32_t *triangoli;  // 3 a triangle
   const std::uint32_t *spigoli;    // 2 an edge
   const float *uv = nullptr;       // u, v of every point
-  // The image's texels, the head's larghezza by altezza.
-  const unsigned char *immagine = nullptr;
+  // Each image's texels, as the head's tessiture give their sides.
+  const unsigned char *const *immagini = nullptr;
 };
 
 // Text as an error record takes it: one line of printable ASCII, of at most

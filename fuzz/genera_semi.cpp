@@ -59,8 +59,8 @@ int semi_flussi(const fs::path &cartella) {
     prova::InteraProva tessuta =
         prova::tessuta(prova::intera_di(prova::tetraedro()));
     prova::InteraProva grossolana = tessuta;
-    grossolana.larghezza = grossolana.altezza = 0;
-    grossolana.immagine.clear();
+    grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
+    grossolana.immagini.clear();
     prova::metti_intera(b, grossolana, flusso::RECORD_GROSSOLANA);
     prova::metti_intera(b, tessuta);
     if (!scrivi_seme(cartella / "tetraedro_tessuto", b)) return 1;

@@ -281,7 +281,7 @@ class Sistemate {
       resto_.angoli.insert(resto_.angoli.end(), c, c + n);
       if (varianti_)
         resto_.colori_angoli.insert(resto_.colori_angoli.end(), v, v + n);
-      if (tessuta_) resto_.uv.insert(resto_.uv.end(), uv, uv + 2 * n);
+      if (tessuta_) resto_.uv.insert(resto_.uv.end(), uv, uv + PASSO_UV * n);
       resto_.chiudi_faccia();
       if (colori_)
         resto_.colori.insert(resto_.colori.end(), colore, colore + 3);
@@ -289,7 +289,8 @@ class Sistemate {
     }
     std::copy_n(c, n, m_.angoli.begin() + angoli_);
     if (varianti_) std::copy_n(v, n, m_.colori_angoli.begin() + angoli_);
-    if (tessuta_) std::copy_n(uv, 2 * n, m_.uv.begin() + 2 * angoli_);
+    if (tessuta_)
+      std::copy_n(uv, PASSO_UV * n, m_.uv.begin() + PASSO_UV * angoli_);
     angoli_ += static_cast<std::uint32_t>(n);
     m_.inizi[++facce_] = angoli_;
     if (colori_) std::copy_n(colore, 3, &m_.colori[3 * (facce_ - 1)]);
@@ -309,7 +310,7 @@ class Sistemate {
   void chiudi() {
     m_.angoli.resize(angoli_);
     if (varianti_) m_.colori_angoli.resize(angoli_);
-    if (tessuta_) m_.uv.resize(2 * std::size_t(angoli_));
+    if (tessuta_) m_.uv.resize(PASSO_UV * angoli_);
     m_.uv.insert(m_.uv.end(), resto_.uv.begin(), resto_.uv.end());
     m_.inizi.resize(facce_ + 1);
     if (colori_) m_.colori.resize(3 * facce_);
@@ -372,14 +373,14 @@ void varianti_di(const Maglia &m, std::uint32_t inizio,
     v.push_back(m.colori_angoli[inizio + posti[i]]);
 }
 
-// The same of the corners' texture coordinates, 2 a corner.
+// The same of the corners' texture coordinates, PASSO_UV a corner.
 void uv_di(const Maglia &m, std::uint32_t inizio, const std::uint32_t *posti,
            std::size_t n, std::vector<float> &uv) {
   uv.clear();
   if (m.uv.empty()) return;
   for (std::size_t i = 0; i < n; ++i) {
-    const float *q = &m.uv[2 * (std::size_t(inizio) + posti[i])];
-    uv.insert(uv.end(), q, q + 2);
+    const float *q = &m.uv[PASSO_UV * (std::size_t(inizio) + posti[i])];
+    uv.insert(uv.end(), q, q + PASSO_UV);
   }
 }
 
@@ -409,8 +410,8 @@ std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
       std::uint32_t v[3] = {0, 0, 0};
       varianti_di(m, primo, tre, 3, varianti);
       if (!varianti.empty()) std::copy_n(varianti.data(), 3, v);
-      float u[6] = {0, 0, 0, 0, 0, 0};
-      if (!m.uv.empty()) std::copy_n(&m.uv[2 * std::size_t(primo)], 6, u);
+      float u[3 * PASSO_UV] = {};
+      if (!m.uv.empty()) std::copy_n(&m.uv[PASSO_UV * primo], 3 * PASSO_UV, u);
       sistemate.prepara(f, fine, 1, 3);
       sistemate.aggiungi(t, v, u, 3, f);
       ++rimaste;
@@ -436,9 +437,10 @@ std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
       std::uint32_t tv[3] = {0, 0, 0};
       if (!varianti.empty())
         for (int k = 0; k < 3; ++k) tv[k] = varianti[p[k]];
-      float tu[6] = {0, 0, 0, 0, 0, 0};
+      float tu[3 * PASSO_UV] = {};
       if (!uv.empty())
-        for (int k = 0; k < 3; ++k) std::copy_n(&uv[2 * p[k]], 2, &tu[2 * k]);
+        for (int k = 0; k < 3; ++k)
+          std::copy_n(&uv[PASSO_UV * p[k]], PASSO_UV, &tu[PASSO_UV * k]);
       sistemate.aggiungi(tp, tv, tu, 3, f);
     }
     sistemate.tagliata(triangoli.size() / 3, angoli.data(), n);

@@ -115,7 +115,8 @@ void rovescia(Maglia &m, std::size_t f) {
                  m.colori_angoli.begin() + m.inizi[f + 1]);
   if (m.uv.empty()) return;
   for (std::size_t i = m.inizi[f] + 1, j = m.inizi[f + 1] - 1; i < j; ++i, --j)
-    std::swap_ranges(&m.uv[2 * i], &m.uv[2 * i] + 2, &m.uv[2 * j]);
+    std::swap_ranges(&m.uv[PASSO_UV * i], &m.uv[PASSO_UV * i] + PASSO_UV,
+                     &m.uv[PASSO_UV * j]);
 }
 
 // Pieces of faces joined across edges, each wound the way of its first
@@ -397,8 +398,8 @@ void metti_normale(std::vector<double> &normali, std::size_t i, V3 n) {
 }
 
 // A point's colour as the split tells points apart: r, g, b and, where
-// the surface shows an image, u, v.
-constexpr int MAX_CHIAVE = 5;
+// the surface shows images, u, v and the image.
+constexpr int MAX_CHIAVE = 3 + int(PASSO_UV);
 
 bool stesso_colore(const float *a, const float *b, int k) {
   for (int i = 0; i < k; ++i)
@@ -460,7 +461,7 @@ struct Divisione {
     int passi = 0;
     for (; p != NESSUNO; p = seguente[p], ++passi)
       if (stesso_colore(&colori[std::size_t(chiave) * p], c, chiave)) return p;
-    GruppoColore k{g, {0, 0, 0, 0, 0}};
+    GruppoColore k{g, {}};
     if (passi == MAX_CATENA) {
       std::memcpy(k.rgb, c, sizeof(float) * std::size_t(chiave));
       const auto trovato = oltre.find(k);
@@ -539,7 +540,7 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
     g.padre[c] = g.radice(static_cast<std::uint32_t>(c));
   // At least one point for each of the file's: room for that many at once.
   Divisione d;
-  d.chiave = tessuta ? 5 : 3;
+  d.chiave = tessuta ? MAX_CHIAVE : 3;
   d.posizioni.reserve(3 * m.npunti());
   d.somme.reserve(m.npunti());
   if (per_colore) {
@@ -564,9 +565,9 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
       d.somme[gruppo] = d.somme[gruppo] + normale;
       std::uint32_t nuovo = gruppo;
       if (per_colore) {
-        float chiave[MAX_CHIAVE] = {0, 0, 0, 0, 0};
+        float chiave[MAX_CHIAVE] = {};
         std::copy_n(colore_disegnato(m, f, c), 3, chiave);
-        if (tessuta) std::copy_n(&m.uv[2 * c], 2, chiave + 3);
+        if (tessuta) std::copy_n(&m.uv[PASSO_UV * c], PASSO_UV, chiave + 3);
         nuovo = d.punto_di(gruppo, chiave);
       }
       if (3 * std::size_t(nuovo) == d.posizioni.size()) {
@@ -605,10 +606,10 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
     m.colori_angoli.clear();
   } else if (tessuta) {
     m.colori_punti.resize(3 * m.npunti());
-    m.uv.resize(2 * m.npunti());
+    m.uv.resize(PASSO_UV * m.npunti());
     for (std::size_t i = 0; i < m.npunti(); ++i) {
-      std::copy_n(&d.colori[5 * i], 3, &m.colori_punti[3 * i]);
-      std::copy_n(&d.colori[5 * i + 3], 2, &m.uv[2 * i]);
+      std::copy_n(&d.colori[MAX_CHIAVE * i], 3, &m.colori_punti[3 * i]);
+      std::copy_n(&d.colori[MAX_CHIAVE * i + 3], PASSO_UV, &m.uv[PASSO_UV * i]);
     }
     m.colori_angoli.clear();
   }

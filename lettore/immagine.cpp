@@ -138,19 +138,19 @@ Immagine da_bgra(const unsigned char *bgra, std::uint32_t larghezza,
   return im;
 }
 
-void ImmagineDelFile::di(const std::string &nome, const std::string &perche) {
+void ImmaginiDelFile::di(const std::string &nome, const std::string &perche) {
   std::fprintf(stderr, "image not shown: %s (%s)\n", nome.c_str(),
                perche.c_str());
 }
 
-void ImmagineDelFile::non_mostrata(const std::string &nome,
+void ImmaginiDelFile::non_mostrata(const std::string &nome,
                                    const std::string &perche) {
   if (dette_.insert(nome + '\n' + perche).second) di(nome, perche);
 }
 
-void ImmagineDelFile::altra(const std::string &nome) {
-  if (nome != scelta_ && dette_.insert(nome).second)
-    di(nome, "only one image a file is shown, and that is " + scelta_);
+void ImmaginiDelFile::troppe(const std::string &nome) {
+  di(nome, "only " + std::to_string(flusso::MAX_TESSITURE) +
+               " images a file are shown");
 }
 
 }  // namespace lettore

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "flusso.h"
+
 namespace lettore {
 
 // Texels r, g, b, a, in rows of larghezza, the lowest row first as GL
@@ -44,42 +46,42 @@ Immagine da_bgra(const unsigned char *bgra, std::uint32_t larghezza,
 // block it stands for, until neither side is past the stream's cap.
 Immagine entro_il_limite(Immagine immagine);
 
-// The one image a file's faces show: the first of those its materials
-// name that can be read. The faces that name another keep their colour;
-// each image not shown is said once on stderr, with why.
-class ImmagineDelFile {
+// The images a file's faces show: those its materials name that can be
+// read, up to the stream's most. The faces that name another keep their
+// colour; each image not shown is said once on stderr, with why.
+class ImmaginiDelFile {
  public:
-  // Whether the faces that name nome show it. The first time it is
-  // named, while no image is shown yet, leggi(nome, immagine, perche)
+  // The number of the image nome among those shown, or -1 when it is not
+  // shown. The first time it is named, leggi(nome, immagine, perche)
   // reads it: false with why in perche when it cannot.
   template <typename Leggi>
-  bool mostrata(const std::string &nome, Leggi leggi) {
-    if (letta_) {
-      if (nome == scelta_) return true;
-      altra(nome);
-      return false;
+  int indice(const std::string &nome, Leggi leggi) {
+    for (std::size_t k = 0; k < nomi_.size(); ++k)
+      if (nomi_[k] == nome) return static_cast<int>(k);
+    if (!dette_.insert(nome).second) return -1;
+    if (immagini.size() == flusso::MAX_TESSITURE) {
+      troppe(nome);
+      return -1;
     }
-    if (!dette_.insert(nome).second) return false;
+    Immagine immagine;
     std::string perche;
-    if (leggi(nome, immagine, perche)) {
-      scelta_ = nome;
-      letta_ = true;
-      return true;
+    if (!leggi(nome, immagine, perche)) {
+      di(nome, perche);
+      return -1;
     }
-    immagine = Immagine();
-    di(nome, perche);
-    return false;
+    immagini.push_back(std::move(immagine));
+    nomi_.push_back(nome);
+    return static_cast<int>(immagini.size() - 1);
   }
   // Says once that nome is not shown, and why.
   void non_mostrata(const std::string &nome, const std::string &perche);
 
-  Immagine immagine;  // the one shown
+  std::vector<Immagine> immagini;  // those shown, in their numbers' order
 
  private:
   void di(const std::string &nome, const std::string &perche);
-  void altra(const std::string &nome);
-  std::string scelta_;
-  bool letta_ = false;
+  void troppe(const std::string &nome);
+  std::vector<std::string> nomi_;
   std::set<std::string> dette_;
 };
 

@@ -58,11 +58,12 @@ void punti_senza_colore(const Maglia &m, Intera &w) {
 // Of each point of a surface split for its image, whether it shows it;
 // none when no point does.
 void punti_tessuti(const Maglia &m, Intera &w) {
-  if (m.uv.empty() || m.tessitura.larghezza == 0) return;
+  if (m.uv.empty() || m.tessiture.empty()) return;
   w.tessuto.resize(m.npunti());
   bool uno = false;
   for (std::size_t i = 0; i < m.npunti(); ++i) {
-    w.tessuto[i] = !senza_uv(&m.uv[2 * i]);
+    const float *uv = &m.uv[PASSO_UV * i];
+    w.tessuto[i] = senza_uv(uv) ? 0 : static_cast<unsigned char>(uv[2] + 1.0f);
     uno = uno || w.tessuto[i];
   }
   if (!uno) w.tessuto.clear();
@@ -88,7 +89,7 @@ void metti_punti(Maglia &m, const Cornice &c, Intera &w) {
   if (w.tessuto.empty()) return;
   w.uv.assign(2 * n, 0.0f);
   for (std::size_t i = 0; i < n; ++i)
-    if (w.tessuto[i]) std::copy_n(&m.uv[2 * i], 2, &w.uv[2 * i]);
+    if (w.tessuto[i]) std::copy_n(&m.uv[PASSO_UV * i], 2, &w.uv[2 * i]);
   m.uv = std::vector<float>();
 }
 
@@ -113,16 +114,17 @@ std::vector<unsigned char> facce_senza_colore(const Maglia &m,
 }
 
 // Of each face, where its triangles go: 0 with those that show no
-// colour, 1 with the coloured ones, 2 with those that show the image,
+// colour, 1 with the coloured ones, 2 + k with those that show image k,
 // which are coloured (the colour modulates the image). The triangles of
 // one face of the file all go one way, as their points are split alike.
 std::vector<unsigned char> gruppi_delle_facce(
     const Maglia &m, const Intera &w, const std::vector<unsigned char> &senza) {
   std::vector<unsigned char> gruppo(m.nfacce());
-  for (std::size_t f = 0; f < m.nfacce(); ++f)
-    gruppo[f] = senza[f]                                          ? 0
-                : !w.tessuto.empty() && w.tessuto[m.faccia(f)[0]] ? 2
-                                                                  : 1;
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const unsigned char tessuto =
+        w.tessuto.empty() ? 0 : w.tessuto[m.faccia(f)[0]];
+    gruppo[f] = senza[f] ? 0 : static_cast<unsigned char>(1 + tessuto);
+  }
   return gruppo;
 }
 
@@ -224,6 +226,26 @@ std::vector<unsigned> sgrossa(const unsigned *t, std::size_t tanti,
   return std::vector<unsigned>(d.get(), d.get() + n);
 }
 
+// The images' head of a level whose triangles from the first that shows
+// an image on are grouped by image, conta[k] of image k; none when none
+// shows one.
+void testata_tessiture(flusso::TestataIntera &t,
+                       const std::vector<std::size_t> &conta,
+                       const std::vector<Immagine> *immagini) {
+  std::size_t tutti = 0;
+  for (std::size_t n : conta) tutti += n;
+  if (tutti == 0) return;
+  t.segni |= flusso::SEGNO_TESSITURA;
+  t.ntessiture = u32(conta.size());
+  t.triangoli_tessuti = u32(tutti);
+  for (std::size_t k = 0; k < conta.size(); ++k) {
+    t.tessiture[k].triangoli = u32(conta[k]);
+    if (!immagini) continue;
+    t.tessiture[k].larghezza = (*immagini)[k].larghezza;
+    t.tessiture[k].altezza = (*immagini)[k].altezza;
+  }
+}
+
 // The level on the points of w that the triangles t (on w's points, at
 // places originali) use, its triangles without colour first.
 Intera livello_di(const Intera &w, std::vector<unsigned> t,
@@ -237,7 +259,8 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
     std::copy_n(&w.normali[3 * std::size_t(punti[i])], 3, &g.normali[3 * i]);
   const bool colori = !w.senza_colore.empty(),
              tessuta = colori && !w.tessuto.empty();
-  std::size_t senza = t.size() / 3, tessuti = 0;
+  std::size_t senza = t.size() / 3;
+  std::vector<std::size_t> tessuti;
   if (colori) {
     g.colori.resize(3 * punti.size());
     g.senza_colore.resize(punti.size());
@@ -253,23 +276,25 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
         g.tessuto[i] = w.tessuto[punti[i]];
       }
     }
-    // Without colour where a corner has none; showing the image where
+    // Without colour where a corner has none; showing image k where
     // every corner does.
     const auto gruppo = [&](std::size_t i) {
-      bool s = false, x = tessuta;
+      bool s = false;
+      int x = tessuta ? g.tessuto[t[i]] : 0;
       for (int k = 0; k < 3; ++k) {
         s = s || g.senza_colore[t[i + k]];
-        x = x && g.tessuto[t[i + k]];
+        if (tessuta && g.tessuto[t[i + k]] != x) x = 0;
       }
-      return s ? 0 : x ? 2 : 1;
+      return s ? 0 : 1 + x;
     };
-    for (int quale = 0; quale <= 2; ++quale) {
+    const int immagini = tessuta ? int(w.testata.ntessiture) : 0;
+    for (int quale = 0; quale <= 1 + immagini; ++quale) {
       const std::size_t prima = g.triangoli.size() / 3;
       for (std::size_t i = 0; i < t.size(); i += 3)
         if (gruppo(i) == quale)
           g.triangoli.insert(g.triangoli.end(), &t[i], &t[i] + 3);
       if (quale == 0) senza = g.triangoli.size() / 3;
-      if (quale == 2) tessuti = g.triangoli.size() / 3 - prima;
+      if (quale >= 2) tessuti.push_back(g.triangoli.size() / 3 - prima);
     }
   } else {
     g.triangoli.assign(t.begin(), t.end());
@@ -287,10 +312,8 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
                u32(senza),
                u32(3 * senza),
                0u};
-  if (tessuti > 0) {
-    g.testata.segni |= flusso::SEGNO_TESSITURA;
-    g.testata.triangoli_tessuti = u32(tessuti);
-  } else {
+  testata_tessiture(g.testata, tessuti, nullptr);
+  if (g.testata.ntessiture == 0) {
     g.uv.clear();
     g.tessuto.clear();
   }
@@ -298,9 +321,9 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
 }
 
 flusso::InteraDaInviare da_inviare(const Intera &w) {
-  return {w.testata,       w.posizioni.data(),    w.normali.data(),
-          w.colori.data(), w.triangoli.data(),    w.spigoli.data(),
-          w.uv.data(),     w.immagine.rgba.data()};
+  return {w.testata,       w.posizioni.data(), w.normali.data(),
+          w.colori.data(), w.triangoli.data(), w.spigoli.data(),
+          w.uv.data(),     w.texel.data()};
 }
 
 }  // namespace
@@ -324,10 +347,15 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   const std::size_t triangoli_senza = w.triangoli.size() / 3,
                     spigoli_senza = w.spigoli.size() / 2;
   metti_facce(m, contorni, gruppo, 1, w);
-  const std::size_t prima_tessuti = w.triangoli.size() / 3;
-  metti_facce(m, contorni, gruppo, 2, w);
-  const std::size_t tessuti = w.triangoli.size() / 3 - prima_tessuti;
-  if (tessuti == 0) w.tessuto.clear();
+  std::vector<std::size_t> tessuti;
+  std::size_t tutti = 0;
+  for (std::size_t k = 0; !w.tessuto.empty() && k < m.tessiture.size(); ++k) {
+    const std::size_t prima = w.triangoli.size() / 3;
+    metti_facce(m, contorni, gruppo, static_cast<unsigned char>(2 + k), w);
+    tessuti.push_back(w.triangoli.size() / 3 - prima);
+    tutti += tessuti.back();
+  }
+  if (tutti == 0) w.tessuto.clear();
   m.angoli = std::vector<std::uint32_t>();
   m.inizi = std::vector<std::uint32_t>();
   metti_punti(m, cornice, w);
@@ -338,12 +366,10 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
                u32(triangoli_senza),
                u32(spigoli_senza),
                0u};
-  if (tessuti > 0) {
-    w.immagine = std::move(m.tessitura);
-    w.testata.segni |= flusso::SEGNO_TESSITURA;
-    w.testata.triangoli_tessuti = u32(tessuti);
-    w.testata.larghezza = w.immagine.larghezza;
-    w.testata.altezza = w.immagine.altezza;
+  if (tutti > 0) {
+    w.immagini = std::move(m.tessiture);
+    testata_tessiture(w.testata, tessuti, &w.immagini);
+    for (const Immagine &i : w.immagini) w.texel.push_back(i.rgba.data());
   }
   return w;
 }

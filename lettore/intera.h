@@ -22,12 +22,14 @@ struct Intera {
   // Of each point when the surface is coloured: 1 where it has no colour
   // (its faces take the slot's).
   std::vector<unsigned char> senza_colore;
-  // Where the faces show the file's image: u, v of each point, and of
-  // each point 1 where it shows it; the image itself in the whole
-  // surface alone.
+  // Where the faces show the file's images: u, v of each point, and of
+  // each point the number of the image it shows and 1, or 0 where it
+  // shows none; the images themselves (and where their texels are) in
+  // the whole surface alone.
   std::vector<float> uv;
   std::vector<unsigned char> tessuto;
-  Immagine immagine;
+  std::vector<Immagine> immagini;
+  std::vector<const unsigned char *> texel;
 };
 
 // The whole surface of the file's surface m (welded, its faces sorted

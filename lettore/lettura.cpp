@@ -254,14 +254,14 @@ class Raccolta {
   void aggiungi_colori(const aiMesh &mesh);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
   const aiVector3D *coordinate_tessitura(const aiMesh &mesh,
-                                         const aiMaterial *mat);
+                                         const aiMaterial *mat, float &indice);
   bool leggi_immagine(const std::string &nome, Immagine &immagine,
                       std::string &perche);
   void colora();
 
   const aiScene &scena_;
   int cartella_;
-  ImmagineDelFile immagini_;
+  ImmaginiDelFile immagini_;
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
@@ -430,9 +430,10 @@ bool Raccolta::leggi_immagine(const std::string &nome, Immagine &immagine,
 }
 
 // The texture coordinates of a mesh whose material lays an image on it
-// that is shown, or null.
+// that is shown, and the image's number; or null.
 const aiVector3D *Raccolta::coordinate_tessitura(const aiMesh &mesh,
-                                                 const aiMaterial *mat) {
+                                                 const aiMaterial *mat,
+                                                 float &indice) {
   std::string nome;
   unsigned canale = 0;
   if (!immagine_del_materiale(mat, nome, canale)) return nullptr;
@@ -444,8 +445,9 @@ const aiVector3D *Raccolta::coordinate_tessitura(const aiMesh &mesh,
   const auto leggi = [&](const std::string &n, Immagine &i, std::string &p) {
     return leggi_immagine(n, i, p);
   };
-  return immagini_.mostrata(nome, leggi) ? mesh.mTextureCoords[canale]
-                                         : nullptr;
+  const int k = immagini_.indice(nome, leggi);
+  indice = static_cast<float>(k);
+  return k >= 0 ? mesh.mTextureCoords[canale] : nullptr;
 }
 
 // A texture coordinate as the stream takes it.
@@ -460,12 +462,13 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
   bool colori = mesh.mColors[0] != nullptr;
   const aiMaterial *mat = materiale_di(scena_, mesh);
   const bool proprio = !predefinito(mat);
-  const aiVector3D *uv = coordinate_tessitura(mesh, mat);
+  float immagine_uv = 0;
+  const aiVector3D *uv = coordinate_tessitura(mesh, mat, immagine_uv);
   std::vector<float> &uv_angoli = maglia_.uv;
   // The corners before the first that shows an image show none.
   if (uv && uv_angoli.empty())
     for (std::size_t c = 0; c < maglia_.angoli.size(); ++c)
-      uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f});
+      uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f, 0.0f});
   if (colori)
     colori_vertici_ = true;
   else
@@ -486,10 +489,11 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
         throw ErroreFile("a face names a point that does not exist");
       maglia_.angoli.push_back(base + j);
       if (uv)
-        uv_angoli.insert(uv_angoli.end(),
-                         {coordinata_uv(uv[j].x), coordinata_uv(uv[j].y)});
+        uv_angoli.insert(
+            uv_angoli.end(),
+            {coordinata_uv(uv[j].x), coordinata_uv(uv[j].y), immagine_uv});
       else if (!uv_angoli.empty())
-        uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f});
+        uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f, 0.0f});
     }
     if (maglia_.angoli.size() > std::numeric_limits<std::uint32_t>::max() / 2)
       throw ErroreFile("too big: more corners than can be indexed");
@@ -540,7 +544,7 @@ Maglia Raccolta::chiudi(const std::string &perche) {
                          ? "no faces: the file holds only points or lines"
                          : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
-  maglia_.tessitura = std::move(immagini_.immagine);
+  maglia_.tessiture = std::move(immagini_.immagini);
   // The file's own materials colour its faces, one of them or many; the
   // library's default leaves them the slot's colour.
   if (colori_vertici_ || materiali_propri_) colora();

@@ -272,7 +272,7 @@ class LettoreObj {
   std::vector<std::string> nomi_materiali_;
   std::unordered_map<std::string, Colore> colori_materiali_;
   std::unordered_map<std::string, std::string> immagini_materiali_;
-  ImmagineDelFile immagini_;
+  ImmaginiDelFile immagini_;
   std::vector<std::string> librerie_;
   std::size_t facce_lette_ = 0;  // of every number of corners
 };
@@ -553,10 +553,11 @@ void LettoreObj::chiudi_colori(const std::vector<unsigned char> &tessute) {
 
 // Each corner's texture coordinates where its face's material names an
 // image that is shown and every corner of the face names coordinates;
-// of each face, whether it shows the image.
+// of each face, whether it shows an image.
 std::vector<unsigned char> LettoreObj::chiudi_uv() {
   controlla_avanti(uv_avanti_, uv_.size() / 2, "texture coordinate");
   if (!vt_nominate_ || immagini_materiali_.empty()) return {};
+  // Of each face, 1 and the number of the image it shows, or 0.
   std::vector<unsigned char> tessute(m_.nfacce(), 0);
   bool una = false;
   std::size_t t = 0;
@@ -579,21 +580,24 @@ std::vector<unsigned char> LettoreObj::chiudi_uv() {
     const auto leggi = [&](const std::string &n, Immagine &i, std::string &p) {
       return leggi_immagine_accanto(cartella_, n, i, p);
     };
-    if (!immagini_.mostrata(*immagine, leggi)) continue;
-    tessute[f] = 1;
+    const int k = immagini_.indice(*immagine, leggi);
+    if (k < 0) continue;
+    tessute[f] = static_cast<unsigned char>(1 + k);
     una = true;
   }
   if (!una) return {};
-  m_.uv.assign(2 * m_.angoli.size(), 0.0f);
+  m_.uv.assign(PASSO_UV * m_.angoli.size(), 0.0f);
   for (std::size_t f = 0; f < m_.nfacce(); ++f)
     for (std::uint32_t k = m_.inizi[f]; k < m_.inizi[f + 1]; ++k) {
+      float *d = &m_.uv[PASSO_UV * k];
       if (!tessute[f]) {
-        m_.uv[2 * k] = SENZA_UV;
+        d[0] = SENZA_UV;
         continue;
       }
-      std::copy_n(&uv_[2 * std::size_t(vt_angoli_[k])], 2, &m_.uv[2 * k]);
+      std::copy_n(&uv_[2 * std::size_t(vt_angoli_[k])], 2, d);
+      d[2] = static_cast<float>(tessute[f] - 1);
     }
-  m_.tessitura = std::move(immagini_.immagine);
+  m_.tessiture = std::move(immagini_.immagini);
   return tessute;
 }
 

@@ -192,10 +192,12 @@ struct InteraProva {
   std::uint32_t colorata = 0, segni = 0;
   std::optional<std::uint32_t> npunti, ntriangoli, nspigoli,
       triangoli_senza_colore, spigoli_senza_colore;
-  // Sent with flusso::SEGNO_TESSITURA in segni.
-  std::uint32_t triangoli_tessuti = 0, larghezza = 0, altezza = 0;
+  // Sent with flusso::SEGNO_TESSITURA in segni: the images' heads (their
+  // count, when it is not theirs), coordinates and texels.
+  std::vector<flusso::Tessitura> tessiture;
+  std::optional<std::uint32_t> ntessiture;
   std::vector<float> uv;
-  std::vector<unsigned char> immagine;
+  std::vector<std::vector<unsigned char>> immagini;
 };
 
 inline Byte payload_intera(const InteraProva &s) {
@@ -210,16 +212,20 @@ inline Byte payload_intera(const InteraProva &s) {
   metti_u32(b, s.spigoli_senza_colore.value_or(s.colorata ? 0 : ns));
   metti_u32(b, s.segni);
   const bool tessuta = s.segni & flusso::SEGNO_TESSITURA;
-  if (tessuta)
-    for (std::uint32_t v : {s.triangoli_tessuti, s.larghezza, s.altezza})
-      metti_u32(b, v);
+  if (tessuta) {
+    metti_u32(b, s.ntessiture.value_or(std::uint32_t(s.tessiture.size())));
+    for (const flusso::Tessitura &t : s.tessiture)
+      for (std::uint32_t v : {t.triangoli, t.larghezza, t.altezza})
+        metti_u32(b, v);
+  }
   for (const std::vector<float> *v : {&s.posizioni, &s.normali, &s.colori})
     for (float c : *v) metti_float(b, c);
   if (tessuta)
     for (float c : s.uv) metti_float(b, c);
   for (const std::vector<std::uint32_t> *v : {&s.triangoli, &s.spigoli})
     for (std::uint32_t i : *v) metti_u32(b, i);
-  if (tessuta) b.insert(b.end(), s.immagine.begin(), s.immagine.end());
+  for (const std::vector<unsigned char> &i : s.immagini)
+    if (tessuta) b.insert(b.end(), i.begin(), i.end());
   return b;
 }
 
@@ -271,11 +277,10 @@ inline InteraProva tessuta(InteraProva d) {
   d.triangoli_senza_colore = 0;
   d.spigoli_senza_colore = 0;
   d.segni |= flusso::SEGNO_TESSITURA;
-  d.triangoli_tessuti = std::uint32_t(d.triangoli.size() / 3);
-  d.larghezza = d.altezza = 2;
+  d.tessiture = {{std::uint32_t(d.triangoli.size() / 3), 2, 2}};
   for (std::size_t i = 0; i < d.posizioni.size() / 3; ++i)
     d.uv.insert(d.uv.end(), {float(i % 2), float(i / 2 % 2)});
-  d.immagine = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9};
+  d.immagini = {{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9}};
   return d;
 }
 

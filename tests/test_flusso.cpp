@@ -1128,44 +1128,65 @@ TEST(Flusso, RifiutaOgniImmagineMalformataColSuoMotivo) {
       {"", [](prova::InteraProva &) {}, flusso::RECORD_INTERA},
       {"",
        [](prova::InteraProva &d) {
-         d.larghezza = d.altezza = 0;
-         d.immagine.clear();
+         d.tessiture[0].larghezza = d.tessiture[0].altezza = 0;
+         d.immagini.clear();
        },
        flusso::RECORD_GROSSOLANA},
+      // Two images, one of them shown by no triangle.
+      {"",
+       [](prova::InteraProva &d) {
+         d.tessiture = {{3, 2, 2}, {0, 1, 1}, {1, 1, 2}};
+         d.immagini.push_back({1, 2, 3, 4});
+         d.immagini.push_back({5, 6, 7, 8, 9, 9, 9, 9});
+       },
+       flusso::RECORD_INTERA},
+      {"surface as drawn of 0 images, not 1 to 8",
+       [](prova::InteraProva &d) { d.ntessiture = 0; }, flusso::RECORD_INTERA},
+      {"surface as drawn of 9 images, not 1 to 8",
+       [](prova::InteraProva &d) { d.ntessiture = 9; }, flusso::RECORD_INTERA},
       {"coarser level carries an image of its own", [](prova::InteraProva &) {},
        flusso::RECORD_GROSSOLANA},
       {"whole surface: its textured triangles are out of range",
-       [](prova::InteraProva &d) { d.triangoli_tessuti = 5; },
+       [](prova::InteraProva &d) { d.tessiture[0].triangoli = 5; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) {
+         d.tessiture = {{3, 2, 2}, {2, 1, 1}};
+         d.immagini.push_back({1, 2, 3, 4});
+       },
        flusso::RECORD_INTERA},
       {"whole surface: its textured triangles are out of range",
        [](prova::InteraProva &d) { d.triangoli_senza_colore = 1; },
        flusso::RECORD_INTERA},
       {"whole surface: its textured triangles are out of range",
-       [](prova::InteraProva &d) { d.triangoli_tessuti = 0; },
+       [](prova::InteraProva &d) { d.tessiture[0].triangoli = 0; },
        flusso::RECORD_INTERA},
-      {"whole surface: image of 0 x 2 texels, not 1 to 4096 a side",
-       [](prova::InteraProva &d) { d.larghezza = 0; }, flusso::RECORD_INTERA},
-      {"whole surface: image of 4097 x 1 texels, not 1 to 4096 a side",
+      {"whole surface: image 0 of 0 x 2 texels, not 1 to 4096 a side",
+       [](prova::InteraProva &d) { d.tessiture[0].larghezza = 0; },
+       flusso::RECORD_INTERA},
+      {"whole surface: image 0 of 4097 x 1 texels, not 1 to 4096 a side",
        [=](prova::InteraProva &d) {
-         d.larghezza = N + 1;
-         d.altezza = 1;
-         d.immagine.assign(4 * (N + 1), 0);
+         d.tessiture[0].larghezza = N + 1;
+         d.tessiture[0].altezza = 1;
+         d.immagini[0].assign(4 * (N + 1), 0);
        },
        flusso::RECORD_INTERA},
       // Sides whose product would pass 64 bits are refused by their size.
-      {"whole surface: image of 4294967295 x 4294967295 texels, not 1 to "
+      {"whole surface: image 1 of 4294967295 x 4294967295 texels, not 1 to "
        "4096 a side",
-       [](prova::InteraProva &d) { d.larghezza = d.altezza = 0xffffffffu; },
+       [](prova::InteraProva &d) {
+         d.tessiture.push_back({0, 0xffffffffu, 0xffffffffu});
+       },
        flusso::RECORD_INTERA},
       {"",
        [=](prova::InteraProva &d) {
-         d.larghezza = N;
-         d.altezza = 1;
-         d.immagine.assign(4 * N, 7);
+         d.tessiture[0].larghezza = N;
+         d.tessiture[0].altezza = 1;
+         d.immagini[0].assign(4 * N, 7);
        },
        flusso::RECORD_INTERA},
-      {"whole surface of 372 bytes, not the 376 its counts need",
-       [](prova::InteraProva &d) { d.immagine.resize(12); },
+      {"whole surface of 376 bytes, not the 380 its counts need",
+       [](prova::InteraProva &d) { d.immagini[0].resize(12); },
        flusso::RECORD_INTERA},
       {"texture coordinate of point 1 is not finite",
        [=](prova::InteraProva &d) { d.uv[3] = NANF; }, flusso::RECORD_INTERA},
@@ -1179,7 +1200,7 @@ TEST(Flusso, RifiutaOgniImmagineMalformataColSuoMotivo) {
          d.uv.clear();
          d.triangoli.clear();
          d.spigoli.clear();
-         d.immagine.clear();
+         d.immagini.clear();
        },
        flusso::RECORD_INTERA},
   };
@@ -1202,14 +1223,15 @@ TEST(Flusso, LImmagineArrivaComeScritta) {
   const prova::InteraProva d =
       prova::tessuta(prova::intera_di(prova::tetraedro()));
   flusso::InteraDaInviare w;
-  w.testata = {4, 4, 12, 1, 0, 0, flusso::SEGNO_TESSITURA, 4, 2, 2};
+  w.testata = {4, 4, 12, 1, 0, 0, flusso::SEGNO_TESSITURA, 1, {{4, 2, 2}}, 4};
   w.posizioni = d.posizioni.data();
   w.normali = d.normali.data();
   w.colori = d.colori.data();
   w.triangoli = d.triangoli.data();
   w.spigoli = d.spigoli.data();
   w.uv = d.uv.data();
-  w.immagine = d.immagine.data();
+  const unsigned char *texel[] = {d.immagini[0].data()};
+  w.immagini = texel;
   Byte b;
   const flusso::Uscita uscita = [&](const unsigned char *p, std::size_t n) {
     b.insert(b.end(), p, p + n);
@@ -1227,8 +1249,9 @@ TEST(Flusso, LImmagineArrivaComeScritta) {
       motivo, sizeof motivo))
       << motivo;
   EXPECT_EQ(std::vector<float>(l.uv, l.uv + 8), d.uv);
-  EXPECT_EQ(std::vector<unsigned char>(l.immagine, l.immagine + 16),
-            d.immagine);
+  EXPECT_EQ(std::vector<unsigned char>(l.immagini[0], l.immagini[0] + 16),
+            d.immagini[0]);
+  EXPECT_EQ(l.immagini[1], nullptr);
   EXPECT_EQ(l.testata.triangoli_tessuti, 4u);
 }
 

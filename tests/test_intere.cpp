@@ -346,13 +346,13 @@ QuadratoTessuto quadrato_tessuto(void) {
   const unsigned char quarti[4][4] = {
       {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
   const int lato = 8;
-  d.larghezza = d.altezza = lato;
-  d.immagine.clear();
+  d.tessiture[0].larghezza = d.tessiture[0].altezza = lato;
+  d.immagini.assign(1, {});
   for (int y = 0; y < lato; y++)
     for (int x = 0; x < lato; x++)
-      d.immagine.insert(d.immagine.end(),
-                        quarti[(y >= lato / 2) * 2 + (x >= lato / 2)],
-                        quarti[(y >= lato / 2) * 2 + (x >= lato / 2)] + 4);
+      d.immagini[0].insert(d.immagini[0].end(),
+                           quarti[(y >= lato / 2) * 2 + (x >= lato / 2)],
+                           quarti[(y >= lato / 2) * 2 + (x >= lato / 2)] + 4);
   return q;
 }
 
@@ -401,8 +401,8 @@ TEST_F(Intere, UnQuadratoTessutoMostraLaSuaImmagine) {
   ElencoPoliedri[1].nfacce = 1;
   installa(1, q.intera, LIVELLO_INTERO);
   prova::InteraProva grossolana = q.intera;
-  grossolana.larghezza = grossolana.altezza = 0;
-  grossolana.immagine.clear();
+  grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
+  grossolana.immagini.clear();
   installa(1, grossolana, LIVELLO_GROSSOLANO);
   colloca_come_il_proxy(1);
   keyboard('1', 0, 0);
@@ -437,12 +437,36 @@ TEST_F(Intere, UnQuadratoTessutoMostraLaSuaImmagine) {
   scarta_livelli(1);
   prova::InteraProva senza = q.intera;
   senza.segni = 0;
-  senza.triangoli_tessuti = senza.larghezza = senza.altezza = 0;
+  senza.tessiture.clear();
   senza.uv.clear();
-  senza.immagine.clear();
+  senza.immagini.clear();
   installa(1, senza, LIVELLO_INTERO);
   colloca_come_il_proxy(1);
   EXPECT_EQ(tinte(frame()), std::vector<int>(4, ROSSO | VERDE | BLU));
+  scarta_livelli(1);
+}
+
+// Each image on its own triangles: the square's lower right triangle
+// shows a red image, its upper left one a blue one.
+TEST_F(Intere, OgniImmagineSuiSuoiTriangoli) {
+  QuadratoTessuto q = quadrato_tessuto();
+  dichiara(1, q.proxy);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 1;
+  ASSERT_EQ(q.intera.triangoli.size(), 6u);
+  q.intera.tessiture = {{1, 1, 1}, {1, 1, 1}};
+  q.intera.immagini = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+  installa(1, q.intera, LIVELLO_INTERO);
+  colloca_come_il_proxy(1);
+  const std::vector<std::array<int, 3>> quarti =
+      quarti_disegnati(frame(), vuoto);
+  ASSERT_EQ(quarti.size(), 4u);
+  EXPECT_EQ(tinta(quarti[1]), 1) << "lower right";
+  EXPECT_EQ(tinta(quarti[2]), 4) << "upper left";
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   scarta_livelli(1);
 }
 

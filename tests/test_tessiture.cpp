@@ -165,10 +165,11 @@ prova::GltfProva quadrato(const std::string &immagine) {
 // The texel of the whole surface's image at u, v as GL samples it: its
 // lowest row first.
 Texel campione(const flusso::InteraLetta &w, float u, float v) {
-  const std::uint32_t x = std::uint32_t(u * float(w.testata.larghezza)),
-                      y = std::uint32_t(v * float(w.testata.altezza));
+  const flusso::Tessitura &im = w.testata.tessiture[0];
+  const std::uint32_t x = std::uint32_t(u * float(im.larghezza)),
+                      y = std::uint32_t(v * float(im.altezza));
   const unsigned char *t =
-      w.immagine + 4 * (std::size_t(y) * w.testata.larghezza + x);
+      w.immagini[0] + 4 * (std::size_t(y) * im.larghezza + x);
   return {t[0], t[1], t[2], t[3]};
 }
 
@@ -179,9 +180,10 @@ void mostra_i_quarti(const Letto &r, int tolleranza) {
   const flusso::InteraLetta &w = r.intera.l;
   ASSERT_TRUE(w.testata.segni & flusso::SEGNO_TESSITURA);
   ASSERT_NE(w.uv, nullptr);
-  ASSERT_NE(w.immagine, nullptr);
-  EXPECT_EQ(w.testata.larghezza, 16u);
-  EXPECT_EQ(w.testata.altezza, 8u);
+  ASSERT_NE(w.immagini[0], nullptr);
+  EXPECT_EQ(w.testata.ntessiture, 1u);
+  EXPECT_EQ(w.testata.tessiture[0].larghezza, 16u);
+  EXPECT_EQ(w.testata.tessiture[0].altezza, 8u);
   EXPECT_EQ(w.testata.triangoli_tessuti, w.testata.ntriangoli);
   for (std::uint32_t i = 0; i < w.testata.npunti; ++i) {
     const bool destra = w.posizioni[3 * i] > 0, su = w.posizioni[3 * i + 1] > 0;
@@ -251,15 +253,15 @@ TEST_F(Immagini, UnImmagineOltreIlLimiteERidotta) {
     const Letto r = leggi_percorso(in("quadrato.gltf"));
     ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
     const flusso::InteraLetta &w = r.intera.l;
-    ASSERT_NE(w.immagine, nullptr);
-    EXPECT_EQ(w.testata.larghezza, c.larghezza);
-    EXPECT_EQ(w.testata.altezza, c.altezza);
+    ASSERT_NE(w.immagini[0], nullptr);
+    EXPECT_EQ(w.testata.tessiture[0].larghezza, c.larghezza);
+    EXPECT_EQ(w.testata.tessiture[0].altezza, c.altezza);
     const int k = (std::max(c.w, c.h) + 4095) / 4096;
     // The first texel's block: k columns from the first, half of them
     // white when k is even.
     const int bianchi = k / 2;
-    EXPECT_EQ(int(w.immagine[0]), (255 * bianchi + k / 2) / k);
-    EXPECT_EQ(int(w.immagine[3]), 255);
+    EXPECT_EQ(int(w.immagini[0][0]), (255 * bianchi + k / 2) / k);
+    EXPECT_EQ(int(w.immagini[0][3]), 255);
   }
 }
 
@@ -310,8 +312,9 @@ TEST(ImmaginiDiProva, IModelliConImmagineLaMostrano) {
     ASSERT_TRUE(r.intera.presente);
     const flusso::TestataIntera &t = r.intera.l.testata;
     EXPECT_TRUE(t.segni & flusso::SEGNO_TESSITURA);
-    EXPECT_EQ(t.larghezza, c.larghezza);
-    EXPECT_EQ(t.altezza, c.altezza);
+    EXPECT_EQ(t.ntessiture, 1u);
+    EXPECT_EQ(t.tessiture[0].larghezza, c.larghezza);
+    EXPECT_EQ(t.tessiture[0].altezza, c.altezza);
     EXPECT_EQ(t.triangoli_tessuti == t.ntriangoli, c.tutta);
     EXPECT_GT(t.triangoli_tessuti, t.ntriangoli / 2);
     EXPECT_EQ(r.errori, "");
@@ -413,12 +416,61 @@ TEST_F(Immagini, IlLivelloPiuGrossolanoTieneLeCoordinate) {
   ASSERT_TRUE(r.grossolana.presente);
   const flusso::InteraLetta &c = r.grossolana.l, &w = r.intera.l;
   ASSERT_TRUE(c.testata.segni & flusso::SEGNO_TESSITURA);
-  EXPECT_EQ(c.immagine, nullptr);
+  EXPECT_EQ(c.immagini[0], nullptr);
   EXPECT_GT(c.testata.triangoli_tessuti, c.testata.ntriangoli * 9 / 10);
   const std::set<std::array<float, 5>> intere = coppie(w);
   std::size_t estranei = 0;
   for (const std::array<float, 5> &p : coppie(c)) estranei += !intere.count(p);
   EXPECT_EQ(estranei, 0u);
+}
+
+// Several images, each on the faces of its own material; past the most
+// the stream carries, the rest keep their colour and are named.
+TEST_F(Immagini, OgniMaterialeMostraLaSuaImmagine) {
+  const int N = int(flusso::MAX_TESSITURE) + 1;
+  std::string obj = "mtllib molti.mtl\n", mtl;
+  for (int k = 0; k < N; ++k) {
+    // Image k: one texel of grey k.
+    const unsigned char texel[4] = {static_cast<unsigned char>(10 * k), 0, 0,
+                                    255};
+    const std::string nome = "grigio" + std::to_string(k) + ".png";
+    ASSERT_TRUE(stbi_write_png(in(nome).c_str(), 1, 1, 4, texel, 4));
+    mtl += "newmtl m" + std::to_string(k) + "\nKd 1 1 1\nmap_Kd " + nome + "\n";
+    // A square of its own at x = 3k, apart from the others.
+    for (int c = 0; c < 4; ++c)
+      obj += "v " + std::to_string(3 * k + c % 2) + " " +
+             std::to_string(c / 2) + " 0\n";
+    obj += "vt 0.5 0.5\nusemtl m" + std::to_string(k) + "\nf " +
+           std::to_string(4 * k + 1) + "/" + std::to_string(k + 1) + " " +
+           std::to_string(4 * k + 2) + "/" + std::to_string(k + 1) + " " +
+           std::to_string(4 * k + 4) + "/" + std::to_string(k + 1) + " " +
+           std::to_string(4 * k + 3) + "/" + std::to_string(k + 1) + "\n";
+  }
+  std::ofstream(in("molti.obj")) << obj;
+  std::ofstream(in("molti.mtl")) << mtl;
+  const Letto r = leggi_percorso(in("molti.obj"));
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  const flusso::InteraLetta &w = r.intera.l;
+  ASSERT_EQ(w.testata.ntessiture, flusso::MAX_TESSITURE);
+  EXPECT_EQ(w.testata.triangoli_tessuti, 2 * flusso::MAX_TESSITURE);
+  EXPECT_EQ(w.testata.ntriangoli, 2u * N);
+  // Image k's triangles, in its turn, are its own square's, which shows
+  // its grey; the last square keeps its material's white.
+  std::uint32_t t = w.testata.ntriangoli - w.testata.triangoli_tessuti;
+  std::vector<float> x_di(N, -1e9f);
+  for (std::uint32_t k = 0; k < w.testata.ntessiture; ++k) {
+    EXPECT_EQ(w.testata.tessiture[k].triangoli, 2u);
+    EXPECT_EQ(w.immagini[k][0], 10 * k);
+    for (std::uint32_t j = 0; j < 2; ++j, ++t)
+      x_di[k] = std::max(x_di[k], w.posizioni[3 * w.triangoli[3 * t]]);
+    if (k > 0) {
+      EXPECT_GT(x_di[k], x_di[k - 1]);
+    }
+  }
+  EXPECT_NE(r.errori.find("image not shown: grigio8.png (only 8 images a "
+                          "file are shown)"),
+            std::string::npos)
+      << r.errori;
 }
 
 }  // namespace
