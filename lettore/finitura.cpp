@@ -215,6 +215,20 @@ LatiRaccolti raccogli_lati(const Maglia &m) {
   return r;
 }
 
+bool aperta(const LatiRaccolti &lati) {
+  // Each point's sides are sorted by their higher end: a side alone is
+  // one whose neighbours in the run end elsewhere.
+  for (std::size_t a = 0; a + 1 < lati.inizi.size(); ++a)
+    for (std::uint32_t i = lati.inizi[a]; i < lati.inizi[a + 1]; ++i) {
+      const std::uint32_t b = lati.voci[i].b;
+      const bool come_prima = i > lati.inizi[a] && lati.voci[i - 1].b == b;
+      const bool come_dopo =
+          i + 1 < lati.inizi[a + 1] && lati.voci[i + 1].b == b;
+      if (!come_prima && !come_dopo) return true;
+    }
+  return false;
+}
+
 void orienta_dentro(Maglia &m) {
   orienta_dentro(m, raccogli_lati(m));
 }
@@ -308,9 +322,21 @@ V3 normale_file(const Maglia &m, std::uint32_t k) {
   return {m.normali[3 * k], m.normali[3 * k + 1], m.normali[3 * k + 2]};
 }
 
+// The cosine of the angle between one of the file's directions and a
+// face's normal; 0 for a face of no area.
+double coseno(V3 direzione, Direzione faccia) {
+  const double l = lunghezza(faccia);
+  return l > 0 ? scalare(direzione, faccia) / l : 0;
+}
+
 // For each corner, the file's direction at its point nearest to its
-// face's plane, or NESSUNO where the file gives its point none; empty
-// when the file gives none at all.
+// face's plane, or NESSUNO where the file gives its point none that fits
+// the face; empty when the file gives none at all. The faces are wound
+// anew by now, but alike across each piece, so each direction still shows
+// which side of the face it was given for: the one it takes with its own
+// face, the face it is nearest to. It fits a face of its point on that
+// side only: a direction given for one face is no normal of a face it
+// points away from, or runs along.
 std::vector<std::uint32_t> normali_scelte(const Maglia &m,
                                           const std::vector<Direzione> &facce) {
   if (m.normali_di.empty()) return {};
@@ -320,14 +346,25 @@ std::vector<std::uint32_t> normali_scelte(const Maglia &m,
   std::vector<std::uint32_t> pieno(inizi.begin(), inizi.end() - 1);
   for (std::size_t k = 0; k < m.normali_di.size(); ++k)
     di[pieno[m.normali_di[k]]++] = static_cast<std::uint32_t>(k);
+  pieno = std::vector<std::uint32_t>();
+  // Of each direction, its cosine with its own face.
+  std::vector<float> propria(m.normali_di.size(), 0.0f);
+  for (std::size_t f = 0; f < m.nfacce(); ++f)
+    for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c)
+      for (std::uint32_t k = inizi[m.angoli[c]]; k < inizi[m.angoli[c] + 1];
+           ++k) {
+        const float d = float(coseno(normale_file(m, di[k]), facce[f]));
+        if (std::fabs(d) > std::fabs(propria[di[k]])) propria[di[k]] = d;
+      }
   std::vector<std::uint32_t> scelta(m.angoli.size(), NESSUNO);
   for (std::size_t f = 0; f < m.nfacce(); ++f)
     for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
-      std::uint32_t a = m.angoli[c];
-      double migliore = -1;
+      const std::uint32_t a = m.angoli[c];
+      double migliore = 0;
       for (std::uint32_t k = inizi[a]; k < inizi[a + 1]; ++k) {
-        double d = std::fabs(scalare(normale_file(m, di[k]), facce[f]));
-        if (d > migliore) migliore = d, scelta[c] = di[k];
+        const double d = coseno(normale_file(m, di[k]), facce[f]);
+        if (d * propria[di[k]] > 0 && std::fabs(d) > migliore)
+          migliore = std::fabs(d), scelta[c] = di[k];
       }
     }
   return scelta;

@@ -29,6 +29,10 @@ struct LatiRaccolti {
 
 LatiRaccolti raccogli_lati(const Maglia &m);
 
+// Whether some side of a face runs along no other face: the surface is
+// open there, and either of its sides may face the viewer.
+bool aperta(const LatiRaccolti &lati);
+
 // Winds every face so that its normal points into the solid. Faces joined
 // across an edge are first wound alike, then each piece so joined is
 // turned over if its signed volume about its own centre is positive (the

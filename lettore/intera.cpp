@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "parametri.h"
@@ -246,6 +247,56 @@ void testata_tessiture(flusso::TestataIntera &t,
   }
 }
 
+bool stesso_colore(const float *a, const float *b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Each triangle of t (on g's points) of one colour, and one that its
+// corners show: the one most of them show, else its first corner's. A
+// corner of another colour takes a copy of its point in that colour,
+// one for each point and colour, shared by the triangles that need it.
+void un_colore_per_triangolo(Intera &g, std::vector<unsigned> &t) {
+  auto stesso = [&](unsigned a, unsigned b) {
+    return g.senza_colore[a] == g.senza_colore[b] &&
+           (g.senza_colore[a] || stesso_colore(&g.colori[3 * std::size_t(a)],
+                                               &g.colori[3 * std::size_t(b)]));
+  };
+  std::unordered_map<std::uint64_t, unsigned> copie;
+  for (std::size_t i = 0; i < t.size(); i += 3) {
+    unsigned *c = &t[i];
+    const unsigned fonte = stesso(c[1], c[2]) ? c[1] : c[0];
+    for (int k = 0; k < 3; ++k) {
+      if (stesso(c[k], fonte)) continue;
+      const std::uint64_t chiave = std::uint64_t(c[k]) << 32 | fonte;
+      auto [it, nuova] =
+          copie.try_emplace(chiave, unsigned(g.senza_colore.size()));
+      if (nuova) {
+        const std::size_t da = 3 * std::size_t(c[k]),
+                          colore = 3 * std::size_t(fonte);
+        for (int x = 0; x < 3; ++x) {
+          const float p = g.posizioni[da + x], n = g.normali[da + x],
+                      r = g.colori[colore + x];
+          g.posizioni.push_back(p);
+          g.normali.push_back(n);
+          g.colori.push_back(r);
+        }
+        const unsigned char senza = g.senza_colore[fonte];
+        g.senza_colore.push_back(senza);
+        // Its image's coordinates stay its point's own: a triangle whose
+        // corners show different images shows none.
+        if (!g.tessuto.empty()) {
+          const float u = g.uv[2 * std::size_t(c[k])],
+                      v = g.uv[2 * std::size_t(c[k]) + 1];
+          const unsigned char tessuto = g.tessuto[c[k]];
+          g.uv.insert(g.uv.end(), {u, v});
+          g.tessuto.push_back(tessuto);
+        }
+      }
+      c[k] = it->second;
+    }
+  }
+}
+
 // The level on the points of w that the triangles t (on w's points, at
 // places originali) use, its triangles without colour first.
 Intera livello_di(const Intera &w, std::vector<unsigned> t,
@@ -276,6 +327,7 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
         g.tessuto[i] = w.tessuto[punti[i]];
       }
     }
+    if (w.colori_delle_facce) un_colore_per_triangolo(g, t);
     // Without colour where a corner has none; showing image k where
     // every corner does.
     const auto gruppo = [&](std::size_t i) {
@@ -305,13 +357,11 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       g.spigoli.insert(g.spigoli.end(),
                        {g.triangoli[i + k], g.triangoli[i + (k + 1) % 3]});
   const std::size_t ntriangoli = g.triangoli.size() / 3;
-  g.testata = {u32(punti.size()),
-               u32(ntriangoli),
-               u32(3 * ntriangoli),
-               colori ? 1u : 0u,
-               u32(senza),
+  g.testata = {u32(g.posizioni.size() / 3), u32(ntriangoli),
+               u32(3 * ntriangoli), colori ? 1u : 0u, u32(senza),
                u32(3 * senza),
-               0u};
+               // Open or closed as the whole surface it stands for.
+               w.testata.segni & flusso::SEGNO_APERTA};
   testata_tessiture(g.testata, tessuti, nullptr);
   if (g.testata.ntessiture == 0) {
     g.uv.clear();
@@ -331,12 +381,16 @@ flusso::InteraDaInviare da_inviare(const Intera &w) {
 Intera intera_di(Maglia m, const Cornice &cornice) {
   // Its sides gathered once for both stages that walk them.
   LatiRaccolti lati = raccogli_lati(m);
+  const std::uint32_t segni = aperta(lati) ? flusso::SEGNO_APERTA : 0u;
   orienta_dentro(m, lati);
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
+  // Some face gives a colour of its own, kept flat across it.
+  const bool delle_facce = !m.colori.empty();
   dividi_pieghe(m, true, std::move(lati));
   Intera w;
   if (colorata(m)) punti_senza_colore(m, w);
   if (!w.senza_colore.empty()) punti_tessuti(m, w);
+  w.colori_delle_facce = !w.senza_colore.empty() && delle_facce;
   std::size_t triangoli, spigoli;
   conta_facce(m, contorni, triangoli, spigoli);
   w.triangoli.reserve(triangoli);
@@ -365,7 +419,7 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
                w.senza_colore.empty() ? 0u : 1u,
                u32(triangoli_senza),
                u32(spigoli_senza),
-               0u};
+               segni};
   if (tutti > 0) {
     w.immagini = std::move(m.tessiture);
     testata_tessiture(w.testata, tessuti, &w.immagini);

@@ -78,16 +78,17 @@ int esegui(const flusso::Uscita &uscita, Leggi leggi) {
 }  // namespace
 
 int leggi_file(int fd, int cartella, const char *nome,
-               const flusso::Uscita &uscita) {
+               const flusso::Uscita &uscita, Alto alto) {
   return esegui(uscita, [&](flusso::Avanzamento &a) {
-    return leggi_aperto(fd, cartella, nome, a);
+    return leggi_aperto(fd, cartella, nome, a, alto);
   });
 }
 
 int leggi_memoria(const unsigned char *dati, std::size_t n,
-                  const char *estensione, const flusso::Uscita &uscita) {
+                  const char *estensione, const flusso::Uscita &uscita,
+                  Alto alto) {
   return esegui(uscita, [&](flusso::Avanzamento &a) {
-    return leggi_byte(dati, n, estensione, a);
+    return leggi_byte(dati, n, estensione, a, alto);
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "raddrizzamento.h"
 #include "scrittura.h"
 
 namespace lettore {
@@ -16,14 +17,16 @@ namespace lettore {
 // cartella (-1: none is), and nome never. Returns the exit status
 // (USCITA_SUPERFICIE or USCITA_ERRORE, or USCITA_MEMORIA after an allocation
 // failed and its error was sent). After the surface come the coarser level
-// and the whole surface as drawn, or as much of them as can be made.
+// and the whole surface as drawn, or as much of them as can be made. The
+// file's axis alto stands upright: by default the one its format holds up.
 int leggi_file(int fd, int cartella, const char *nome,
-               const flusso::Uscita &uscita);
+               const flusso::Uscita &uscita, Alto alto = ALTO_DEL_FORMATO);
 
 // The same from bytes in memory, the format named by its extension
 // ("off", "obj", "ply", "stl", ...), as the fuzz target feeds it.
 int leggi_memoria(const unsigned char *dati, std::size_t n,
-                  const char *estensione, const flusso::Uscita &uscita);
+                  const char *estensione, const flusso::Uscita &uscita,
+                  Alto alto = ALTO_DEL_FORMATO);
 
 // Whether the reading under way has sent its surface record: from then on
 // the stream takes no error record, and a reader that runs out of memory

@@ -629,28 +629,32 @@ const aiScene *leggi_con_accesso(Assimp::Importer &importatore,
 }  // namespace
 
 Maglia leggi_aperto(int fd, int cartella, const char *nome,
-                    flusso::Avanzamento &avanzamento) {
+                    flusso::Avanzamento &avanzamento, Alto alto) {
   const std::vector<unsigned char> dati = contenuto(fd);
-  return leggi_principale(dati.data(), dati.size(), nome, cartella,
-                          avanzamento);
+  return leggi_principale(dati.data(), dati.size(), nome, cartella, avanzamento,
+                          alto);
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
-                  const char *estensione, flusso::Avanzamento &avanzamento) {
+                  const char *estensione, flusso::Avanzamento &avanzamento,
+                  Alto alto) {
   const std::string nome = std::string("memoria") +
                            (estensione && *estensione ? "." : "") +
                            (estensione ? estensione : "");
-  return leggi_principale(dati, n, nome.c_str(), -1, avanzamento);
+  return leggi_principale(dati, n, nome.c_str(), -1, avanzamento, alto);
 }
 
 Maglia leggi_principale(const unsigned char *dati, std::size_t n,
                         const char *nome, int cartella,
-                        flusso::Avanzamento &avanzamento) {
+                        flusso::Avanzamento &avanzamento, Alto alto) {
   avanzamento.segna(flusso::FASE_LETTURA, 0);
-  const Formato formato = formato_di(dati, n, estensione_di(nome));
-  if (formato != FORMATO_ALTRO)
-    return leggi_proprio(formato, dati, n, cartella, avanzamento);
-  return leggi_libreria(dati, n, nome, cartella, avanzamento);
+  const char *estensione = estensione_di(nome);
+  const Formato formato = formato_di(dati, n, estensione);
+  Maglia m = formato != FORMATO_ALTRO
+                 ? leggi_proprio(formato, dati, n, cartella, avanzamento)
+                 : leggi_libreria(dati, n, nome, cartella, avanzamento);
+  raddrizza(m, alto_del_file(alto, formato, estensione));
+  return m;
 }
 
 Maglia leggi_libreria(const unsigned char *dati, std::size_t n,

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "maglia.h"
+#include "raddrizzamento.h"
 #include "scrittura.h"
 
 namespace lettore {
@@ -20,19 +21,22 @@ namespace lettore {
 // The file open on fd, read whole: nome is the name the user gave it, for
 // its format and for the files it names, which are opened only beneath the
 // folder open on cartella (-1: none is). nome itself is never opened.
+// The surface comes turned so that the axis alto stands upright (see
+// alto_del_file).
 Maglia leggi_aperto(int fd, int cartella, const char *nome,
-                    flusso::Avanzamento &avanzamento);
+                    flusso::Avanzamento &avanzamento, Alto alto);
 // Bytes in memory, the format named by their extension; no other file
 // is opened.
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,
-                  const char *estensione, flusso::Avanzamento &avanzamento);
+                  const char *estensione, flusso::Avanzamento &avanzamento,
+                  Alto alto);
 // What both come to: the main file's bytes, as every reader of a format
 // takes them. A file that begins with ply or an OFF keyword, or else
 // whose name ends in .ply, .off, .stl or .obj, goes to the reader of its
 // format.
 Maglia leggi_principale(const unsigned char *dati, std::size_t n,
                         const char *nome, int cartella,
-                        flusso::Avanzamento &avanzamento);
+                        flusso::Avanzamento &avanzamento, Alto alto);
 
 // The same through Assimp whatever the format, as leggi_principale reads
 // every format but those of its own; the tests compare the readers of

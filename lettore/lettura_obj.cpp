@@ -137,9 +137,7 @@ class Righe {
     const std::string_view w = parola();
     p_ = prima;
     if (w.empty()) return "the end of the line";
-    constexpr std::size_t MAX = 24;
-    std::string s = "\"" + std::string(w.substr(0, MAX));
-    return s + (w.size() > MAX ? "...\"" : "\"");
+    return citazione(w);
   }
 
   std::size_t riga() const { return riga_; }
@@ -640,7 +638,9 @@ Maglia LettoreObj::leggi() {
 Maglia leggi_obj(const unsigned char *dati, std::size_t n, int cartella,
                  flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
-  return LettoreObj(dati, n, cartella, avanzamento).leggi();
+  // A byte-order mark would otherwise hide the first statement.
+  const std::size_t bom = lunghezza_bom(dati, n);
+  return LettoreObj(dati + bom, n - bom, cartella, avanzamento).leggi();
 }
 
 }  // namespace lettore

@@ -80,7 +80,7 @@ class LettoreOff {
   LettoreOff(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a)
       : dati_(dati),
         n_(n),
-        testo_(reinterpret_cast<const char *>(dati),
+        testo_(reinterpret_cast<const char *>(dati + lunghezza_bom(dati, n)),
                reinterpret_cast<const char *>(dati) + n, true, 1),
         binario_(dati, dati, dati + n, true),
         percento_(a, dati, n) {}
@@ -463,7 +463,7 @@ Maglia LettoreOff::leggi() {
 }  // namespace
 
 bool inizia_come_off(const unsigned char *dati, std::size_t n) {
-  Testo t(reinterpret_cast<const char *>(dati),
+  Testo t(reinterpret_cast<const char *>(dati + lunghezza_bom(dati, n)),
           reinterpret_cast<const char *>(dati) + n, true, 1);
   const std::string_view w = t.parola();
   Chiave k;

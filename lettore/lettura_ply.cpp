@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -124,14 +125,17 @@ Ruolo ruolo_di(const Elemento &e, const Proprieta &p) {
   static const struct {
     const char *nome;
     Ruolo ruolo;
-  } PUNTI[] = {{"x", X},       {"y", Y},         {"z", Z},
-               {"nx", NX},     {"ny", NY},       {"nz", NZ},
-               {"red", ROSSO}, {"green", VERDE}, {"blue", BLU}},
+  } PUNTI[] = {{"x", X},      {"y", Y},     {"z", Z},       {"nx", NX},
+               {"ny", NY},    {"nz", NZ},   {"red", ROSSO}, {"green", VERDE},
+               {"blue", BLU}, {"r", ROSSO}, {"g", VERDE},   {"b", BLU}},
     FACCE[] = {{"vertex_indices", INDICI},
                {"vertex_index", INDICI},
                {"red", ROSSO},
                {"green", VERDE},
-               {"blue", BLU}};
+               {"blue", BLU},
+               {"r", ROSSO},
+               {"g", VERDE},
+               {"b", BLU}};
   if (e.punti())
     for (const auto &r : PUNTI)
       if (p.nome == r.nome) return r.ruolo;
@@ -144,8 +148,15 @@ Ruolo ruolo_di(const Elemento &e, const Proprieta &p) {
 // One instance of an element while it is read: its numbers by role.
 struct Istanza {
   double v[INDICI] = {};
-  bool colore_intero = false;
+  // Of red, green and blue.
+  Tipo tipi_colore[3] = {FLOAT32, FLOAT32, FLOAT32};
 };
+
+// A colour component of type t: an integer scaled by its type's range
+// (a ushort's 32768 is about a half), a real as it is.
+float componente_di(double v, Tipo t) {
+  return componente(intero(t) ? v / TIPI[t].massimo : v, false);
+}
 
 class DatiBinari;
 
@@ -183,6 +194,7 @@ class LettorePly {
   std::vector<Elemento> elementi_;
   std::size_t riga_ = 1;
   std::size_t inizio_dati_ = 0;
+  std::size_t ignote_ = 0;  // header lines of no keyword
   std::uint64_t npunti_ = 0;
   bool normali_ = false, colori_punti_ = false, colori_facce_ = false;
   Maglia m_;
@@ -199,13 +211,16 @@ void LettorePly::riga_intestazione(std::string_view riga) {
   const std::string_view w = p.w[0];
   if (w == "comment" || w == "obj_info") return;
   if (w == "format") {
-    if (formato_visto_ || !elementi_.empty())
-      errore("a format line after the first line");
+    // Elements come only after it, so a late one is a second one.
+    if (formato_visto_) errore("a second format line");
     formato_visto_ = true;
-    if (p.n != 3 || p.w[2] != "1.0")
+    if (p.n != 3)
       errore(
-          "the format must be ascii, binary_little_endian or "
-          "binary_big_endian, version 1.0");
+          "a format line must be \"format ENCODING 1.0\", its encoding "
+          "ascii, binary_little_endian or binary_big_endian");
+    if (p.w[2] != "1.0")
+      errore("the format's version is " + citazione(p.w[2]) +
+             ", where 1.0 is expected");
     if (p.w[1] == "ascii")
       codifica_ = ASCII;
     else if (p.w[1] == "binary_little_endian")
@@ -216,6 +231,16 @@ void LettorePly::riga_intestazione(std::string_view riga) {
       errore("the format " + citazione(p.w[1]) +
              " is none of ascii, "
              "binary_little_endian and binary_big_endian");
+    return;
+  }
+  if (w != "element" && w != "property") {
+    // A writer's words where a comment was meant (Blender's "Created
+    // by"): what peers pass over.
+    if (ignote_++ == 0)
+      std::fprintf(stderr,
+                   "PLY, line %zu: %s begins no line of a PLY header: the "
+                   "line is passed over\n",
+                   riga_, citazione(w).c_str());
     return;
   }
   if (!formato_visto_)
@@ -237,61 +262,83 @@ void LettorePly::riga_intestazione(std::string_view riga) {
                          p.w[1] == "face"});
     return;
   }
-  if (w == "property") {
-    if (elementi_.empty()) errore("a property before any element");
-    Proprieta q;
-    if (p.n == 5 && p.w[1] == "list") {
-      q.lista = true;
-      if (!leggi_tipo(p.w[2], q.conteggio) || !intero(q.conteggio) ||
-          !leggi_tipo(p.w[3], q.tipo))
-        errore(
-            "a list property must be \"property list COUNT-TYPE "
-            "ITEM-TYPE NAME\", with an integer count type");
-      q.nome = std::string(p.w[4]);
-    } else if (p.n == 3 && leggi_tipo(p.w[1], q.tipo)) {
-      q.nome = std::string(p.w[2]);
-    } else {
+  if (elementi_.empty()) errore("a property before any element");
+  Proprieta q;
+  if (p.n == 5 && p.w[1] == "list") {
+    q.lista = true;
+    if (!leggi_tipo(p.w[2], q.conteggio) || !intero(q.conteggio) ||
+        !leggi_tipo(p.w[3], q.tipo))
       errore(
-          "a property line must be \"property TYPE NAME\" or \"property "
-          "list COUNT-TYPE ITEM-TYPE NAME\", with a type of char ... "
-          "double");
-    }
-    Elemento &e = elementi_.back();
-    q.ruolo = ruolo_di(e, q);
-    for (const Proprieta &r : e.proprieta)
-      if (q.ruolo != ALTRO && r.ruolo == q.ruolo) q.ruolo = ALTRO;
-    if (q.ruolo == INDICI && (!q.lista || !intero(q.tipo)))
-      errore("the faces' " + q.nome + " must be a list of integers");
-    if (q.ruolo != INDICI && q.ruolo != ALTRO && q.lista)
-      errore("the property " + q.nome + " of " + e.nome +
-             " must be a number, not a list");
-    e.proprieta.push_back(std::move(q));
-    return;
+          "a list property must be \"property list COUNT-TYPE "
+          "ITEM-TYPE NAME\", with an integer count type");
+    q.nome = std::string(p.w[4]);
+  } else if (p.n == 3 && leggi_tipo(p.w[1], q.tipo)) {
+    q.nome = std::string(p.w[2]);
+  } else {
+    errore(
+        "a property line must be \"property TYPE NAME\" or \"property "
+        "list COUNT-TYPE ITEM-TYPE NAME\", with a type of char ... "
+        "double");
   }
-  errore(citazione(w) + " begins no line of a PLY header");
+  Elemento &e = elementi_.back();
+  q.ruolo = ruolo_di(e, q);
+  for (const Proprieta &r : e.proprieta)
+    if (q.ruolo != ALTRO && r.ruolo == q.ruolo) q.ruolo = ALTRO;
+  if (q.ruolo == INDICI && (!q.lista || !intero(q.tipo)))
+    errore("the faces' " + nominato(q.nome) + " must be a list of integers");
+  if (q.ruolo != INDICI && q.ruolo != ALTRO && q.lista)
+    errore("the property " + nominato(q.nome) + " of " + nominato(e.nome) +
+           " must be a number, not a list");
+  e.proprieta.push_back(std::move(q));
+}
+
+// Where the header's line from p ends: at a line feed, a carriage return
+// and a line feed, or a carriage return alone (writers use all three);
+// dopo is where the next line begins. Null when no line end follows.
+const char *fine_riga(const char *p, const char *fine, const char *&dopo) {
+  for (; p != fine; ++p) {
+    if (*p == '\n') {
+      dopo = p + 1;
+      return p;
+    }
+    if (*p == '\r') {
+      dopo = p + 1 != fine && p[1] == '\n' ? p + 2 : p + 1;
+      return p;
+    }
+  }
+  return nullptr;
 }
 
 void LettorePly::intestazione() {
-  const char *p = reinterpret_cast<const char *>(dati_);
-  const char *fine = p + n_;
+  const char *inizio = reinterpret_cast<const char *>(dati_);
+  const char *p = inizio + lunghezza_bom(dati_, n_);
+  const char *fine = inizio + n_;
   for (bool prima = true;; prima = false) {
-    const char *a =
-        static_cast<const char *>(std::memchr(p, '\n', std::size_t(fine - p)));
+    const char *dopo;
+    const char *a = fine_riga(p, fine, dopo);
     if (!a) errore("the header has no end_header line");
-    std::string_view riga(p, std::size_t(a - p));
-    if (!riga.empty() && riga.back() == '\r') riga.remove_suffix(1);
+    const std::string_view riga(p, std::size_t(a - p));
+    const Parole w = parole(riga);
     if (prima) {
-      if (riga != "ply") errore("the file does not begin with a line \"ply\"");
-    } else if (parole(riga).n == 1 && parole(riga).w[0] == "end_header") {
-      inizio_dati_ = std::size_t(a + 1 - reinterpret_cast<const char *>(dati_));
+      if (w.n != 1 || w.w[0] != "ply")
+        errore("the file begins with " + citazione(riga) +
+               ", where a line \"ply\" is expected");
+    } else if (w.n >= 1 && w.w[0] == "end_header") {
+      if (w.n > 1) errore("words after end_header on its line");
+      inizio_dati_ = std::size_t(dopo - inizio);
       ++riga_;
       break;
     } else {
       riga_intestazione(riga);
     }
     ++riga_;
-    p = a + 1;
+    p = dopo;
   }
+  if (ignote_ > 1)
+    std::fprintf(stderr,
+                 "PLY: %zu more header lines that begin with no keyword are "
+                 "passed over\n",
+                 ignote_ - 1);
   if (!formato_visto_) errore("the header has no format line");
   controlla_elementi();
   limiti();
@@ -339,7 +386,7 @@ void LettorePly::limiti() {
           codifica_ == ASCII ? 2 : TIPI[p.lista ? p.conteggio : p.tipo].byte;
     if (!ci_stanno(e.n, minimo, gia, resto))
       throw ErroreFile("PLY, line " + std::to_string(e.riga) +
-                       ": the element " + e.nome + " has " +
+                       ": the element " + nominato(e.nome) + " has " +
                        std::to_string(e.n) +
                        " items, more than the rest of the file holds");
   }
@@ -418,7 +465,7 @@ class DatiBinari {
 template <typename S>
 [[noreturn]] void errore_dati(S &s, const Elemento &e, std::size_t i,
                               const std::string &cosa) {
-  throw ErroreFile("PLY, " + s.dove() + ": " + e.nome + " " +
+  throw ErroreFile("PLY, " + s.dove() + ": " + nominato(e.nome) + " " +
                    std::to_string(i) + " " + cosa);
 }
 
@@ -473,7 +520,8 @@ void LettorePly::chiudi_punto(std::size_t i, const Istanza &x) {
     }
   if (colori_punti_)
     for (int k = 0; k < 3; ++k)
-      colori_.punti[3 * i + k] = componente(x.v[ROSSO + k], x.colore_intero);
+      colori_.punti[3 * i + k] =
+          componente_di(x.v[ROSSO + k], x.tipi_colore[k]);
 }
 
 void LettorePly::chiudi_faccia(const Istanza &x, std::uint64_t angoli) {
@@ -483,9 +531,9 @@ void LettorePly::chiudi_faccia(const Istanza &x, std::uint64_t angoli) {
   }
   m_.chiudi_faccia();
   if (!colori_facce_) return;
-  const float c[3] = {componente(x.v[ROSSO], x.colore_intero),
-                      componente(x.v[VERDE], x.colore_intero),
-                      componente(x.v[BLU], x.colore_intero)};
+  float c[3];
+  for (int k = 0; k < 3; ++k)
+    c[k] = componente_di(x.v[ROSSO + k], x.tipi_colore[k]);
   colori_.colora_faccia(m_.nfacce() - 1, c);
 }
 
@@ -504,7 +552,7 @@ void LettorePly::istanza(S &s, const Elemento &e, std::size_t i) {
     if (!s.valore(p.tipo, v)) errore_dati(s, e, i, s.guasto(p.tipo));
     if (p.ruolo != ALTRO && p.ruolo != INDICI) {
       x.v[p.ruolo] = v;
-      if (p.ruolo >= ROSSO) x.colore_intero = intero(p.tipo);
+      if (p.ruolo >= ROSSO) x.tipi_colore[p.ruolo - ROSSO] = p.tipo;
     }
   }
   if (punti) {
@@ -528,11 +576,11 @@ bool LettorePly::punti_veloci(DatiBinari &s, const Elemento &e) {
   } posti[INDICI];
   int nposti = 0;
   std::size_t passo = 0;
-  bool colore_intero = false;
+  Tipo tipi_colore[3] = {FLOAT32, FLOAT32, FLOAT32};
   for (const Proprieta &p : e.proprieta) {
     if (p.lista) return false;
     if (p.ruolo != ALTRO) posti[nposti++] = {p.ruolo, passo, p.tipo};
-    if (p.ruolo >= ROSSO) colore_intero = intero(p.tipo);
+    if (p.ruolo >= ROSSO) tipi_colore[p.ruolo - ROSSO] = p.tipo;
     passo += TIPI[p.tipo].byte;
   }
   Binario &b = s.cursore();
@@ -567,7 +615,7 @@ bool LettorePly::punti_veloci(DatiBinari &s, const Elemento &e) {
   for (std::size_t i = 0; i < n && !solo_float; ++i) {
     const unsigned char *r = base + i * passo;
     Istanza x;
-    x.colore_intero = colore_intero;
+    std::copy_n(tipi_colore, 3, x.tipi_colore);
     for (int k = 0; k < nposti; ++k)
       x.v[posti[k].ruolo] =
           valore_a(r + posti[k].scarto, posti[k].tipo, grande);
@@ -732,6 +780,9 @@ Maglia LettorePly::leggi() {
 }  // namespace
 
 bool inizia_come_ply(const unsigned char *dati, std::size_t n) {
+  const std::size_t bom = lunghezza_bom(dati, n);
+  dati += bom;
+  n -= bom;
   return n >= 3 && std::memcmp(dati, "ply", 3) == 0 &&
          (n == 3 || bianco(char(dati[3])));
 }

@@ -170,8 +170,7 @@ void LettoreStlBinario::dopo_gli_angoli(std::size_t f) {
   if (normale_unitaria(in_ordine<float>(r, false),
                        in_ordine<float>(r + 4, false),
                        in_ordine<float>(r + 8, false), normale))
-    for (std::size_t k = 0; k < 3; ++k)
-      saldatura_.normale(m_.angoli[3 * f + k], normale);
+    saldatura_.normale_faccia(&m_.angoli[3 * f], 3, normale);
   m_.inizi[f + 1] = static_cast<std::uint32_t>(3 * (f + 1));
   float rgb[3];
   if (colore_facet(in_ordine<std::uint16_t>(r + SCARTO_ATTRIBUTO, false),
@@ -263,14 +262,13 @@ class NellaMaglia {
   NellaMaglia(Maglia &m, std::size_t n) : m_(m), saldatura_(m, n) {}
   // A face of the corners at xyz (3 or more) and the facet's normal.
   void faccia(const std::vector<float> &xyz, const float *normale) {
+    const std::size_t inizio = m_.angoli.size();
+    for (std::size_t k = 0; k < xyz.size(); k += 3)
+      m_.angoli.push_back(saldatura_.punto(&xyz[k]));
     V3 u;
-    const bool con_normale =
-        normale_unitaria(normale[0], normale[1], normale[2], u);
-    for (std::size_t k = 0; k < xyz.size(); k += 3) {
-      const std::uint32_t p = saldatura_.punto(&xyz[k]);
-      m_.angoli.push_back(p);
-      if (con_normale) saldatura_.normale(p, u);
-    }
+    if (normale_unitaria(normale[0], normale[1], normale[2], u))
+      saldatura_.normale_faccia(&m_.angoli[inizio], m_.angoli.size() - inizio,
+                                u);
     m_.chiudi_faccia();
   }
   void scartata() { ++m_.facce_scartate; }
@@ -550,14 +548,14 @@ Maglia testo_a_blocchi(const char *p, const char *fine, unsigned fili,
   for (NelBlocco &b : pozzi) {
     saldatura.unisci(b.punti, mappa);
     for (std::size_t f = 0; f + 1 < b.inizi.size(); ++f) {
+      const std::size_t inizio = m.angoli.size();
+      for (std::uint32_t k = b.inizi[f]; k < b.inizi[f + 1]; ++k)
+        m.angoli.push_back(mappa[b.angoli[k]]);
       V3 u;
       const float *q = &b.normali[3 * f];
-      const bool con_normale = normale_unitaria(q[0], q[1], q[2], u);
-      for (std::uint32_t k = b.inizi[f]; k < b.inizi[f + 1]; ++k) {
-        const std::uint32_t punto = mappa[b.angoli[k]];
-        m.angoli.push_back(punto);
-        if (con_normale) saldatura.normale(punto, u);
-      }
+      if (normale_unitaria(q[0], q[1], q[2], u))
+        saldatura.normale_faccia(&m.angoli[inizio], m.angoli.size() - inizio,
+                                 u);
       m.chiudi_faccia();
     }
     b = NelBlocco(0);
@@ -575,8 +573,7 @@ Maglia leggi_stl(const unsigned char *dati, std::size_t n,
   if (binario(dati, n))
     return LettoreStlBinario(dati, n, avanzamento).leggi(fili);
   // A text file may begin with a byte-order mark.
-  const std::size_t bom =
-      n >= 3 && std::memcmp(dati, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  const std::size_t bom = lunghezza_bom(dati, n);
   if (inizia_come_testo(dati + bom, n - bom)) {
     const char *p = reinterpret_cast<const char *>(dati) + bom;
     n -= bom;

@@ -1,5 +1,7 @@
-// curvalia-lettore [--verbose] [--] NAME: reads one mesh file and writes
-// its record stream on standard output, for the viewer that started it.
+// curvalia-lettore [--verbose] [--up AXIS] [--] NAME: reads one mesh file
+// and writes its record stream on standard output, for the viewer that
+// started it; AXIS (+X, -X, ..., -Z) is the file's up, its format's when
+// none is given.
 //
 // The viewer hands the file over open: fd 0 is the file, read-only; fd 3,
 // when open, its folder (O_PATH), beneath which the files it names may be
@@ -17,6 +19,7 @@
 #include <new>
 #include <vector>
 
+#include "alto.h"
 #include "confino.h"
 #include "flusso.h"
 #include "lettore.h"
@@ -56,9 +59,9 @@ void senza_memoria() {
 
 int uso(const char *perche) {
   std::fprintf(stderr,
-               "usage: curvalia-lettore [--verbose] [--] NAME < FILE "
-               "3< FOLDER: %s\n",
-               perche);
+               "usage: curvalia-lettore [--verbose] [--up %s] [--] NAME "
+               "< FILE 3< FOLDER: %s\n",
+               flusso::ELENCO_ASSI, perche);
   return flusso::USCITA_USO;
 }
 
@@ -76,11 +79,18 @@ int cartella_data() {
 
 int main(int argc, char **argv) {
   bool verboso = false;
+  lettore::Alto alto = lettore::ALTO_DEL_FORMATO;
   int i = 1;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
     if (std::strcmp(argv[i], "--") == 0) {
       ++i;
       break;
+    }
+    if (std::strcmp(argv[i], flusso::OPZIONE_ALTO) == 0) {
+      const int asse = i + 1 < argc ? flusso::asse_di(argv[++i]) : -1;
+      if (asse < 0) return uso("--up takes one of +X, -X, +Y, -Y, +Z, -Z");
+      alto = static_cast<lettore::Alto>(asse);
+      continue;
     }
     if (std::strcmp(argv[i], "--verbose") != 0) return uso("unknown option");
     verboso = true;
@@ -96,5 +106,5 @@ int main(int argc, char **argv) {
   // Nothing the viewer did not mean to hand over stays open.
   close_range(FD_CARTELLA + 1, UINT_MAX, 0);
   lettore::confina(cartella, verboso);
-  return lettore::leggi_file(STDIN_FILENO, cartella, nome, scrivi_tutto);
+  return lettore::leggi_file(STDIN_FILENO, cartella, nome, scrivi_tutto, alto);
 }

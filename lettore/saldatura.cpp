@@ -213,6 +213,7 @@ SaldaturaFloat::SaldaturaFloat(Maglia &m, std::size_t angoli)
   m_.normali_di.clear();
   m_.normali.reserve(3 * punti);
   m_.normali_di.reserve(punti);
+  versi_.reserve(punti);
 }
 
 std::uint32_t SaldaturaFloat::punto(const float *xyz) {
@@ -229,21 +230,56 @@ void SaldaturaFloat::unisci(const PuntiFloat &blocco,
     mappa[i] = punto(blocco.posizione(i));
 }
 
-void SaldaturaFloat::normale(std::uint32_t p, V3 n) {
+void SaldaturaFloat::normale(std::uint32_t p, V3 n, unsigned char versi) {
   std::uint32_t ultima = VUOTO;
   for (std::uint32_t k = prima_normale_[p]; k != VUOTO; k = seguente_[k]) {
     const double *q = &m_.normali[3 * std::size_t(k)];
-    if (scalare(n, V3{q[0], q[1], q[2]}) >= COS_STESSA_NORMALE) return;
+    if (scalare(n, V3{q[0], q[1], q[2]}) >= COS_STESSA_NORMALE) {
+      versi_[k] |= versi;
+      return;
+    }
     ultima = k;
   }
   const auto nuova = static_cast<std::uint32_t>(m_.normali_di.size());
   m_.normali.insert(m_.normali.end(), {n.x, n.y, n.z});
   m_.normali_di.push_back(p);
+  versi_.push_back(versi);
   seguente_.push_back(VUOTO);
   (ultima == VUOTO ? prima_normale_[p] : seguente_[ultima]) = nuova;
 }
 
+void SaldaturaFloat::normale_faccia(const std::uint32_t *punti, std::size_t n,
+                                    V3 u) {
+  // Newell's rule on the file's floats, in double: no product of two of
+  // them overflows.
+  V3 faccia{0, 0, 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    const float *a = punti_.posizione(punti[k]),
+                *b = punti_.posizione(punti[k + 1 == n ? 0 : k + 1]);
+    faccia = faccia + V3{(double(a[1]) - b[1]) * (double(a[2]) + b[2]),
+                         (double(a[2]) - b[2]) * (double(a[0]) + b[0]),
+                         (double(a[0]) - b[0]) * (double(a[1]) + b[1])};
+  }
+  if (!(lunghezza(faccia) > 0)) return;
+  const unsigned char v = verso(u, faccia);
+  conto_.conta(u, v);
+  if (v)
+    for (std::size_t k = 0; k < n; ++k) normale(punti[k], u, v);
+}
+
 void SaldaturaFloat::chiudi() {
+  const unsigned char senso = conto_.senso();
+  std::size_t tenute = 0;
+  for (std::size_t k = 0; k < m_.normali_di.size(); ++k) {
+    if (!(versi_[k] & senso) || !conto_.credibili()) continue;
+    m_.normali_di[tenute] = m_.normali_di[k];
+    std::copy_n(&m_.normali[3 * k], 3, &m_.normali[3 * tenute]);
+    ++tenute;
+  }
+  m_.normali_di.resize(tenute);
+  m_.normali.resize(3 * tenute);
+  versi_ = std::vector<unsigned char>();
+  conto_.riferisci("facet normals");
   const std::size_t n = punti_.punti();
   m_.posizioni.resize(3 * n);
   for (std::size_t i = 0; i < n; ++i)
@@ -255,6 +291,7 @@ void SaldaturaFloat::chiudi() {
 void salda(Maglia &m) {
   riduci_scala(m);
   if (m.saldata) return;
+  verifica_normali(m);
   std::size_t n = m.npunti();
   std::vector<unsigned> mappa(n);
   std::size_t unici = meshopt_generateVertexRemap(

@@ -8,6 +8,7 @@
 
 #include "geometria.h"
 #include "maglia.h"
+#include "normali.h"
 
 namespace lettore {
 
@@ -62,14 +63,20 @@ class SaldaturaFloat {
 
   // The point of a corner at xyz, which is finite.
   std::uint32_t punto(const float *xyz);
-  // One of the file's normals at point p, normalised as normale_unitaria
-  // makes it: kept unless a direction of p's within a degree is.
-  void normale(std::uint32_t p, V3 n);
+  // The normal the file gives the face of the points at punti (n of
+  // them, STL's facet normal), normalised as normale_unitaria makes it: a
+  // direction of each of them unless one within a degree is, kept by
+  // chiudi where it fits the face's own in the file's sense. One at right
+  // angles to its face, or of a face of no area, says nothing and is
+  // none.
+  void normale_faccia(const std::uint32_t *punti, std::size_t n, V3 u);
   // The points of the next block, welded on its own: mappa[i] is the
   // point of the block's point i. The block's corners, and their normals,
   // then come in their order as their points here.
   void unisci(const PuntiFloat &blocco, std::vector<std::uint32_t> &mappa);
-  // The points into m as doubles, m marked as welded.
+  // The points into m as doubles, m marked as welded; of the file's
+  // normals those that fit their faces in the file's sense, none when they
+  // are not credible, with a line on stderr when any is left out.
   void chiudi();
 
   std::size_t punti() const { return punti_.punti(); }
@@ -79,6 +86,12 @@ class SaldaturaFloat {
   PuntiFloat punti_;
   // The directions at each point as a chain: its first, then each next.
   std::vector<std::uint32_t> prima_normale_, seguente_;
+  // Of each direction, the senses (DIRITTA, ROVESCIA) of the faces that
+  // gave it.
+  std::vector<unsigned char> versi_;
+  ContoNormali conto_;
+
+  void normale(std::uint32_t p, V3 n, unsigned char versi);
 };
 
 // A file's normal as a unit direction, false for a broken one (not finite

@@ -19,24 +19,59 @@ const char *senza_piu(const char *p, const char *fine) {
   return p;
 }
 
+bool stampabile(char c) {
+  return c >= 0x20 && c <= 0x7e;
+}
+
+// Beyond this many pieces (a run of text, a run of other bytes), what is
+// quoted is no text but binary data, named byte by byte.
+constexpr int MAX_PEZZI = 3;
+constexpr std::size_t MAX_BYTE_NOMINATI = 8;
+
+std::string byte_nominati(std::string_view w) {
+  std::string s = w.size() == 1 ? "byte" : "bytes";
+  for (unsigned char c : w) {
+    char codice[6];
+    std::snprintf(codice, sizeof codice, " 0x%02x", unsigned(c));
+    s += codice;
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string citazione(std::string_view w) {
-  std::string s = "\"";
-  for (unsigned char c : w.substr(0, MAX_CITATO)) {
-    if (c == '\\') {
-      s += "\\\\";
-    } else if (c == '\0') {
-      s += "\\0";
-    } else if (c < 0x20 || c > 0x7e) {
-      char codice[5];
-      std::snprintf(codice, sizeof codice, "\\x%02x", unsigned(c));
-      s += codice;
-    } else {
-      s += char(c);
-    }
+  std::string s;
+  if (w.substr(0, 3) == "\xEF\xBB\xBF") {
+    s = "a byte-order mark";
+    w.remove_prefix(3);
+    if (w.empty()) return s;
+    s += " then ";
   }
-  return s + (w.size() > MAX_CITATO ? "...\"" : "\"");
+  const bool tagliata = w.size() > MAX_CITATO;
+  const std::string_view citata = w.substr(0, MAX_CITATO);
+  std::string pezzi;
+  int n = 0;
+  for (std::size_t i = 0; i < citata.size(); ++n) {
+    std::size_t j = i;
+    const bool testo = stampabile(citata[i]);
+    while (j < citata.size() && stampabile(citata[j]) == testo) ++j;
+    const std::string_view pezzo = citata.substr(i, j - i);
+    pezzi += (n > 0 ? " then " : "") +
+             (testo ? "\"" + std::string(pezzo) + "\"" : byte_nominati(pezzo));
+    i = j;
+  }
+  if (n == 0) return s + "\"\"";
+  if (n > MAX_PEZZI)
+    return s + byte_nominati(w.substr(0, MAX_BYTE_NOMINATI)) +
+           (w.size() > MAX_BYTE_NOMINATI ? " ..." : "");
+  return s + pezzi + (tagliata ? " ..." : "");
+}
+
+std::string nominato(std::string_view w) {
+  for (char c : w)
+    if (!stampabile(c)) return citazione(w);
+  return std::string(w);
 }
 
 template <typename T>

@@ -16,12 +16,22 @@
 namespace lettore {
 
 // A piece of a file as an error message quotes it: at most MAX_CITATO of
-// its bytes, in double quotes, with every byte that is not printable ASCII
-// written as an escape (\0 for a NUL, \x1b for ESC, \xc3\xa8 for an UTF-8
-// letter) and a backslash as \\: whatever the file holds, the message keeps
-// its whole text on one line, and the stream takes it as it is.
+// its bytes, the runs of printable ASCII in double quotes, and every other
+// byte named ("a byte-order mark", "byte 0x00", "bytes 0xc3 0xa8"), the
+// pieces joined by "then": whatever the file holds, the message keeps its
+// whole text on one line in words, and the stream takes it as it is.
 constexpr std::size_t MAX_CITATO = 24;
 std::string citazione(std::string_view w);
+// A name the file gives (a PLY element's), as a message writes it: as it
+// is when it is all printable ASCII, by citazione otherwise.
+std::string nominato(std::string_view w);
+
+// The bytes of the UTF-8 byte-order mark that begins a file, or 0. Text
+// formats allow it before their first word, as editors on some systems
+// write it.
+inline std::size_t lunghezza_bom(const unsigned char *dati, std::size_t n) {
+  return n >= 3 && std::memcmp(dati, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
 
 // Blanks between numbers: the line end, and the others of C's isspace.
 inline bool bianco(char c) {

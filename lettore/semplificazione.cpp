@@ -216,43 +216,83 @@ PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
 
 namespace {
 
-// The simplified triangles name points of the original; each point takes
-// the mean colour of the coloured faces about it, and each new face the
-// mean of its corners that have one. What has none stays SENZA_COLORE.
-std::vector<float> colori_punti(const Maglia &m,
-                                const std::vector<float> &colori_facce) {
-  std::vector<float> c(m.posizioni.size(), 0.0f), quanti(m.npunti(), 0.0f);
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    if (senza_colore(&colori_facce[3 * f])) continue;
-    for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
-      std::uint32_t a = m.faccia(f)[k];
-      for (int j = 0; j < 3; ++j) c[3 * a + j] += colori_facce[3 * f + j];
-      quanti[a] += 1;
+// The simplified triangles about each point of m that they use: the
+// point's number among them (NESSUN_PUNTO for one unused), and for number
+// u the triangles triangoli[inizi[u]] to triangoli[inizi[u + 1] - 1].
+struct TriangoliAttorno {
+  std::vector<std::uint32_t> numero, inizi{0}, triangoli;
+};
+
+TriangoliAttorno triangoli_attorno(const std::vector<unsigned> &t,
+                                   std::size_t npunti) {
+  TriangoliAttorno a;
+  a.numero.assign(npunti, NESSUN_PUNTO);
+  for (unsigned p : t)
+    if (a.numero[p] == NESSUN_PUNTO) {
+      a.numero[p] = static_cast<std::uint32_t>(a.inizi.size() - 1);
+      a.inizi.push_back(0);
     }
-  }
-  for (std::size_t i = 0; i < m.npunti(); ++i)
-    for (int j = 0; j < 3; ++j)
-      c[3 * i + j] = quanti[i] > 0 ? c[3 * i + j] / quanti[i]
-                     : j == 0      ? SENZA_COLORE
-                                   : 0.0f;
-  return c;
+  for (unsigned p : t) ++a.inizi[a.numero[p] + 1];
+  for (std::size_t i = 1; i < a.inizi.size(); ++i) a.inizi[i] += a.inizi[i - 1];
+  std::vector<std::uint32_t> pieni(a.inizi.begin(), a.inizi.end() - 1);
+  a.triangoli.resize(t.size());
+  for (std::size_t c = 0; c < t.size(); ++c)
+    a.triangoli[pieni[a.numero[t[c]]]++] = static_cast<std::uint32_t>(c / 3);
+  return a;
 }
 
-void colori_facce(Maglia &m, const std::vector<unsigned> &t,
-                  const std::vector<float> &colori) {
-  m.colori.assign(t.size(), 0.0f);
-  for (std::size_t f = 0; 3 * f < t.size(); ++f) {
-    float *c = &m.colori[3 * f];
-    int quanti = 0;
-    for (int k = 0; k < 3; ++k) {
-      const float *p = &colori[3 * t[3 * f + k]];
-      if (senza_colore(p)) continue;
-      for (int j = 0; j < 3; ++j) c[j] += p[j];
-      ++quanti;
+void centro_faccia(const Maglia &m, std::size_t f, double (&centro)[3]) {
+  centro[0] = centro[1] = centro[2] = 0;
+  for (std::uint32_t j = 0; j < m.nangoli(f); ++j)
+    for (int x = 0; x < 3; ++x)
+      centro[x] += m.punto(m.faccia(f)[j])[x] / m.nangoli(f);
+}
+
+// Of each simplified triangle of t (on m's points), the face of m about
+// its corners whose centre is nearest its own: the one it stands for. One
+// pass over m's faces, with memory for the simplified surface alone beside
+// one number for each of m's points.
+std::vector<std::uint32_t> facce_rappresentate(const Maglia &m,
+                                               const std::vector<unsigned> &t) {
+  const std::size_t nt = t.size() / 3;
+  const TriangoliAttorno a = triangoli_attorno(t, m.npunti());
+  std::vector<double> centri(3 * nt, 0.0), migliore(nt, DBL_MAX);
+  for (std::size_t c = 0; c < t.size(); ++c)
+    for (int k = 0; k < 3; ++k) centri[3 * (c / 3) + k] += m.punto(t[c])[k] / 3;
+  std::vector<std::uint32_t> scelta(nt, NESSUN_PUNTO);
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    double centro[3];
+    bool misurato = false;
+    for (std::uint32_t k = 0; k < m.nangoli(f); ++k) {
+      const std::uint32_t u = a.numero[m.faccia(f)[k]];
+      if (u == NESSUN_PUNTO) continue;
+      if (!misurato) centro_faccia(m, f, centro), misurato = true;
+      for (std::uint32_t i = a.inizi[u]; i < a.inizi[u + 1]; ++i) {
+        const std::uint32_t g = a.triangoli[i];
+        double d = 0;
+        for (int x = 0; x < 3; ++x)
+          d +=
+              (centro[x] - centri[3 * g + x]) * (centro[x] - centri[3 * g + x]);
+        if (d < migliore[g]) migliore[g] = d, scelta[g] = std::uint32_t(f);
+      }
     }
-    for (int j = 0; j < 3; ++j)
-      c[j] = quanti > 0 ? in_unita(c[j] / static_cast<float>(quanti)) : 0.0f;
-    if (quanti == 0) c[0] = SENZA_COLORE;
+  }
+  return scelta;
+}
+
+// Each simplified triangle takes the colour of the one face it stands
+// for, never a mean of several: no colour the file does not hold
+// appears, however its pieces of colour meet. A triangle whose face has
+// no colour of its own keeps none (SENZA_COLORE).
+void colori_facce(Maglia &r, const Maglia &m, const std::vector<unsigned> &t,
+                  const std::vector<float> &colori) {
+  const std::vector<std::uint32_t> scelta = facce_rappresentate(m, t);
+  r.colori.assign(3 * scelta.size(), 0.0f);
+  for (std::size_t g = 0; g < scelta.size(); ++g) {
+    if (scelta[g] == NESSUN_PUNTO)
+      r.colori[3 * g] = SENZA_COLORE;
+    else
+      std::copy_n(&colori[3 * std::size_t(scelta[g])], 3, &r.colori[3 * g]);
   }
 }
 
@@ -286,8 +326,6 @@ Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
                     double &errore, flusso::Avanzamento &avanzamento,
                     std::size_t max_punti) {
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
-  std::vector<float> dei_punti;
-  if (!colori.empty()) dei_punti = colori_punti(m, colori);
   Semplificatore s(m, max_punti, avanzamento);
   if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
@@ -295,7 +333,7 @@ Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
   s.adatta();
   const std::vector<unsigned> &t = s.risultato();
   Maglia r = su_punti_usati(m, t);
-  if (!dei_punti.empty()) colori_facce(r, t, dei_punti);
+  if (!colori.empty()) colori_facce(r, m, t, colori);
   r.facce_mappa = m.facce_mappa;
   r.facce_scartate = m.facce_scartate;
   errore = s.errore();

@@ -14,8 +14,9 @@ namespace lettore {
 // it is and returns false. Otherwise triangulates it, simplifies it until
 // it has at most max_punti points and flusso::MAX_FACCE_FLUSSO faces,
 // returns true and puts in errore the error of the whole chain relative
-// to the surface's size. Faces without a colour of their own come out
-// without one where none of their points had a coloured face about it.
+// to the surface's size. Each face takes the colour of one face of the
+// surface given that it stands for (the nearest about its corners), or
+// none where that face has none: never a mean of several.
 bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
                 std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
 

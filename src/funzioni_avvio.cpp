@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "alto.h"
 #include "flusso.h"
 
 namespace {
@@ -59,7 +60,8 @@ struct Descrittori {
 // change what runs.
 [[noreturn]] void esegui_lettore(const char *eseguibile, const char *percorso,
                                  const Descrittori &d, pid_t genitore,
-                                 rlim_t memoria, bool con_verbose) {
+                                 rlim_t memoria, bool con_verbose,
+                                 const char *asse_alto) {
   const int avvio = d.fd[FD_AVVIO];
   setsid();
   // Should the viewer die, its readers die with it; if it is already
@@ -90,10 +92,14 @@ struct Descrittori {
   // The viewer has no thread of its own, so nothing can hold the
   // environment's lock across the fork.
   setenv(VARIABILE_MALLOC, MALLOC_LETTORE, 0);
-  const char *argv[5];
+  const char *argv[7];
   int a = 0;
   argv[a++] = eseguibile;
   if (con_verbose) argv[a++] = OPZIONE_VERBOSA;
+  if (asse_alto != nullptr) {
+    argv[a++] = flusso::OPZIONE_ALTO;
+    argv[a++] = asse_alto;
+  }
   argv[a++] = FINE_OPZIONI;
   argv[a++] = percorso;
   argv[a] = nullptr;
@@ -117,7 +123,8 @@ bool tubo(int fd[2], char *motivo, std::size_t dimensione) {
 
 bool avvia_lettore(const char *eseguibile, const char *percorso, int file,
                    int cartella, rlim_t memoria, bool con_verbose,
-                   ProcessoLettore &p, char *motivo, std::size_t dimensione) {
+                   const char *asse_alto, ProcessoLettore &p, char *motivo,
+                   std::size_t dimensione) {
   int flusso_[2], errori[2], avvio[2];
   if (!tubo(flusso_, motivo, dimensione)) return false;
   // Room for a whole stream, where the kernel grants it: the reader then
@@ -137,7 +144,8 @@ bool avvia_lettore(const char *eseguibile, const char *percorso, int file,
   const pid_t genitore = getpid();
   const pid_t pid = fork();
   if (pid == 0)
-    esegui_lettore(eseguibile, percorso, d, genitore, memoria, con_verbose);
+    esegui_lettore(eseguibile, percorso, d, genitore, memoria, con_verbose,
+                   asse_alto);
   close(flusso_[1]);
   close(errori[1]);
   close(avvio[1]);

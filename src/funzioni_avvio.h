@@ -49,12 +49,14 @@ struct ProcessoLettore {
 
 // Starts the reader eseguibile on the file open on file, in the folder
 // open on cartella (-1: none), named percorso by the user; memoria is its
-// address space (0: no limit), con_verbose has it say its confinement.
+// address space (0: no limit), con_verbose has it say its confinement,
+// asse_alto (null: none) names the file's up axis.
 // Never through a shell, so that no file name changes what runs. False,
 // with why in motivo (one line), when no pipe or no process could be had.
 bool avvia_lettore(const char *eseguibile, const char *percorso, int file,
                    int cartella, rlim_t memoria, bool con_verbose,
-                   ProcessoLettore &p, char *motivo, std::size_t dimensione);
+                   const char *asse_alto, ProcessoLettore &p, char *motivo,
+                   std::size_t dimensione);
 
 // The address space each of that many readers started together gets.
 unsigned long long limite_memoria_lettore(int lettori);

@@ -28,7 +28,9 @@ namespace {
 // closer, down to PASSO_MINIMO; narrower still, slot 3 stands behind and
 // above slot 0 and the others beside it, all of them further back if the
 // window needs it, so that every object is in view and apart from the
-// others, its shadow too.
+// others, its shadow too. Where that would push slots 1 and 2 so far back
+// that they show over slot 0, as in a window much taller than wide, the
+// three stand above slot 0 instead (see scarto_colonna).
 struct PostoSlot {
   double x;  // in the row, in steps
   char lettera;
@@ -44,26 +46,101 @@ constexpr double PASSO = 11.0;
 constexpr double PASSO_MINIMO = 9.9;
 // Room kept between an object's bounding sphere and the edge of the view.
 constexpr double MARGINE_VISTA = 0.5;
+// How far the column steps back while slot 3 does not fit under the top
+// of the view; and the depth it never passes, well short of the far
+// plane.
+constexpr double PASSO_COLONNA = 1.0;
+constexpr double FONDO_COLONNA = PIANO_LONTANO / 2.0;
+
+// The view as the placement sees it, from the window's size now. Slot 0's
+// centre lies on the line of sight, occhio in front of the eye.
+struct Sguardo {
+  double r;       // slot 0's radius and the margin: every object's
+  double t;       // tangent of half the vertical field of view
+  double ta;      // ... and of half the horizontal one
+  double occhio;  // depth of slot 0's centre
+};
+
+Sguardo vista_ora(void) {
+  Sguardo v;
+  v.r = ElencoPoliedri[0].raggio + MARGINE_VISTA;
+  v.t = std::tan(CAMPO_VISIVO * M_PI / 360.0);
+  v.ta = v.t * double(screen_width) /
+         double(screen_height > 0 ? screen_height : 1);
+  v.occhio = DISTANZA_OCCHIO - ElencoPoliedri[0].centro[2];
+  return v;
+}
+
+// The slope, seen from the eye along one axis of the picture, of the far
+// edge of the picture of a sphere of radius r whose centre stands s off
+// the line of sight at depth d: the slope of the plane through the eye
+// that touches the sphere on its far side.
+double bordo_lontano(double s, double d, double r) {
+  const double q = d * d - r * r;
+  return (s * d + r * std::sqrt(s * s + q)) / q;
+}
+
+// How far off the line of sight a sphere of radius r at depth d stands
+// when it touches, from beyond, the plane through the eye of this slope:
+// its picture then begins where the slope ends.
+double oltre(double pendenza, double d, double r) {
+  return pendenza * d + r * std::sqrt(1.0 + pendenza * pendenza);
+}
+
+// Whether slots 1 and 2 beside slot 0, indietro further back, show apart
+// from it: each beyond the plane through the eye that touches slot 0's
+// sphere on its side.
+bool accanto_distinti(const Sguardo &v, double indietro) {
+  const double bordo0 = bordo_lontano(0.0, v.occhio, v.r);
+  return PASSO >= oltre(bordo0, v.occhio + indietro, v.r);
+}
+
+// Slots 1 and 2 side by side above slot 0, left and right of the line of
+// sight and a step or more back, so their shadows keep clear of slot 0's
+// and of each other's; slot 3 a step further back above them. Each
+// picture begins where the one below it ends. The pair stands as far
+// back as the view's width needs, and further while slot 3 would reach
+// past the top of the view.
+void scarto_colonna(int slot, const Sguardo &v, double scarto[3]) {
+  const double r = v.r;
+  const double bordo0 = bordo_lontano(0.0, v.occhio, r);
+  double d = std::max(v.occhio + PASSO,
+                      r * (1.0 + std::sqrt(1.0 + v.ta * v.ta)) / v.ta);
+  double y = 0.0, y3 = 0.0;
+  for (;; d += PASSO_COLONNA) {
+    y = oltre(bordo0, d, r);
+    y3 = oltre(bordo_lontano(y, d, r), d + PASSO, r);
+    if (bordo_lontano(y3, d + PASSO, r) <= v.t || d >= FONDO_COLONNA) break;
+  }
+  if (slot == 3) {
+    scarto[1] = y3;
+    scarto[2] = v.occhio - (d + PASSO);
+    return;
+  }
+  scarto[0] = POSTI[slot].x * r;
+  scarto[1] = y;
+  scarto[2] = v.occhio - d;
+}
 
 // Where the centre of slot 1, 2 or 3 goes relative to slot 0's.
 void scarto_slot(int slot, double scarto[3]) {
-  const double r = ElencoPoliedri[0].raggio + MARGINE_VISTA;
-  const double t = std::tan(CAMPO_VISIVO * M_PI / 360.0);
-  const double aspetto =
-      double(screen_width) / double(screen_height > 0 ? screen_height : 1);
-  const double ta = t * aspetto;
+  const Sguardo v = vista_ora();
+  const double r = v.r, t = v.t, ta = v.ta, occhio = v.occhio;
   // How far a sphere's centre must keep from a side of the view.
   const double lato = r * std::sqrt(1.0 + ta * ta);
   const double lato_su = r * std::sqrt(1.0 + t * t);
-  const double occhio = DISTANZA_OCCHIO - ElencoPoliedri[0].centro[2];
   const double passo = std::min(PASSO, (occhio * ta - lato) / 2.0);
-  scarto[1] = scarto[2] = 0.0;
+  scarto[0] = scarto[1] = scarto[2] = 0.0;
   if (passo >= PASSO_MINIMO) {
     scarto[0] = POSTI[slot].x * passo;
     return;
   }
   // Slots 1 and 2 beside slot 0, as far back as the window's width needs.
   const double indietro = std::max(0.0, (PASSO + lato) / ta - occhio);
+  if (!accanto_distinti(v, indietro)) {
+    scarto_colonna(slot, v, scarto);
+    return;
+  }
   if (slot != 3) {
     scarto[0] = POSTI[slot].x * PASSO;
     scarto[2] = -indietro;
@@ -71,7 +148,6 @@ void scarto_slot(int slot, double scarto[3]) {
   }
   // Slot 3 a step further back, high enough to be seen over slot 0.
   const double dietro = indietro + PASSO;
-  scarto[0] = 0.0;
   scarto[2] = -dietro;
   scarto[1] =
       std::min(r * (2.0 + dietro / occhio), (occhio + dietro) * t - lato_su);
@@ -214,16 +290,32 @@ const char *facce_o_faccia(int n) {
   return n == 1 ? "face" : "faces";
 }
 
-// What the store holds of a surface drawn whole, when it is not the file.
+bool tutti_triangoli(const flusso::SuperficieLetta &s) {
+  for (int f = 0; f < s.nfacce; f++)
+    if (s.facce[f].nvertici != 3) return false;
+  return true;
+}
+
+// Said of the file's faces when the store holds them cut, and only cut:
+// the points a split at the creases adds are no news to the user, the
+// file's are given.
+void riferisci_tagli(char *testo, std::size_t d, int &usato,
+                     const flusso::SuperficieLetta &s) {
+  if (s.semplificata != 0 || s.nfacce <= s.facce_file) return;
+  if (tutti_triangoli(s))
+    aggiungi(testo, d, usato, " (cut into %d triangles)", s.nfacce);
+  else
+    aggiungi(testo, d, usato, " (%d once some are cut into triangles)",
+             s.nfacce);
+}
+
+// What the store holds of a surface drawn whole, when it is simplified.
 void riferisci_proxy(char *testo, std::size_t d, int &usato,
                      const flusso::SuperficieLetta &s) {
   if (s.semplificata != 0)
     aggiungi(testo, d, usato,
              "; drawn whole, the store holds %d points, %d %s, error %.1f %%",
              s.npunti, s.nfacce, facce_o_faccia(s.nfacce), 100.0 * s.errore);
-  else if (s.nfacce != s.facce_file)
-    aggiungi(testo, d, usato, "; drawn whole, the store holds %d points, %d %s",
-             s.npunti, s.nfacce, facce_o_faccia(s.nfacce));
 }
 
 // What is drawn of a surface drawn from the store, and why, when the
@@ -237,11 +329,20 @@ void riferisci_dichiarata(char *testo, std::size_t d, int &usato,
     aggiungi(testo, d, usato,
              "; simplified to %d points, %d faces, error %.1f %%", s.npunti,
              s.nfacce, 100.0 * s.errore);
-  else if (s.nfacce != s.facce_file)
-    // Faces no builder takes were triangulated. The points a split at the
-    // creases adds alone are no news to the user: the file's are given.
-    aggiungi(testo, d, usato, "; declared as %d points, %d %s", s.npunti,
-             s.nfacce, facce_o_faccia(s.nfacce));
+}
+
+// Faces whose colour is an index into a colour map the file does not
+// hold, in the words of what the user sees of them.
+void riferisci_indici(char *testo, std::size_t d, int &usato, int n) {
+  if (n == 1)
+    aggiungi(testo, d, usato,
+             "; 1 face gives a colour index and no colour map: it takes the "
+             "object's colour");
+  else if (n > 1)
+    aggiungi(testo, d, usato,
+             "; %d faces give a colour index and no colour map: they take "
+             "the object's colour",
+             n);
 }
 
 }  // namespace
@@ -253,7 +354,8 @@ void riassunto_superficie(const flusso::SuperficieLetta &superficie,
   if (d == 0) return;
   testo[0] = '\0';
   int usato = 0;
-  // The file's own counts first, then what the slot was declared with.
+  // What the file holds first, then what the store holds where it is not
+  // the file.
   if (s.punti_grezzi > s.punti_file)
     aggiungi(testo, d, usato, "%d points (%d once merged)", s.punti_grezzi,
              s.punti_file);
@@ -261,13 +363,12 @@ void riassunto_superficie(const flusso::SuperficieLetta &superficie,
     aggiungi(testo, d, usato, "%d points", s.punti_file);
   aggiungi(testo, d, usato, ", %d %s", s.facce_file,
            facce_o_faccia(s.facce_file));
+  riferisci_tagli(testo, d, usato, s);
   if (intera)
     riferisci_proxy(testo, d, usato, s);
   else
     riferisci_dichiarata(testo, d, usato, s, non_intera);
-  if (s.facce_mappa > 0)
-    aggiungi(testo, d, usato, "; %d %s named a colour map the file lacks",
-             s.facce_mappa, facce_o_faccia(s.facce_mappa));
+  riferisci_indici(testo, d, usato, s.facce_mappa);
   if (s.facce_scartate > 0)
     aggiungi(testo, d, usato, "; %d %s of 1 or 2 corners skipped",
              s.facce_scartate, facce_o_faccia(s.facce_scartate));

@@ -11,9 +11,11 @@
 // The declared centre of slot 1, 2 or 3 for the window's size now
 // (screen_width, screen_height): a row along x beside slot 0, at the
 // height of slot 0's centre, where the window is wide enough; otherwise
-// slot 3 behind and above slot 0. Far enough apart that no two objects nor
-// their shadows meet whatever their turn, and all of them in view at
-// start, in any window from 400 x 300 up.
+// slot 3 behind and above slot 0; in a window much taller than wide, all
+// three above it and further back. Far enough apart that no two objects
+// nor their shadows meet, nor any object shows over another, whatever
+// their turn, and all of them in view at start, in any window from
+// 400 x 300 up, however tall.
 void posizione_slot(int slot, double centro[3]);
 
 // The palette letter of every face of slot 1, 2 or 3 when its file gives no
@@ -43,11 +45,11 @@ void componi_riga_slot(char *riga, std::size_t dimensione, int slot,
 
 // The one line on stderr that says what slot 1, 2 or 3 now shows: the
 // file's name, what it held (its points as written and once merged, its
-// faces), whether it is drawn whole (intera) and what the store holds of
-// it when that is not the file, or why it is not drawn whole (non_intera,
-// "" when its reader sent no whole surface) and what the slot was
-// declared with when it was simplified or triangulated, and the faces
-// that named a colour map the file lacks or had 1 or 2 corners.
+// faces and the triangles the store cut them into), whether it is drawn
+// whole (intera) and what the store holds of it when it was simplified,
+// or why it is not drawn whole (non_intera, "" when its reader sent no
+// whole surface) and what it was simplified to, and the faces that gave
+// a colour index and no colour map or had 1 or 2 corners.
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie,
                           bool intera, const char *non_intera);

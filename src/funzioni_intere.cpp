@@ -165,8 +165,9 @@ void disegna_tessuti(int slot, const flusso::InteraLetta &l) {
   glPopAttrib();
 }
 
-void disegna_facce(int slot, const float colore[4]) {
-  const flusso::InteraLetta &l = di_frame(slot);
+// The triangles of l, those without colour in colore.
+void disegna_triangoli(int slot, const flusso::InteraLetta &l,
+                       const float colore[4]) {
   const flusso::TestataIntera &t = l.testata;
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore);
   disegna_indici(GL_TRIANGLES, 0, t.triangoli_senza_colore, 3, l.triangoli);
@@ -180,6 +181,33 @@ void disegna_facce(int slot, const float colore[4]) {
       if (t.triangoli_tessuti > 0) disegna_tessuti(slot, l);
     });
   });
+}
+
+// An open surface shows either side to the viewer: lit on both, each with
+// its normal turned to the side it shows. The stream's triangles are wound
+// with their normals facing into the solid, clockwise as the viewer sees
+// their lit side, so that side is the front, whose normal GL keeps; the
+// other side is the back, whose normal GL turns over. A closed surface,
+// whose back the viewer never sees, is drawn as the store's are.
+template <typename Fai>
+void con_due_lati(const flusso::InteraLetta &l, Fai fai) {
+  if ((l.testata.segni & flusso::SEGNO_APERTA) == 0) {
+    fai();
+    return;
+  }
+  GLint fronte, due_lati;
+  glGetIntegerv(GL_FRONT_FACE, &fronte);
+  glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &due_lati);
+  glFrontFace(GL_CW);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  fai();
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, due_lati);
+  glFrontFace(GLenum(fronte));
+}
+
+void disegna_facce(int slot, const float colore[4]) {
+  const flusso::InteraLetta &l = di_frame(slot);
+  con_due_lati(l, [&] { disegna_triangoli(slot, l, colore); });
 }
 
 // Lit as the store's shadows are: away from the light, they show the

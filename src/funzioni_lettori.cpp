@@ -432,7 +432,7 @@ void avvia(Lettore &l, int slot, const char *eseguibile, int file, int cartella,
   char motivo[MAX_RIGA];
   ProcessoLettore p;
   if (!avvia_lettore(eseguibile, l.percorso, file, cartella, memoria, verboso,
-                     p, motivo, sizeof motivo)) {
+                     asse_alto, p, motivo, sizeof motivo)) {
     riga_slot(slot, l.nome, "%s", motivo);
     return;
   }

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "alto.h"
 #include "funzioni_testo.h"
 #include "vista.h"
 
 int nfile = 0;
 const char *percorsi_file[MAX_FILE];
 bool verboso = false;
+const char *asse_alto = nullptr;
 RichiestaImmagine immagine;
 
 namespace {
@@ -35,10 +37,11 @@ constexpr int MAX_NOME_ESCLUSO = 1024;
 void uso(std::FILE *dove) {
   std::fprintf(
       dove,
-      "Usage: curvalia [--verbose] [GLUT option...] [--] [FILE...]\n"
+      "Usage: curvalia [--verbose] [--up AXIS] [GLUT option...] [--] "
+      "[FILE...]\n"
       "       curvalia --output OUT.png [--size WxH] [--keys KEYS] "
       "[--verbose]\n"
-      "                [--] [FILE...]\n"
+      "                [--up AXIS] [--] [FILE...]\n"
       "       curvalia --thumbnail SIZE FILE OUT.png\n"
       "Shows the built-in surface, and beside it up to %d surfaces read from\n"
       "mesh files, in slots 1 to %d.\n"
@@ -46,6 +49,9 @@ void uso(std::FILE *dove) {
       "  -h, --help  show this help and exit\n"
       "  --version   show the version and exit\n"
       "  --verbose   show what each file's reader says of its confinement\n"
+      "              and of what it passed over or replaced in its file\n"
+      "  --up AXIS   the files' axis that stands upright, one of %s\n"
+      "              (default: +Z for STL, 3MF and AMF, +Y for the others)\n"
       "  --          end of the options: every argument after it is a file\n"
       "  --output OUT.png  no window: once every file is read, draw the frame\n"
       "              the window would show into a PNG picture, and exit\n"
@@ -55,7 +61,8 @@ void uso(std::FILE *dove) {
       "  --thumbnail SIZE FILE OUT.png  no window: the file alone, filling a\n"
       "              transparent SIZE x SIZE square, as file managers ask\n"
       "GLUT's options (",
-      MAX_FILE, MAX_FILE, LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+      MAX_FILE, MAX_FILE, flusso::ELENCO_ASSI, LARGHEZZA_FINESTRA,
+      ALTEZZA_FINESTRA);
   const char *separatore = "";
   for (const OpzioneGlut &o : OPZIONI_GLUT) {
     std::fprintf(dove, "%s%s%s%s", separatore, o.nome, o.valore ? " " : "",
@@ -211,6 +218,12 @@ int scorri_argomenti(int argc, char **argv, int &fine_opzioni,
       return 0;
     } else if (std::strcmp(arg, OPZIONE_VERBOSA) == 0) {
       verboso = true;
+    } else if (std::strcmp(arg, flusso::OPZIONE_ALTO) == 0) {
+      if (++i >= argc) return male("%s needs a value", arg);
+      if (flusso::asse_di(argv[i]) < 0)
+        return male("%s %s: not an axis, one of %s", arg, argv[i],
+                    flusso::ELENCO_ASSI);
+      asse_alto = argv[i];
     } else if (const OpzioneGlut *o = opzione_glut(arg)) {
       if (o->valore != nullptr && ++i >= argc) {
         std::fprintf(stderr, "curvalia: %s needs a value\n", arg);
@@ -241,6 +254,7 @@ const OpzioneGlut *opzione_glut(const char *arg) {
 int leggi_opzioni(int &argc, char **argv) {
   nfile = 0;
   verboso = false;
+  asse_alto = nullptr;
   immagine = {nullptr, LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA, nullptr, false};
   int file = 0, fine_opzioni;
   OpzioniImmagine date = {false, false, false, false};
@@ -266,8 +280,8 @@ int leggi_opzioni(int &argc, char **argv) {
   }
   // A picture is drawn by a program that reads the same command line.
   if (immagine.uscita != nullptr) return IMMAGINE;
-  // The option of the viewer's own is no option of GLUT's: it goes too.
-  // A value of GLUT's is kept whatever it says.
+  // The options of the viewer's own are no options of GLUT's: they go
+  // too, with their values. A value of GLUT's is kept whatever it says.
   int tenuti = 1;
   for (int i = 1; i < fine_opzioni; i++) {
     const OpzioneGlut *o = opzione_glut(argv[i]);
@@ -275,6 +289,10 @@ int leggi_opzioni(int &argc, char **argv) {
       argv[tenuti++] = argv[i++];
     else if (std::strcmp(argv[i], OPZIONE_VERBOSA) == 0)
       continue;
+    else if (std::strcmp(argv[i], flusso::OPZIONE_ALTO) == 0) {
+      i++;
+      continue;
+    }
     argv[tenuti++] = argv[i];
   }
   argc = tenuti;

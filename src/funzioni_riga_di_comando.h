@@ -56,6 +56,9 @@ extern const char *percorsi_file[MAX_FILE];
 // --verbose: the readers say what they could and could not set of their
 // confinement, and the viewer shows it.
 extern bool verboso;
+// --up AXIS as given (checked: one of flusso::NOMI_ASSI), for every
+// file's reader; null: each file's format says its up.
+extern const char *asse_alto;
 
 // Takes the program's own options and records the files, before GLUT is
 // initialised (glutInit ends the process when there is no display, and
@@ -63,8 +66,9 @@ extern bool verboso;
 // program goes on, IMMAGINE when it is to draw a picture (immagine says
 // which, and argv is left as it was), otherwise the status it exits with:
 // 0 after --help or --version, 2 after an unknown option, an option that
-// lacks its value, a size that is no size, or options of a picture that
-// do not go together (each of the last three on one line). GLUT's own
+// lacks its value, a size that is no size, an up that is no axis, or
+// options of a picture that do not go together (each of the last four on
+// one line). GLUT's own
 // options are skipped here and left to glutInit; argc becomes the count
 // of the arguments before "--", which are all that glutInit is given, so
 // that a file named after "--" is never taken for an option of GLUT's.

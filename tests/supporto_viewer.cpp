@@ -138,9 +138,17 @@ Vertice leggi_vertice(const GLfloat *v) {
 
 constexpr int FLOAT_PER_VERTICE = 7;  // GL_3D_COLOR in RGBA mode
 
-}  // namespace
+// As the window has it: pixels from the bottom-left corner, depth 0 to 1.
+Vertice vertice_in_finestra(const GLfloat *v) {
+  Vertice risultato;
+  risultato.x = v[0];
+  risultato.y = v[1];
+  risultato.z = v[2];
+  for (int c = 0; c < 4; c++) risultato.colore[c] = v[3 + c];
+  return risultato;
+}
 
-std::vector<Primitiva> cattura_frame(void) {
+std::vector<Primitiva> cattura_con(Vertice (*leggi)(const GLfloat *)) {
   glFeedbackBuffer(DIMENSIONE_FEEDBACK, GL_3D_COLOR, feedback);
   glRenderMode(GL_FEEDBACK);
   display();
@@ -173,10 +181,20 @@ std::vector<Primitiva> cattura_frame(void) {
         return frame;
     }
     for (int k = 0; k < n; k++, i += FLOAT_PER_VERTICE)
-      p.vertici.push_back(leggi_vertice(&feedback[i]));
+      p.vertici.push_back(leggi(&feedback[i]));
     frame.push_back(p);
   }
   return frame;
+}
+
+}  // namespace
+
+std::vector<Primitiva> cattura_frame(void) {
+  return cattura_con(leggi_vertice);
+}
+
+std::vector<Primitiva> cattura_frame_in_finestra(void) {
+  return cattura_con(vertice_in_finestra);
 }
 
 bool stessi_frame(const std::vector<Primitiva> &a,

@@ -66,6 +66,12 @@ void proiezione_nota(void);
 // (proiezione_nota for eye coordinates) and returns what it sent.
 std::vector<Primitiva> cattura_frame(void);
 
+// The same under the projection and viewport the frame is drawn with, each
+// vertex where the window shows it: x and y in pixels from its
+// bottom-left corner, z the depth from 0 to 1. What lies outside the view
+// is clipped away.
+std::vector<Primitiva> cattura_frame_in_finestra(void);
+
 // The same primitives with the same vertices, position and colour.
 bool stessi_frame(const std::vector<Primitiva> &a,
                   const std::vector<Primitiva> &b);

@@ -3,8 +3,12 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "curvalia.h"
 #include "dichiarazione_poliedro.h"
@@ -14,7 +18,9 @@
 #include "funzioni_inserimento.h"
 #include "funzioni_tastiera.h"
 #include "funzioni_titolo.h"
+#include "gl_finestra.h"
 #include "supporto_viewer.h"
+#include "vista.h"
 
 // After gtest, whose names Xlib's macros (None) would take.
 #include <GL/glx.h>
@@ -109,10 +115,61 @@ double distanza_piano(const Piano &q, double x, double y, double z) {
   return q.a * x + q.b * y + q.c * z + q.d;
 }
 
+// The window at start, the smaller, squarer, wider and taller ones a user
+// may ask for with -geometry, from 400 x 300 up.
+constexpr int FINESTRE[][2] = {
+    {1000, 660}, {600, 600},  {400, 300}, {1920, 1080}, {500, 700},
+    {400, 600},  {400, 620},  {400, 640}, {400, 1000},  {500, 1200},
+    {400, 1400}, {1600, 300}, {400, 400}};
+
+// A box on screen, in pixels.
+struct Riquadro {
+  double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+  void aggiungi(double x, double y) {
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+};
+
+// Apart by more than a pixel, across or up.
+bool separati(const Riquadro &a, const Riquadro &b) {
+  return a.x1 + 1 < b.x0 || b.x1 + 1 < a.x0 || a.y1 + 1 < b.y0 ||
+         b.y1 + 1 < a.y0;
+}
+
+std::ostream &operator<<(std::ostream &o, const Riquadro &r) {
+  return o << "[" << r.x0 << ", " << r.x1 << "] x [" << r.y0 << ", " << r.y1
+           << "]";
+}
+
+// The picture of the sphere of radius r about c as the frame projects it
+// (display has set the matrices), from points spread densely over it: a
+// box that only turning the object within the sphere can fill.
+Riquadro riquadro_sfera(const double *c, double r) {
+  double modello[16], proiezione[16];
+  GLint finestra[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modello);
+  glGetDoublev(GL_PROJECTION_MATRIX, proiezione);
+  glGetIntegerv(GL_VIEWPORT, finestra);
+  Riquadro b;
+  constexpr int N = 20000;
+  for (int i = 0; i < N; i++) {
+    const double z = 1 - 2 * (i + 0.5) / N, s = std::sqrt(1 - z * z);
+    const double a = 2.399963 * i;
+    double x, y, profondita;
+    gluProject(c[0] + r * s * std::cos(a), c[1] + r * s * std::sin(a),
+               c[2] + r * z, modello, proiezione, finestra, &x, &y,
+               &profondita);
+    b.aggiungi(x, y);
+  }
+  return b;
+}
+
 // Three surfaces from files beside the built-in one: each as big as it,
 // all four in view whatever their turn (their bounding spheres inside the
-// view volume), none touching another, each above its own shadow, and
-// the shadows (discs on the floor) in view and apart.
+// view volume), none touching another nor showing over another (the
+// pictures of their bounding spheres apart), each above its own shadow,
+// and the shadows (discs on the floor) in view and apart.
 void in_vista_e_distinti(int larghezza, int altezza) {
   SCOPED_TRACE(std::to_string(larghezza) + " x " + std::to_string(altezza));
   // The window's size as -geometry or a resize at start leaves it.
@@ -137,8 +194,13 @@ void in_vista_e_distinti(int larghezza, int altezza) {
                 MARGINE)
           << "shadow of slot " << i << ", plane " << k;
     }
+    const Riquadro figura = riquadro_sfera(c, r);
     for (int j = 0; j < i; j++) {
       const double *d = ElencoPoliedri[j].centro_trasf;
+      const Riquadro altra = riquadro_sfera(d, ElencoPoliedri[j].raggio);
+      EXPECT_TRUE(separati(figura, altra))
+          << "pictures of slots " << j << " and " << i << ": " << altra << ", "
+          << figura;
       const double dx = c[0] - d[0], dy = c[1] - d[1], dz = c[2] - d[2];
       const double apart = r + ElencoPoliedri[j].raggio + MARGINE;
       EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), apart)
@@ -149,13 +211,59 @@ void in_vista_e_distinti(int larghezza, int altezza) {
   }
 }
 
-// At the window's start size, and in the smaller and squarer windows a
-// user may ask for with -geometry, down to 400 x 300.
 TEST_F(File, QuattroOggettiInVistaDistintiSopraLeLoroOmbre) {
-  const int finestre[][2] = {
-      {1000, 660}, {600, 600}, {400, 300}, {1920, 1080}, {500, 700}};
-  for (const auto &f : finestre) in_vista_e_distinti(f[0], f[1]);
+  for (const auto &f : FINESTRE) in_vista_e_distinti(f[0], f[1]);
   resize(1000, 660);
+}
+
+// Until the X server has given the window its new size and GLUT has
+// handed it to resize, for a few seconds at most.
+void attendi_finestra(int w, int h) {
+  for (int i = 0; i < 1000 && (screen_width != w || screen_height != h); i++) {
+    pompa_eventi(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A real window given each shape by GLUT's reshape: with three files the
+// four objects, as each frame draws them, show inside the window and
+// apart from each other.
+TEST_F(File, NellaFinestraRidimensionataOggettiSeparati) {
+  glutReshapeFunc(resize);
+  for (const auto &f : FINESTRE) {
+    const int w = f[0], h = f[1];
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    glutReshapeWindow(w, h);
+    attendi_finestra(w, h);
+    ASSERT_EQ(screen_width, w);
+    ASSERT_EQ(screen_height, h);
+    for (int slot = 1; slot < MAX_POLIEDRI; slot++)
+      dichiara(slot, prova::piena());
+    ombra = 0;
+    // One slot at a time: the others hold no faces while it is drawn.
+    int facce[MAX_POLIEDRI];
+    for (int i = 0; i < MAX_POLIEDRI; i++) facce[i] = ElencoPoliedri[i].nfacce;
+    Riquadro figure[MAX_POLIEDRI];
+    for (int i = 0; i < MAX_POLIEDRI; i++) {
+      for (int j = 0; j < MAX_POLIEDRI; j++)
+        ElencoPoliedri[j].nfacce = j == i ? facce[j] : 0;
+      for (const Primitiva &p : cattura_frame_in_finestra())
+        for (const Vertice &v : p.vertici) figure[i].aggiungi(v.x, v.y);
+      // Clipped at no edge: the whole object is in the window.
+      EXPECT_GT(figure[i].x0, 1.0) << "slot " << i;
+      EXPECT_LT(figure[i].x1, w - 1.0) << "slot " << i;
+      EXPECT_GT(figure[i].y0, 1.0) << "slot " << i;
+      EXPECT_LT(figure[i].y1, h - 1.0) << "slot " << i;
+      for (int j = 0; j < i; j++)
+        EXPECT_TRUE(separati(figure[j], figure[i]))
+            << "slots " << j << " and " << i << ": " << figure[j] << ", "
+            << figure[i];
+    }
+    for (int i = 0; i < MAX_POLIEDRI; i++) ElencoPoliedri[i].nfacce = facce[i];
+  }
+  glutReshapeWindow(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+  attendi_finestra(LARGHEZZA_FINESTRA, ALTEZZA_FINESTRA);
+  glutReshapeFunc([](int, int) {});
 }
 
 // At 1000 x 660 the row is the one the program has always had.
@@ -322,20 +430,37 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
   ettagono.facce.clear();
   for (std::uint32_t k = 1; k + 1 < 7; k++)
     ettagono.facce.push_back(prova::faccia({0, k, k + 1}));
+  // A square kept and a pentagon cut into three: four faces, not all of
+  // them triangles, from the file's two.
+  prova::SuperficieProva misto = poligono(4);
+  for (const prova::PuntoProva &p : poligono(5).punti) misto.punti.push_back(p);
+  for (std::uint32_t k = 1; k + 1 < 5; k++)
+    misto.facce.push_back(prova::faccia({4, 4 + k, 5 + k}));
+  misto = prova::come_nel_file(misto);
+  misto.facce_file = 2;
   const CasoRiga casi[] = {
       {prova::cubo(), "curvalia: slot 1: cubo.off: 8 points, 6 faces\n"},
       {prova::piena(),
        "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; simplified "
        "to 3000 points, 4000 faces, error 0.2 %\n"},
+      // What the store cut, said of the file's faces; the points the
+      // split at the creases adds are not the user's concern.
       {ettagono,
-       "curvalia: slot 1: cubo.off: 7 points, 1 face; declared as 7 points, "
-       "5 faces\n"},
-      {con_conti(prova::cubo(), 1280, 328, 320, 0, 0),
-       "curvalia: slot 1: cubo.off: 1280 points (328 once merged), 320 "
-       "faces; declared as 8 points, 6 faces\n"},
+       "curvalia: slot 1: cubo.off: 7 points, 1 face (cut into 5 "
+       "triangles)\n"},
+      {misto,
+       "curvalia: slot 1: cubo.off: 9 points, 2 faces (4 once some are cut "
+       "into triangles)\n"},
+      {con_conti(prova::cubo(), 24, 8, 6, 0, 0),
+       "curvalia: slot 1: cubo.off: 24 points (8 once merged), 6 faces\n"},
       {con_conti(prova::cubo(), 8, 8, 6, 1, 2),
-       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 1 face named a colour "
-       "map the file lacks; 2 faces of 1 or 2 corners skipped\n"},
+       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 1 face gives a "
+       "colour index and no colour map: it takes the object's colour; 2 "
+       "faces of 1 or 2 corners skipped\n"},
+      {con_conti(prova::cubo(), 8, 8, 6, 20, 1),
+       "curvalia: slot 1: cubo.off: 8 points, 6 faces; 20 faces give a "
+       "colour index and no colour map: they take the object's colour; 1 "
+       "face of 1 or 2 corners skipped\n"},
       // Drawn whole, the store's proxy is named only where it is not the
       // file.
       {prova::cubo(), "curvalia: slot 1: cubo.off: 8 points, 6 faces\n", true},
@@ -344,14 +469,18 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
        "the store holds 3000 points, 4000 faces, error 0.2 %\n",
        true},
       {ettagono,
-       "curvalia: slot 1: cubo.off: 7 points, 1 face; drawn whole, the store "
-       "holds 7 points, 5 faces\n",
+       "curvalia: slot 1: cubo.off: 7 points, 1 face (cut into 5 "
+       "triangles)\n",
        true},
       {prova::piena(),
        "curvalia: slot 1: cubo.off: 34834 points, 69451 faces; not drawn "
        "whole: its 900 MiB are more than its share of 682 MiB; simplified to "
        "3000 points, 4000 faces, error 0.2 %\n",
        false, "its 900 MiB are more than its share of 682 MiB"},
+      {ettagono,
+       "curvalia: slot 1: cubo.off: 7 points, 1 face (cut into 5 "
+       "triangles); not drawn whole: its reader took longer than 30 s\n",
+       false, "its reader took longer than 30 s"},
   };
   for (const CasoRiga &c : casi) {
     decodifica(c.superficie);

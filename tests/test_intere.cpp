@@ -1,6 +1,7 @@
 // A file slot drawn from its whole surface: the same pixels as the store's
 // proxy of the same surface through every key, colours that vary inside a
-// face, and the coarser level while the surface moves.
+// face, the coarser level while the surface moves, and an open surface lit
+// on whichever side faces the viewer.
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -305,6 +306,203 @@ TEST_F(Intere, MentreSiMuoveUnaSuperficieLentaÈPiùGrossolana) {
   misura_frame(BUDGET_FRAME_MS + 1);
   EXPECT_EQ(frame(), fermo);
   EXPECT_EQ(livello_disegnato(1), LIVELLO_INTERO);
+}
+
+// ---- Open surfaces.
+
+// Each face on corners of its own, their normal the face's as the stream
+// takes it: from its winding, into the solid.
+prova::SuperficieProva a_facce_piatte(const prova::SuperficieProva &s) {
+  prova::SuperficieProva r;
+  for (prova::FacciaProva f : s.facce) {
+    const double *a = s.punti[f.vertici[0]].coord,
+                 *b = s.punti[f.vertici[1]].coord,
+                 *c = s.punti[f.vertici[2]].coord;
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                 v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    for (std::uint32_t k = 0; k < f.nvertici; k++) {
+      prova::PuntoProva q = s.punti[f.vertici[k]];
+      std::memcpy(q.normale, n, sizeof n);
+      f.vertici[k] = std::uint32_t(r.punti.size());
+      r.punti.push_back(q);
+    }
+    r.facce.push_back(f);
+  }
+  return prova::come_nel_file(r);
+}
+
+// A terrain on y = 0, as its reader sends a file written with y up: wound
+// counter-clockwise seen from above, its normals up.
+prova::SuperficieProva terreno(int n) {
+  prova::SuperficieProva s;
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= n; j++)
+      s.punti.push_back({{double(j), 0, double(i)}, {0, 1, 0}});
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      const std::uint32_t a = std::uint32_t(i * (n + 1) + j),
+                          m = std::uint32_t(n);
+      s.facce.push_back(prova::faccia({a, a + m + 1, a + m + 2, a + 1}));
+    }
+  return prova::come_nel_file(s);
+}
+
+// A triangle square to the viewer, its lit side towards the viewer.
+prova::SuperficieProva triangolo() {
+  prova::SuperficieProva s;
+  s.punti = {{{-1, -1, 0}, {0, 0, 0}},
+             {{0, 1, 0}, {0, 0, 0}},
+             {{1, -1, 0}, {0, 0, 0}}};
+  s.facce = {prova::faccia({0, 1, 2})};
+  return a_facce_piatte(s);
+}
+
+// A box wound as a closed one, its normals inward, without the face that
+// looks at the viewer.
+prova::SuperficieProva scatola_aperta() {
+  prova::SuperficieProva c = prova::cubo();
+  c.facce.erase(c.facce.begin() + 1);
+  c = a_facce_piatte(c);
+  c.smussato = 1;
+  return c;
+}
+
+// Of the slot's pixels (those that differ from the frame without it), the
+// share lit by the light: brighter than its colour under the ambient
+// light alone, by half again.
+double quota_illuminata(const std::vector<unsigned char> &f,
+                        const std::vector<unsigned char> &vuoto) {
+  float colore[4], bordo[4];
+  colori_lettera(lettera_slot(1), colore, bordo);
+  GLfloat ambiente[4];
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+  const double soglia = 1.5 * 255 * ambiente[0] * colore[0];
+  long suoi = 0, illuminati = 0;
+  for (std::size_t i = 0; i < f.size(); i += 3) {
+    if (std::memcmp(&f[i], &vuoto[i], 3) == 0) continue;
+    suoi++;
+    illuminati += f[i] > soglia;
+  }
+  EXPECT_GT(suoi, 1000);
+  return suoi > 0 ? double(illuminati) / double(suoi) : 0.0;
+}
+
+// A closed slab as wide and deep as the terrain.
+prova::SuperficieProva lastra() {
+  prova::SuperficieProva c = prova::cubo();
+  for (prova::PuntoProva &p : c.punti) {
+    p.coord[0] *= 4, p.coord[1] *= 0.25, p.coord[2] *= 4;
+  }
+  c = a_facce_piatte(c);
+  c.smussato = 1;
+  return c;
+}
+
+// The Up key turns by 6 radians about x, the top 16 degrees away from
+// the viewer: Down shows a level surface's top, Up its underside.
+void giu_giu(void) {
+  keyboard_s(GLUT_KEY_DOWN, 0, 0), keyboard_s(GLUT_KEY_DOWN, 0, 0);
+}
+void su_su(void) {
+  keyboard_s(GLUT_KEY_UP, 0, 0), keyboard_s(GLUT_KEY_UP, 0, 0);
+}
+
+struct CasoAperta {
+  const char *nome;
+  prova::SuperficieProva (*superficie)(void);
+  void (*gira)(void);  // as the user turns it
+  // The least and the most of its pixels lit, drawn as closed (as every
+  // surface was) and drawn as open.
+  double chiusa[2], aperta[2];
+  bool stesso_frame;  // closed: the mark changes no pixel
+};
+
+// An open surface is lit on whichever side faces the viewer, as a closed
+// one is on its outside: the top of a terrain as the top of a slab, the
+// underside of either dark, away from the light. Drawn as closed, the
+// same triangles show their far side dark wherever it faces the viewer;
+// a closed surface looks the same either way. The state every frame is
+// drawn under is as it was after each.
+TEST_F(Intere, UnaSuperficieApertaÈIlluminataDaOgniLato) {
+  const CasoAperta casi[] = {
+      {"a terrain, its top",
+       [] { return terreno(8); },
+       giu_giu,
+       {0, 0.05},
+       {0.95, 1},
+       false},
+      {"a terrain, its underside",
+       [] { return terreno(8); },
+       su_su,
+       {0, 0.05},
+       {0, 0.05},
+       false},
+      // Its sides show too, the ones turned from the light dark.
+      {"a slab, its top", lastra, giu_giu, {0.85, 1}, {0.85, 1}, true},
+      {"a slab, its underside", lastra, su_su, {0, 0.2}, {0, 0.2}, true},
+      {"a lone triangle, its lit side",
+       triangolo,
+       [] {},
+       {0.95, 1},
+       {0.95, 1},
+       true},
+      {"a lone triangle, its other side",
+       triangolo,
+       [] {
+         Ruota_oggetto(0.0, M_PI, 1);
+         ApplicaTrasformazioni(1);
+       },
+       {0, 0.05},
+       {0.95, 1},
+       false},
+      // Today only its ceiling is lit, seen from beneath; open, its floor
+      // and its back wall, seen from inside, as the outside of a box.
+      {"a box with a hole, looked into",
+       scatola_aperta,
+       [] {},
+       {0, 0.35},
+       {0.6, 1},
+       false},
+  };
+  for (const CasoAperta &c : casi) {
+    SCOPED_TRACE(c.nome);
+    double quote[2];
+    std::vector<unsigned char> frame_di[2];
+    for (std::uint32_t segni : {0u, flusso::SEGNO_APERTA}) {
+      riporta_stato_iniziale();
+      inizializza_poliedro();
+      const prova::SuperficieProva s = c.superficie();
+      dichiara(1, s);
+      keyboard('1', 0, 0);
+      keyboard('o', 0, 0);
+      c.gira();
+      const int nfacce = ElencoPoliedri[1].nfacce;
+      ElencoPoliedri[1].nfacce = 0;
+      const std::vector<unsigned char> vuoto = frame();
+      ElencoPoliedri[1].nfacce = nfacce;
+      prova::InteraProva d = prova::intera_di(s);
+      d.segni = segni;
+      installa(1, d, LIVELLO_INTERO);
+      colloca_come_il_proxy(1);
+      frame_di[segni != 0] = frame();
+      quote[segni != 0] = quota_illuminata(frame_di[segni != 0], vuoto);
+      GLint fronte, due_lati;
+      glGetIntegerv(GL_FRONT_FACE, &fronte);
+      glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &due_lati);
+      EXPECT_EQ(fronte, GL_CCW);
+      EXPECT_EQ(due_lati, GL_FALSE);
+      scarta_livelli(1);
+    }
+    EXPECT_GE(quote[0], c.chiusa[0]);
+    EXPECT_LE(quote[0], c.chiusa[1]);
+    EXPECT_GE(quote[1], c.aperta[0]);
+    EXPECT_LE(quote[1], c.aperta[1]);
+    if (c.stesso_frame) {
+      EXPECT_EQ(diversi(frame_di[0], frame_di[1], 0), 0);
+    }
+  }
 }
 
 TEST_F(Intere, UnLivelloOltreLaQuotaNonÈPreso) {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -727,6 +728,338 @@ TEST(Lettore, UnCilindroHaIFianchiLisciEIBordiNetti) {
         EXPECT_NEAR(std::fabs(p.z), 1, 1e-12) << "face " << f;
     }
   }
+}
+
+// ---- The file's normals, believed only where they fit their faces.
+
+// The cube of CUBO_FUORI as STL triangles, each facet's normal what
+// normale(f) writes for it (f counts the facets from 0); with rovescio,
+// every facet wound the other way round its normal.
+template <typename Normale>
+std::string stl_cubo(Normale normale, bool rovescio = false) {
+  const int punti[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  const int facce[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  std::ostringstream o;
+  o << "solid cube\n";
+  for (int f = 0; f < 12; ++f) {
+    const int *q = facce[f / 2];
+    const int angoli[3] = {q[0], q[rovescio ? 2 + f % 2 : 1 + f % 2],
+                           q[rovescio ? 1 + f % 2 : 2 + f % 2]};
+    o << "facet normal " << normale(f) << "\nouter loop\n";
+    for (int a : angoli)
+      o << "vertex " << punti[a][0] << ' ' << punti[a][1] << ' ' << punti[a][2]
+        << '\n';
+    o << "endloop\nendfacet\n";
+  }
+  return o.str() + "endsolid cube\n";
+}
+
+// The facets' outward normals, in the order of stl_cubo.
+const char *const NORMALI_CUBO[6] = {"0 0 -1", "0 0 1",  "0 -1 0",
+                                     "0 1 0",  "-1 0 0", "1 0 0"};
+
+// The same facets as a binary STL.
+std::string stl_binario_di(const std::string &testo) {
+  std::istringstream i(testo);
+  std::string parola, corpo;
+  std::uint32_t facet = 0;
+  auto metti = [&](float v) {
+    corpo.append(reinterpret_cast<const char *>(&v), sizeof v);
+  };
+  while (i >> parola)
+    if (parola == "normal" || parola == "vertex") {
+      for (int k = 0; k < 3; ++k) {
+        float v;
+        i >> v;
+        metti(v);
+      }
+    } else if (parola == "endfacet") {
+      corpo.append(2, '\0');
+      ++facet;
+    }
+  std::string b(80, ' ');
+  b.append(reinterpret_cast<const char *>(&facet), sizeof facet);
+  return b + corpo;
+}
+
+// A PLY of the sphere with a normal at every point, normale(i, p) for
+// point i at p.
+template <typename Normale>
+std::string ply_sfera(const Sfera &s, Normale normale) {
+  std::ostringstream o;
+  o.precision(17);
+  o << "ply\nformat ascii 1.0\nelement vertex " << s.punti.size()
+    << "\nproperty double x\nproperty double y\nproperty double z\n"
+       "property double nx\nproperty double ny\nproperty double nz\n"
+       "element face "
+    << s.facce.size() << "\nproperty list uchar int vertex_indices\n"
+    << "end_header\n";
+  for (std::size_t i = 0; i < s.punti.size(); ++i) {
+    const V p = s.punti[i], n = normale(i, p);
+    o << p.x << ' ' << p.y << ' ' << p.z << ' ' << n.x << ' ' << n.y << ' '
+      << n.z << '\n';
+  }
+  for (auto [a, b, c] : s.facce) o << "3 " << a << ' ' << b << ' ' << c << '\n';
+  return o.str();
+}
+
+// The sphere's OBJ with its normals, every seventh face naming the
+// opposite of its points' normals; with rovescio, every face wound the
+// other way round them.
+std::string obj_sfera_girata_a_tratti(const Sfera &s, bool rovescio = false) {
+  std::ostringstream o;
+  o.precision(17);
+  const std::size_t n = s.punti.size();
+  for (V p : s.punti) o << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+  for (V p : s.punti) o << "vn " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+  for (V p : s.punti) o << "vn " << -p.x << ' ' << -p.y << ' ' << -p.z << '\n';
+  for (std::size_t f = 0; f < s.facce.size(); ++f) {
+    o << 'f';
+    std::array<int, 3> c = s.facce[f];
+    if (rovescio) std::swap(c[1], c[2]);
+    for (int a : c) o << ' ' << a + 1 << "//" << a + 1 + (f % 7 == 0 ? n : 0);
+    o << '\n';
+  }
+  return o.str();
+}
+
+// The file read in-process, and what the reader said on stderr.
+Letto leggi_e_ascolta(const std::string &testo, const char *estensione,
+                      std::string &detto) {
+  ::testing::internal::CaptureStderr();
+  Letto r = leggi_testo(testo, estensione);
+  detto = ::testing::internal::GetCapturedStderr();
+  return r;
+}
+
+// The whole surface's normals against its triangles: each corner's its
+// triangle's own (flat), or each point's pointing to the centre (round),
+// within tol. They face into the solid, as the proxy's do.
+void normali_intera(const flusso::InteraLetta &w, bool piatta, double tol,
+                    const char *nome) {
+  for (std::uint32_t t = 0; t < w.testata.ntriangoli; ++t) {
+    V f = normale_triangolo(w, t);
+    f = {f.x / lung(f), f.y / lung(f), f.z / lung(f)};
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t i = triangolo(w, t)[k];
+      const V n = nor_w(w, i), p = pos_w(w, i);
+      const V atteso =
+          piatta ? f : V{-p.x / lung(p), -p.y / lung(p), -p.z / lung(p)};
+      ASSERT_NEAR(lung(meno(n, atteso)), 0, tol) << nome << ", triangle " << t;
+    }
+  }
+}
+
+// The proxy's the same, face by face.
+void normali_proxy(const SuperficieLetta &s, bool piatta, double tol,
+                   const char *nome) {
+  for (int f = 0; f < s.nfacce; ++f) {
+    V g = normale_faccia(s, f);
+    g = {g.x / lung(g), g.y / lung(g), g.z / lung(g)};
+    for (int k = 0; k < s.facce[f].nvertici; ++k) {
+      const int i = s.facce[f].vertici[k];
+      const V n = nor(s, i), p = pos(s, i);
+      const V atteso =
+          piatta ? g : V{-p.x / lung(p), -p.y / lung(p), -p.z / lung(p)};
+      ASSERT_NEAR(lung(meno(n, atteso)), 0, tol) << nome << ", face " << f;
+    }
+  }
+}
+
+// A normal that points away from its face, or runs along it, is replaced
+// by the face's own; the rest are kept, and the reader says how many it
+// replaced. STL's facet normals: two flipped, one along its facet, in
+// text and in binary; an OBJ sphere whose every seventh face names the
+// opposite normals takes its points' right ones; a PLY or NOFF sphere
+// with some points' normals flipped takes the faces' mean there. A file whose
+// faces all run the other way round their normals means them so, and keeps
+// them. Proxy and whole surface alike.
+TEST(Lettore, UnaNormaleCheNonGuardaLaSuaFacciaESostituita) {
+  auto normali = [](int f) {
+    if (f == 0) return std::string("0 0 1");   // flipped
+    if (f == 7) return std::string("0 -1 0");  // flipped
+    if (f == 9) return std::string("0 0 1");   // along its facet
+    return std::string(NORMALI_CUBO[f / 2]);
+  };
+  const std::string cubo = stl_cubo(normali);
+  const Sfera sfera = icosfera(3);
+  auto a_tratti = [](std::size_t i, V p) {
+    return i % 11 == 3 ? V{-p.x, -p.y, -p.z} : p;
+  };
+  const std::string ply = ply_sfera(sfera, a_tratti);
+  // The same as NOFF: each point's place, then its normal.
+  std::ostringstream noff;
+  noff.precision(17);
+  noff << "NOFF\n" << sfera.punti.size() << ' ' << sfera.facce.size() << " 0\n";
+  for (std::size_t i = 0; i < sfera.punti.size(); ++i) {
+    const V p = sfera.punti[i], n = a_tratti(i, p);
+    noff << p.x << ' ' << p.y << ' ' << p.z << ' ' << n.x << ' ' << n.y << ' '
+         << n.z << '\n';
+  }
+  for (auto [a, b, c] : sfera.facce)
+    noff << "3 " << a << ' ' << b << ' ' << c << '\n';
+  std::size_t girati = 0;
+  for (std::size_t i = 0; i < sfera.punti.size(); ++i) girati += i % 11 == 3;
+  // The OBJ's points as read: one for each point and normal it is named
+  // with.
+  std::set<int> dritte, girate;
+  for (std::size_t f = 0; f < sfera.facce.size(); ++f)
+    for (int a : sfera.facce[f]) (f % 7 == 0 ? girate : dritte).insert(a);
+  struct Caso {
+    const char *nome;
+    std::string testo;
+    const char *estensione;
+    bool piatta;
+    double tol;
+    std::string detto;
+  } casi[] = {
+      {"STL cube", cubo, "stl", true, 1e-6,
+       "3 of the file's 12 facet normals point away from their faces: the "
+       "faces' own replace them\n"},
+      {"binary STL cube", stl_binario_di(cubo), "stl", true, 1e-6,
+       "3 of the file's 12 facet normals point away from their faces: the "
+       "faces' own replace them\n"},
+      {"OBJ sphere", obj_sfera_girata_a_tratti(sfera), "obj", false, 1e-6,
+       std::to_string(girate.size()) + " of the file's " +
+           std::to_string(dritte.size() + girate.size()) +
+           " point normals point away from their faces: the faces' own "
+           "replace them\n"},
+      {"STL cube wound the other way", stl_cubo(normali, true), "stl", true,
+       1e-6,
+       "3 of the file's 12 facet normals (its faces run the other way round "
+       "them) point away from their faces: the faces' own replace them\n"},
+      {"OBJ sphere wound the other way", obj_sfera_girata_a_tratti(sfera, true),
+       "obj", false, 1e-6,
+       std::to_string(girate.size()) + " of the file's " +
+           std::to_string(dritte.size() + girate.size()) +
+           " point normals (its faces run the other way round them) point "
+           "away from their faces: the faces' own replace them\n"},
+      {"STL cube wound the other way, its normals right",
+       stl_cubo([](int f) { return std::string(NORMALI_CUBO[f / 2]); }, true),
+       "stl", true, 1e-6, ""},
+      {"PLY sphere, every normal flipped",
+       ply_sfera(sfera,
+                 [](std::size_t, V p) {
+                   return V{-p.x, -p.y, -p.z};
+                 }),
+       "ply", false, 1e-6, ""},
+      {"PLY sphere", ply, "ply", false, 0.02,
+       std::to_string(girati) + " of the file's " +
+           std::to_string(sfera.punti.size()) +
+           " point normals point away from their faces: the faces' own "
+           "replace them\n"},
+      {"NOFF sphere", noff.str(), "off", false, 0.02,
+       std::to_string(girati) + " of the file's " +
+           std::to_string(sfera.punti.size()) +
+           " point normals point away from their faces: the faces' own "
+           "replace them\n"},
+  };
+  for (const Caso &c : casi) {
+    std::string detto;
+    Letto r = leggi_e_ascolta(c.testo, c.estensione, detto);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    EXPECT_EQ(detto, c.detto) << c.nome;
+    normali_proxy(*r.s, c.piatta, c.tol, c.nome);
+    ASSERT_TRUE(r.intera.presente) << c.nome;
+    normali_intera(r.intera.l, c.piatta, c.tol, c.nome);
+  }
+}
+
+// The cube of CUBO_FUORI as OBJ, its faces with and without normals.
+const char *const CUBO_OBJ =
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+    "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n";
+const char *const FACCE_CUBO_OBJ =
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 4 8 7 3\nf 1 5 8 4\nf 2 3 7 6\n";
+const char *const FACCE_CUBO_OBJ_NORMALI =
+    "f 1//1 4//1 3//1 2//1\nf 5//1 6//1 7//1 8//1\nf 1//1 2//1 6//1 5//1\n"
+    "f 4//1 8//1 7//1 3//1\nf 1//1 5//1 8//1 4//1\nf 2//1 3//1 7//1 6//1\n";
+
+// Normals that mostly lie (all one direction) are not the file's
+// surface: it is shaded, proxy and whole surface, exactly as the same
+// file without them.
+// A sphere as ASCII STL, every facet's normal n.
+std::string stl_sfera(const Sfera &s, const char *n) {
+  std::ostringstream o;
+  o.precision(9);
+  o << "solid sphere\n";
+  for (auto [a, b, c] : s.facce) {
+    o << "facet normal " << n << "\nouter loop\n";
+    for (int i : {a, b, c})
+      o << "vertex " << s.punti[i].x << ' ' << s.punti[i].y << ' '
+        << s.punti[i].z << '\n';
+    o << "endloop\nendfacet\n";
+  }
+  return o.str() + "endsolid sphere\n";
+}
+
+TEST(Lettore, NormaliPerLoPiuSbagliateSonoComeNessuna) {
+  const Sfera sfera = icosfera(2);
+  const std::string cubo_x = stl_cubo([](int) { return "1 0 0"; }),
+                    cubo_zero = stl_cubo([](int) { return "0 0 0"; });
+  // Beyond the store: its proxy simplified.
+  const Sfera grande = icosfera(4);
+  struct Caso {
+    const char *nome;
+    std::string testo, senza;
+    const char *estensione;
+    std::string detto;
+  } casi[] = {
+      {"STL cube, every facet 1 0 0", cubo_x, cubo_zero, "stl",
+       "10 of the file's 12 facet normals point away from their faces, all "
+       "of them one direction: shaded as if the file gave none\n"},
+      {"STL sphere beyond the store, every facet 1 0 0",
+       stl_sfera(grande, "1 0 0"), stl_sfera(grande, "0 0 0"), "stl", ""},
+      {"binary STL cube, every facet 1 0 0", stl_binario_di(cubo_x),
+       stl_binario_di(cubo_zero), "stl",
+       "10 of the file's 12 facet normals point away from their faces, all "
+       "of them one direction: shaded as if the file gave none\n"},
+      {"PLY sphere, every normal 0 0 1",
+       ply_sfera(sfera,
+                 [](std::size_t, V) {
+                   return V{0, 0, 1};
+                 }),
+       ply_sfera(sfera,
+                 [](std::size_t, V) {
+                   return V{0, 0, 0};
+                 }),
+       "ply", ""},
+      {"OBJ cube, every normal 1 0 0",
+       std::string(CUBO_OBJ) + "vn 1 0 0\n" + FACCE_CUBO_OBJ_NORMALI,
+       std::string(CUBO_OBJ) + FACCE_CUBO_OBJ, "obj",
+       "4 of the file's 8 point normals point away from their faces, all of "
+       "them one direction: shaded as if the file gave none\n"},
+  };
+  for (const Caso &c : casi) {
+    std::string detto;
+    Letto r = leggi_e_ascolta(c.testo, c.estensione, detto);
+    Letto senza = leggi_testo(c.senza, c.estensione);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    ASSERT_EQ(senza.esito, flusso::ESITO_SUPERFICIE) << c.nome;
+    if (!c.detto.empty()) {
+      EXPECT_EQ(detto, c.detto) << c.nome;
+    }
+    ASSERT_EQ(r.s->npunti, senza.s->npunti) << c.nome;
+    for (int i = 0; i < r.s->npunti; ++i)
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(r.s->punti[i].coord[k], senza.s->punti[i].coord[k]) << c.nome;
+        ASSERT_EQ(r.s->punti[i].normale[k], senza.s->punti[i].normale[k])
+            << c.nome << ", point " << i;
+      }
+    ASSERT_TRUE(r.intera.presente && senza.intera.presente) << c.nome;
+    const flusso::InteraLetta &w = r.intera.l, &v = senza.intera.l;
+    ASSERT_EQ(w.testata.npunti, v.testata.npunti) << c.nome;
+    for (std::size_t k = 0; k < 3 * std::size_t(w.testata.npunti); ++k)
+      ASSERT_EQ(w.normali[k], v.normali[k]) << c.nome;
+  }
+  EXPECT_EQ(leggi_testo(stl_sfera(grande, "1 0 0"), "stl").s->semplificata, 1);
+  // The cube comes out as a cube: flat faces, corners split three ways.
+  Letto r = leggi_testo(cubo_x, "stl");
+  EXPECT_EQ(r.s->npunti, 24);
+  normali_proxy(*r.s, true, 1e-9, "cube");
+  normali_intera(r.intera.l, true, 1e-6, "cube");
 }
 
 // ---- The surface as drawn: every face of the file, whole.
@@ -2168,6 +2501,277 @@ TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
   EXPECT_GT(intere, 0);
 }
 
+// ---- The file's up.
+
+// A box 1 wide (x), 2 deep (y) and 4 high (z), as an OFF, an STL and an
+// AMF write it: quads wound outward.
+const double TORRE_PUNTI[8][3] = {{-0.5, -1, 0}, {0.5, -1, 0},  {0.5, 1, 0},
+                                  {-0.5, 1, 0},  {-0.5, -1, 4}, {0.5, -1, 4},
+                                  {0.5, 1, 4},   {-0.5, 1, 4}};
+const int TORRE_FACCE[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                               {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+
+std::string torre(const char *formato) {
+  std::ostringstream t;
+  const std::string f = formato;
+  if (f == "off") {
+    t << "OFF\n8 6 0\n";
+    for (const auto &p : TORRE_PUNTI)
+      t << p[0] << " " << p[1] << " " << p[2] << "\n";
+    for (const auto &q : TORRE_FACCE)
+      t << "4 " << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << "\n";
+  } else if (f == "stl") {
+    t << "solid torre\n";
+    for (const auto &q : TORRE_FACCE)
+      for (int meta : {0, 1}) {
+        t << "facet normal 0 0 0\nouter loop\n";
+        for (int k : {0, meta + 1, meta + 2}) {
+          const double *p = TORRE_PUNTI[q[k]];
+          t << "vertex " << p[0] << " " << p[1] << " " << p[2] << "\n";
+        }
+        t << "endloop\nendfacet\n";
+      }
+    t << "endsolid torre\n";
+  } else {
+    t << "<?xml version=\"1.0\"?>\n<amf unit=\"millimeter\"><object "
+         "id=\"0\"><mesh><vertices>";
+    for (const auto &p : TORRE_PUNTI)
+      t << "<vertex><coordinates><x>" << p[0] << "</x><y>" << p[1] << "</y><z>"
+        << p[2] << "</z></coordinates></vertex>";
+    t << "</vertices><volume>";
+    for (const auto &q : TORRE_FACCE)
+      for (int meta : {0, 1})
+        t << "<triangle><v1>" << q[0] << "</v1><v2>" << q[meta + 1]
+          << "</v2><v3>" << q[meta + 2] << "</v3></triangle>";
+    t << "</volume></mesh></object></amf>\n";
+  }
+  return t.str();
+}
+
+// The extent of the points along x, y and z, over the largest.
+std::array<double, 3> estensioni(const SuperficieLetta &s) {
+  std::array<double, 3> minimo{DBL_MAX, DBL_MAX, DBL_MAX},
+      massimo{-DBL_MAX, -DBL_MAX, -DBL_MAX}, e;
+  for (int i = 0; i < s.npunti; ++i)
+    for (int k = 0; k < 3; ++k) {
+      minimo[k] = std::min(minimo[k], s.punti[i].coord[k]);
+      massimo[k] = std::max(massimo[k], s.punti[i].coord[k]);
+    }
+  for (int k = 0; k < 3; ++k) e[k] = massimo[k] - minimo[k];
+  const double grande = std::max({e[0], e[1], e[2]});
+  for (double &x : e) x /= grande;
+  return e;
+}
+
+// STL and AMF stand their z upright, the others their y; an up named
+// turns any format so, with the file's front (-y) towards the viewer
+// (+z) when z is up. The surface as drawn turns with the proxy.
+TEST(Lettore, LAltoDelFileSecondoIlFormatoOComeChiesto) {
+  struct Caso {
+    const char *formato;
+    lettore::Alto alto;
+    std::array<double, 3> attese;  // extents along x, y, z
+  } casi[] = {
+      {"stl", lettore::ALTO_DEL_FORMATO, {0.25, 1, 0.5}},
+      {"amf", lettore::ALTO_DEL_FORMATO, {0.25, 1, 0.5}},
+      {"off", lettore::ALTO_DEL_FORMATO, {0.25, 0.5, 1}},
+      {"stl", lettore::ALTO_PIU_Y, {0.25, 0.5, 1}},
+      {"off", lettore::ALTO_PIU_Z, {0.25, 1, 0.5}},
+      {"off", lettore::ALTO_MENO_Z, {0.25, 1, 0.5}},
+      {"stl", lettore::ALTO_PIU_X, {0.5, 0.25, 1}},
+      {"stl", lettore::ALTO_MENO_X, {0.5, 0.25, 1}},
+      {"off", lettore::ALTO_MENO_Y, {0.25, 0.5, 1}},
+  };
+  for (const Caso &c : casi) {
+    const std::string nome =
+        std::string(c.formato) + " up " + std::to_string(int(c.alto));
+    const std::string t = torre(c.formato);
+    const Letto r = raccogli([&](const flusso::Uscita &u) {
+      return lettore::leggi_memoria(
+          reinterpret_cast<const unsigned char *>(t.data()), t.size(),
+          c.formato, u, c.alto);
+    });
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << nome << ": " << r.motivo;
+    const std::array<double, 3> e = estensioni(*r.s);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(e[k], c.attese[k], 1e-9) << nome << ", axis " << k;
+    ASSERT_TRUE(r.intera.presente) << nome;
+    for (std::uint32_t i = 0; i < r.intera.l.testata.npunti; ++i) {
+      const V p = pos_w(r.intera.l, i);
+      bool nel_proxy = false;
+      for (int j = 0; j < r.s->npunti && !nel_proxy; ++j)
+        nel_proxy = lung(meno(p, pos(*r.s, j))) < 1e-6;
+      EXPECT_TRUE(nel_proxy) << nome << ", point " << i;
+    }
+  }
+}
+
+// The turn keeps every face's winding (it mirrors nothing) and takes the
+// axis named to +y; z up brings the file's -y to +z, its front to the
+// viewer.
+TEST(Lettore, RaddrizzareÈUnGiroCheLAsseNominatoPortaInAlto) {
+  const double assi[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                             {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+  for (int a = 0; a < 6; ++a) {
+    lettore::Maglia m;
+    // The axis, then a tetrahedron with one corner on each axis's end,
+    // whose signed volume a mirror would turn negative; the file's front,
+    // and the normals, turn as the points do.
+    m.posizioni = {assi[a][0], assi[a][1], assi[a][2], 0, 0, 0, 1, 0,  0,
+                   0,          1,          0,          0, 0, 1, 0, -1, 0};
+    m.normali = m.posizioni;
+    lettore::raddrizza(m, static_cast<lettore::Alto>(a));
+    auto p = [&](int i) {
+      return V{m.posizioni[3 * i], m.posizioni[3 * i + 1],
+               m.posizioni[3 * i + 2]};
+    };
+    EXPECT_EQ(p(0).x, 0) << a;
+    EXPECT_EQ(p(0).y, 1) << a;
+    EXPECT_EQ(p(0).z, 0) << a;
+    EXPECT_EQ(sc(meno(p(2), p(1)), per(meno(p(3), p(1)), meno(p(4), p(1)))), 1)
+        << a;
+    EXPECT_EQ(m.normali, m.posizioni) << a;
+    if (a == lettore::ALTO_PIU_Z) {
+      EXPECT_EQ(p(5).z, 1);
+      EXPECT_EQ(p(5).y, 0);
+    }
+  }
+}
+
+// ---- Open surfaces.
+
+// A terrain of n x n squares on y = 0, written as its makers write it:
+// wound counter-clockwise seen from above, its up.
+std::string terreno(int n) {
+  std::ostringstream t;
+  t << "OFF\n" << (n + 1) * (n + 1) << " " << n * n << " 0\n";
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j)
+      t << j << " " << 0.1 * std::sin(i + 2.0 * j) << " " << i << "\n";
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int a = i * (n + 1) + j;
+      t << "4 " << a << " " << a + n + 1 << " " << a + n + 2 << " " << a + 1
+        << "\n";
+    }
+  return t.str();
+}
+
+// The head of the surface as drawn says whether the file's surface is
+// open: some side of its faces, once welded, runs along no other face.
+TEST(Lettore, UnaSuperficieApertaLoDiceNellaTestata) {
+  const std::string cubo_senza_faccia =
+      "OFF\n8 5 0\n"
+      "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n"
+      "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 3 7 6 2\n4 0 4 7 3\n";
+  struct Caso {
+    const char *nome;
+    std::string testo;
+    const char *estensione;
+    bool aperta;
+  } casi[] = {
+      {"a closed cube", CUBO_FUORI, "off", false},
+      {"a cube without a face", cubo_senza_faccia, "off", true},
+      {"a lone triangle", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "off",
+       true},
+      {"a terrain", terreno(6), "off", true},
+      // An STL gives each facet its own corners: closed once welded.
+      {"a closed box in STL", torre("stl"), "stl", false},
+      {"a box in AMF", torre("amf"), "amf", false},
+  };
+  for (const Caso &c : casi) {
+    const Letto r = leggi_testo(c.testo, c.estensione);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << c.nome << ": " << r.motivo;
+    ASSERT_TRUE(r.intera.presente) << c.nome;
+    EXPECT_EQ(r.intera.l.testata.segni, c.aperta ? flusso::SEGNO_APERTA : 0u)
+        << c.nome;
+  }
+}
+
+// ---- Colours through simplification.
+
+// A sphere of triangles, paralleli bands of meridiani, whose faces above
+// its equator are red and below it blue, the file's colours of its faces.
+std::string sfera_bicolore(int paralleli, int meridiani) {
+  std::ostringstream t;
+  std::vector<std::array<double, 3>> p;
+  p.push_back({0, 1, 0});
+  for (int i = 1; i < paralleli; ++i)
+    for (int j = 0; j < meridiani; ++j) {
+      const double a = M_PI * i / paralleli, b = 2 * M_PI * j / meridiani;
+      p.push_back(
+          {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)});
+    }
+  p.push_back({0, -1, 0});
+  std::vector<std::array<int, 3>> f;
+  auto q = [&](int i, int j) {
+    return 1 + (i - 1) * meridiani + j % meridiani;
+  };
+  const int sud = int(p.size()) - 1;
+  for (int j = 0; j < meridiani; ++j) {
+    f.push_back({0, q(1, j + 1), q(1, j)});
+    for (int i = 1; i + 1 < paralleli; ++i) {
+      f.push_back({q(i, j), q(i, j + 1), q(i + 1, j + 1)});
+      f.push_back({q(i, j), q(i + 1, j + 1), q(i + 1, j)});
+    }
+    f.push_back({sud, q(paralleli - 1, j), q(paralleli - 1, j + 1)});
+  }
+  t << "OFF\n" << p.size() << " " << f.size() << " 0\n";
+  for (const auto &v : p) t << v[0] << " " << v[1] << " " << v[2] << "\n";
+  for (const auto &c : f) {
+    const double y = p[c[0]][1] + p[c[1]][1] + p[c[2]][1];
+    t << "3 " << c[0] << " " << c[1] << " " << c[2]
+      << (y > 0 ? " 255 0 0\n" : " 0 0 255\n");
+  }
+  return t.str();
+}
+
+bool rosso_o_blu(const float *c) {
+  return c[1] == 0 && ((c[0] == 1 && c[2] == 0) || (c[0] == 0 && c[2] == 1));
+}
+
+// A face of the proxy or of the coarser level takes its colour from one
+// face of the file, never a mean of several: a sphere red above and blue
+// below shows red and blue alone, however it is simplified, and each
+// triangle of the coarser level is of one colour, not a blend of its
+// corners'.
+TEST(Lettore, UnaFacciaSemplificataHaIlColoreDiUnaFacciaDelFile) {
+  struct Caso {
+    int paralleli, meridiani;
+    bool grossolana;  // a coarser level is made
+  } casi[] = {{60, 120, false}, {240, 480, true}};
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.paralleli);
+    const Letto r =
+        leggi_testo(sfera_bicolore(c.paralleli, c.meridiani), "off");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    const SuperficieLetta &s = *r.s;
+    EXPECT_EQ(s.semplificata, 1);
+    int rossi = 0, blu = 0;
+    for (int f = 0; f < s.nfacce; ++f) {
+      ASSERT_EQ(s.facce[f].colorata, 1) << f;
+      const float *k = s.facce[f].rgb;
+      EXPECT_TRUE(rosso_o_blu(k))
+          << f << ": " << k[0] << " " << k[1] << " " << k[2];
+      rossi += k[0] == 1, blu += k[2] == 1;
+    }
+    EXPECT_GT(rossi, s.nfacce / 3);
+    EXPECT_GT(blu, s.nfacce / 3);
+    ASSERT_EQ(r.grossolana.presente, c.grossolana);
+    if (!c.grossolana) continue;
+    const flusso::InteraLetta &g = r.grossolana.l;
+    ASSERT_EQ(g.testata.colorata, 1u);
+    EXPECT_EQ(g.testata.triangoli_senza_colore, 0u);
+    for (std::uint32_t t = 0; t < g.testata.ntriangoli; ++t) {
+      const std::uint32_t *v = triangolo(g, t);
+      const float *k = g.colori + 3 * std::size_t(v[0]);
+      ASSERT_TRUE(rosso_o_blu(k)) << t;
+      for (int j = 1; j < 3; ++j)
+        ASSERT_TRUE(stesso_rgb(k, g.colori + 3 * std::size_t(v[j]))) << t;
+    }
+  }
+}
+
 TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
   fs::path cartella =
       fs::temp_directory_path() / ("curvalia_uso_" + std::to_string(getpid()));
@@ -2183,6 +2787,9 @@ TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
       {"no NAME", off, {}},
       {"two NAMEs", off, {"--", "a.off", "b.off"}},
       {"an unknown option", off, {"--quiet", "--", "cubo.off"}},
+      {"an up that is no axis", off, {"--up", "+W", "--", "cubo.off"}},
+      {"an up of two axes", off, {"--up", "+XY", "--", "cubo.off"}},
+      {"an up without its axis", off, {"--up"}},
       {"fd 0 closed", "", {"--", "cubo.off"}},
       {"fd 0 a device", "/dev/null", {"--", "cubo.off"}},
       {"fd 0 a FIFO", fifo, {"--", "tubo.off"}},
@@ -2205,7 +2812,8 @@ TEST(Lettore, IlProgrammaChiamatoMaleLoDice) {
   // The same file, called rightly, with and without the separator.
   for (std::vector<std::string> argomenti :
        {std::vector<std::string>{"--", off.string()},
-        std::vector<std::string>{"--verbose", off.string()}}) {
+        std::vector<std::string>{"--verbose", off.string()},
+        std::vector<std::string>{"--up", "-z", "--", off.string()}}) {
     Avvio a;
     a.file = open(off.c_str(), O_RDONLY | O_CLOEXEC);
     a.argomenti = argomenti;

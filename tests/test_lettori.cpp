@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -498,6 +499,42 @@ TEST_F(Lettori, UnCuboDaUnFileVeroArrivaNelloSlotComeSeiQuadrilateri) {
   EXPECT_TRUE(nessun_figlio());
 }
 
+// A z-up STL stands tall in its slot; --up reaches its reader and lays
+// it down along the viewer's z, or its x.
+TEST_F(Lettori, UnaTorreZInPiediEUpLaGira) {
+  const std::string torre = MODELLI_PROVA "/torre_z.stl";
+  struct Caso {
+    std::vector<std::string> riga;
+    int lungo;  // the axis of the box's longest side in the slot
+  } casi[] = {
+      {{torre}, 1},
+      {{"--up", "+Y", torre}, 2},
+      {{"--up", "-X", torre}, 2},
+      {{"--up", "+Z", torre}, 1},
+  };
+  for (const Caso &c : casi) {
+    std::memset(ElencoPoliedri + 1, 0, sizeof ElencoPoliedri[1] * MAX_FILE);
+    apri(c.riga, LETTORE_VERO);
+    const Poliedro &p = ElencoPoliedri[1];
+    ASSERT_GT(p.npunti, 0) << c.riga[0];
+    double minimo[3] = {1e300, 1e300, 1e300},
+           massimo[3] = {-1e300, -1e300, -1e300};
+    for (int i = 0; i < p.npunti; i++)
+      for (int k = 0; k < 3; k++) {
+        minimo[k] = std::min(minimo[k], p.punti[i].coord[k]);
+        massimo[k] = std::max(massimo[k], p.punti[i].coord[k]);
+      }
+    // 4 long, 2 and 1 across.
+    for (int k = 0; k < 3; k++) {
+      if (k == c.lungo) continue;
+      EXPECT_LT(massimo[k] - minimo[k],
+                0.51 * (massimo[c.lungo] - minimo[c.lungo]))
+          << c.riga[0] << ", axis " << k;
+    }
+  }
+  EXPECT_TRUE(nessun_figlio());
+}
+
 // Read unguarded, this file allocates without bound (the library's reader
 // of DirectX files reserves room for the 10^9 points its mesh claims);
 // here it ends as its reader's error, and the viewer goes on.
@@ -924,6 +961,14 @@ TEST(Opzioni, AiutoVersioneEOpzioniIgnoteSenzaDisplay) {
       {{"--\u202eesrever"}, 2, "", "unknown option --?esrever\n"},
       {{"a.off", "--frobnicate"}, 2, "", "Usage: curvalia"},
       {{"-geometry"}, 2, "", "-geometry needs a value"},
+      {{"--up"}, 2, "", "curvalia: --up needs a value\n"},
+      {{"--up", "Z", "a.stl"},
+       2,
+       "",
+       "curvalia: --up Z: not an axis, one of +X|-X|+Y|-Y|+Z|-Z\n"},
+      {{"a.stl", "--up", "+Q"}, 2, "", "--up +Q: not an axis"},
+      {{"--up", "--", "a.stl"}, 2, "", "--up --: not an axis"},
+      {{"--help"}, 0, "--up AXIS", ""},
       // After "--" a name that starts with '-' is a file, not an option.
       {{"--", "--help"}, 1, "", "slot 1: --help: cannot be opened"},
   };
@@ -940,6 +985,41 @@ TEST(Opzioni, AiutoVersioneEOpzioniIgnoteSenzaDisplay) {
     else
       EXPECT_NE(u.err.find(c.in_err), std::string::npos)
           << c.argomenti[0] << u.err;
+  }
+}
+
+// --up and its axis are the viewer's: GLUT is not given them, and every
+// reader is.
+TEST(Opzioni, LAltoÈDelViewerNonDiGlut) {
+  struct Caso {
+    std::vector<std::string> argomenti;
+    const char *alto;  // null: none given
+    // After the program's name: what glutInit is given, which takes its
+    // own options and leaves the rest.
+    std::vector<std::string> a_glut;
+  } casi[] = {
+      {{"--up", "-z", "-sync", "a.stl"}, "-z", {"-sync", "a.stl"}},
+      {{"a.stl", "-geometry", "300x200", "--up", "+X"},
+       "+X",
+       {"a.stl", "-geometry", "300x200"}},
+      {{"-iconic", "a.stl"}, nullptr, {"-iconic", "a.stl"}},
+      {{"--up", "+Y", "--", "--up"}, "+Y", {}},
+  };
+  for (const Caso &c : casi) {
+    std::vector<char *> argv = {const_cast<char *>("curvalia")};
+    for (const std::string &a : c.argomenti)
+      argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    int argc = int(argv.size()) - 1;
+    ASSERT_EQ(leggi_opzioni(argc, argv.data()), PROSEGUI) << c.argomenti[0];
+    EXPECT_EQ(nfile, 1) << c.argomenti[0];
+    if (c.alto == nullptr)
+      EXPECT_EQ(asse_alto, nullptr) << c.argomenti[0];
+    else
+      EXPECT_STREQ(asse_alto, c.alto) << c.argomenti[0];
+    ASSERT_EQ(argc, 1 + int(c.a_glut.size())) << c.argomenti[0];
+    for (std::size_t k = 0; k < c.a_glut.size(); k++)
+      EXPECT_EQ(argv[k + 1], c.a_glut[k]) << c.argomenti[0];
   }
 }
 

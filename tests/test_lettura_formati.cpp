@@ -197,6 +197,20 @@ std::vector<CasoOff> casi_off() {
   auto aggiungi = [&](const char *nome, std::string testo, Attesa a) {
     c.push_back({nome, std::move(testo), std::move(a)});
   };
+  // A byte-order mark before the keyword, blanks after it: what editors
+  // write.
+  aggiungi(
+      "a byte-order mark",
+      std::string("\xEF\xBB\xBFOFF\n5 2 0\n") + PUNTI_PIRAMIDE + FACCE_TESTO,
+      piramide());
+  aggiungi("blanks after the keyword",
+           std::string("OFF \t \r\n5 2 0\n") + PUNTI_PIRAMIDE + FACCE_TESTO,
+           piramide());
+  aggiungi("a byte-order mark before counts with no keyword",
+           std::string("\xEF\xBB\xBF"
+                       "5 2 0\n") +
+               PUNTI_PIRAMIDE + FACCE_TESTO,
+           piramide());
   aggiungi("OFF", std::string("OFF\n5 2 0\n") + PUNTI_PIRAMIDE + FACCE_TESTO,
            piramide());
   aggiungi("no keyword", std::string("5 2 0\n") + PUNTI_PIRAMIDE + FACCE_TESTO,
@@ -544,6 +558,51 @@ std::vector<CasoPly> casi_ply() {
                  {vertici({}), facce(rgb, {{128, 64, 32}, {32, 64, 128}})},
                  a});
   }
+  c.push_back({"a writer's line of no keyword, as Blender's",
+               {vertici({}), facce()},
+               piramide(),
+               "Created by Blender3D 247 - www.blender.org, source file: \n"
+               "and another\n"});
+  {
+    // Every integer type on the scale of its own range.
+    Attesa a = piramide();
+    const Colore mezzo = {float(32768.0 / 65535), 0, 1};
+    a.colori_punti = {mezzo, mezzo, mezzo, mezzo, mezzo};
+    c.push_back(
+        {"vertex colours, ushort",
+         {vertici({{"ushort", "red"}, {"ushort", "green"}, {"ushort", "blue"}},
+                  {{32768, 0, 65535}}),
+          facce()},
+         a});
+    a.colori_punti = {};
+    a.colori = {{float(16384.0 / 32767), 0, 1},
+                {0, float(999999999 / 4294967295.0), 0}};
+    c.push_back({"face colours, short and uint",
+                 {vertici({}),
+                  facce({{"short", "red"}, {"uint", "green"}, {"char", "blue"}},
+                        {{16384, 0, 127}, {-5, 999999999, -128}})},
+                 a});
+  }
+  {
+    Attesa a = piramide();
+    a.colori_punti = PUNTI_ROSSI_E_BLU;
+    c.push_back({"vertex colours named r, g and b",
+                 {vertici({{"uchar", "r"}, {"uchar", "g"}, {"uchar", "b"}},
+                          {{255, 0, 0},
+                           {255, 0, 0},
+                           {255, 0, 0},
+                           {255, 0, 0},
+                           {0, 0, 255}}),
+                  facce()},
+                 a});
+    a.colori_punti = {};
+    a.colori = {{0, 1, 0}, {0, 0, 1}};
+    c.push_back(
+        {"face colours named r, g and b",
+         {vertici({}), facce({{"float", "r"}, {"float", "g"}, {"float", "b"}},
+                             {{0, 1, 0}, {0, 0, 1}})},
+         a});
+  }
   {
     Attesa a = piramide();
     a.normali = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, 1}};
@@ -601,6 +660,62 @@ TEST(LetturaPly, OgniVarianteInOgniCodificaDaLaSuaMaglia) {
       confronta(leggi(ply(c.elementi, codifica, c.commenti), "ply"), c.attesa,
                 nome);
     }
+}
+
+// The header written as writers other than this test's write it, each
+// way in every encoding: the data after it untouched.
+TEST(LetturaPly, LIntestazioneScrittaInAltriModiDaLaStessaMaglia) {
+  struct Caso {
+    const char *nome;
+    std::string prima;    // before the header
+    const char *fine;     // each header line's end
+    const char *in_coda;  // blanks at the end of each header line
+  } casi[] = {
+      {"CR LF line ends", "", "\r\n", ""},
+      {"CR line ends", "", "\r", ""},
+      {"blanks after every word", "", "\n", " \t "},
+      {"blanks and CR LF", "", "\r\n", "  "},
+      {"a byte-order mark", "\xEF\xBB\xBF", "\n", ""},
+      {"a byte-order mark, blanks and CR LF", "\xEF\xBB\xBF", "\r\n", " "},
+  };
+  for (const Caso &c : casi)
+    for (Codifica codifica : {ASCII, PICCOLA, GRANDE}) {
+      const std::string b = ply({vertici({}), facce()}, codifica);
+      const std::size_t fine = b.find("end_header\n") + 11;
+      std::string testata = c.prima;
+      for (std::size_t i = 0; i < fine;) {
+        const std::size_t a = b.find('\n', i);
+        testata += b.substr(i, a - i) + c.in_coda + c.fine;
+        i = a + 1;
+      }
+      confronta(leggi(testata + b.substr(fine), "ply"), piramide(),
+                std::string(c.nome) + ", encoding " + std::to_string(codifica));
+    }
+}
+
+// The lines of no keyword that a header's reading passes over are said
+// on stderr, which the viewer shows under --verbose: the first by its
+// line, the rest counted, however many.
+TEST(LetturaPly, LeRigheSenzaParolaChiaveSonoDette) {
+  const struct {
+    const char *righe;
+    std::string detto;
+  } casi[] = {
+      {"", ""},
+      {"Created by Blender3D 247\n",
+       "PLY, line 3: \"Created\" begins no line of a PLY header: the line is "
+       "passed over\n"},
+      {"Created by Blender3D 247\n\xEF\xBB\xBF\nno more\n",
+       "PLY, line 3: \"Created\" begins no line of a PLY header: the line is "
+       "passed over\nPLY: 2 more header lines that begin with no keyword are "
+       "passed over\n"},
+  };
+  for (const auto &c : casi) {
+    ::testing::internal::CaptureStderr();
+    const Letta r = leggi(ply({vertici({}), facce()}, ASCII, c.righe), "ply");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.detto) << c.righe;
+    confronta(r, piramide(), c.righe);
+  }
 }
 
 // ---- STL: the pyramid's base as two triangles and one of its sides,
@@ -1369,12 +1484,39 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
        "ply",
        "PLY, line 13: vertex 0 has \"300\" where an integer that fits a uchar "
        "is expected"},
+      // A line of no keyword is passed over: the fault is what follows.
       {"a PLY line that is no header line",
        "ply\nformat ascii 1.0\nCreated by "
        "hand\nend_header\n",
-       "ply", "PLY, line 3: \"Created\" begins no line of a PLY header"},
+       "ply", "PLY, line 5: the header has no vertex element"},
       {"no PLY at the start", "plyx\n", "ply",
-       "PLY, line 1: the file does not begin with a line \"ply\""},
+       "PLY, line 1: the file begins with \"plyx\", where a line \"ply\" is "
+       "expected"},
+      {"a PLY line after ply", "ply 1.0\nformat ascii 1.0\n", "ply",
+       "PLY, line 1: the file begins with \"ply 1.0\", where a line \"ply\" "
+       "is expected"},
+      {"two byte-order marks before ply", "\xEF\xBB\xBF\xEF\xBB\xBFply\n",
+       "ply",
+       "PLY, line 1: the file begins with a byte-order mark then \"ply\", "
+       "where a line \"ply\" is expected"},
+      {"a second format line",
+       "ply\nformat ascii 1.0\nformat ascii 1.0\nend_header\n", "ply",
+       "PLY, line 3: a second format line"},
+      {"a format line after an element",
+       "ply\nelement vertex 0\nformat ascii 1.0\nend_header\n", "ply",
+       "PLY, line 2: the header has no format line before \"element\""},
+      {"a format of another version", "ply\nformat ascii 2.0 \nend_header\n",
+       "ply",
+       "PLY, line 2: the format's version is \"2.0\", where 1.0 is expected"},
+      {"a format line without its version", "ply\nformat ascii\nend_header\n",
+       "ply",
+       "PLY, line 2: a format line must be \"format ENCODING 1.0\", its "
+       "encoding ascii, binary_little_endian or binary_big_endian"},
+      {"words after end_header", "ply\nformat ascii 1.0\nend_header x\n", "ply",
+       "PLY, line 3: words after end_header on its line"},
+      {"a PLY header cut short after a line of no keyword",
+       "ply\nformat ascii 1.0\nCreated by hand\n", "ply",
+       "PLY, line 4: the header has no end_header line"},
       {"an empty file", "", "ply", "unreadable: the file is empty"},
       // A whole line of comment is a line, counted as any other.
       {"a comment line before the fault",
@@ -1394,18 +1536,36 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
       {"an ASCII PLY face count near 2^62", ply_2_62_ascii, "ply",
        "PLY, line 7: the element face has 4611686018427387903 items, more "
        "than the rest of the file holds"},
-      // What is quoted of the file keeps every byte, as an escape.
+      // What is quoted of the file names every byte that is no text.
       {"NULs for a keyword", std::string(4, '\0'), "off",
-       "OFF, line 1: the file begins with \"\\0\\0\\0\\0\", which is neither "
-       "an "
-       "OFF keyword nor a count"},
+       "OFF, line 1: the file begins with bytes 0x00 0x00 0x00 0x00, which "
+       "is neither an OFF keyword nor a count"},
       {"a backslash and a letter of UTF-8 for a coordinate",
        "OFF\n3 1 0\n0 0 0\n1 \\\xc3\xa8 0\n0 1 0\n3 0 1 2\n", "off",
-       "OFF, line 4: point 1: \"\\\\\\xc3\\xa8\" is not a coordinate"},
+       "OFF, line 4: point 1: \"\\\" then bytes 0xc3 0xa8 is not a "
+       "coordinate"},
       {"an escape sequence in a PLY format",
        "ply\nformat bin\x1b[2Jary 1.0\nend_header\n", "ply",
-       "PLY, line 2: the format \"bin\\x1b[2Jary\" is none of ascii, "
-       "binary_little_endian and binary_big_endian"},
+       "PLY, line 2: the format \"bin\" then byte 0x1b then \"[2Jary\" is "
+       "none of ascii, binary_little_endian and binary_big_endian"},
+      {"binary bytes for a keyword", "\x17\xf8$\xe2'\xfa\x14\xba\\\xa8\n",
+       "off",
+       "OFF, line 1: the file begins with bytes 0x17 0xf8 0x24 0xe2 0x27 "
+       "0xfa 0x14 0xba ..., which is neither an OFF keyword nor a count"},
+      {"a byte-order mark before a word for a count", "\xEF\xBB\xBFOFx\n",
+       "off",
+       "OFF, line 1: the file begins with \"OFx\", which is neither an OFF "
+       "keyword nor a count"},
+      {"a word longer than a quotation", "OFF\n" + std::string(30, 'x'), "off",
+       "OFF, line 2: the count of points: \"xxxxxxxxxxxxxxxxxxxxxxxx\" ... is "
+       "not a whole number"},
+      {"a PLY element named in bytes",
+       "ply\nformat ascii 1.0\nelement \xff\xfe 100\nproperty float x\n"
+       "element vertex 0\nproperty float x\nproperty float y\n"
+       "property float z\nend_header\n",
+       "ply",
+       "PLY, line 3: the element bytes 0xff 0xfe has 100 items, more than the "
+       "rest of the file holds"},
       {"a binary STL cut short", stl_ok.substr(0, stl_ok.size() - 10), "stl",
        "STL: neither ASCII (it does not begin with solid, in text) nor binary "
        "(its count of 3 facets takes 234 bytes, where the file has 224)"},
@@ -1508,10 +1668,6 @@ const char MATERIALE_ASSENTE[] =
     "its faces use a material that no library of it defines: ours leaves "
     "them without a colour, the library makes one up in its default grey";
 const std::map<std::string, const char *> DISACCORDI = {
-    {"PLY/Wuson.ply",
-     "its third header line (\"Created by Blender3D 247 ...\") is neither a "
-     "comment nor a PLY keyword: the library passes over it, ours refuses "
-     "the file naming the line"},
     {"OBJ/number_formats.obj",
      "its \"3.1+e2\" is no number: the library reads 3.1 and passes over "
      "the rest of the word, ours refuses the file naming the line"},

@@ -520,7 +520,8 @@ const Caso CASI[] = {
      "none",
      VUOTO},
     {"casuale.ply", casuale,
-     "PLY, line 1: the file does not begin with a line \"ply\"", VUOTO},
+     "PLY, line 1: the file begins with .*, where a line \"ply\" is expected",
+     VUOTO},
     {"casuale.stl", casuale, STL_ILLEGGIBILE, VUOTO},
     {"nan.off", off_nan, NON_FINITE, VUOTO},
     {"infinito.off", off_infinito, NON_FINITE, VUOTO},
@@ -552,8 +553,7 @@ const Caso CASI[] = {
      "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
      PIENO},
     {"cono di base 12.off", cono_di_base_12,
-     "13 points, 13 faces; drawn whole, the store holds 25 points, 22 faces",
-     PIENO},
+     "13 points, 13 faces \\(cut into 22 triangles\\)", PIENO},
     {"milione di angoli.obj", obj_milione_di_angoli,
      "[0-9]+ points \\([0-9]+ once merged\\), 1 face; drawn whole, the "
      "store holds [0-9]+ points, [0-9]+ faces, error [0-9.]+ %",
@@ -567,14 +567,15 @@ const Caso CASI[] = {
     {"primo di cinque.off", cubo, "8 points, 6 faces", CUBO, false, 2},
     {"un tubo dietro un collegamento.off", collegamento_a_fifo,
      "not a regular file: it is a FIFO", VUOTO},
-    // What the message quotes of the file keeps every byte, as an escape.
+    // What the message quotes of the file names every byte that is no
+    // text.
     {"nul.off", off_di_nul,
-     "OFF, line 1: the file begins with \"\\\\0\\\\0\\\\0\\\\0\", which is "
+     "OFF, line 1: the file begins with bytes 0x00 0x00 0x00 0x00, which is "
      "neither an OFF keyword nor a count",
      VUOTO},
     {"escape.off", off_di_escape,
-     "OFF, line 1: the file begins with \"\\\\x1b\\[2J\", which is neither an "
-     "OFF keyword nor a count",
+     "OFF, line 1: the file begins with byte 0x1b then \"\\[2J\", which is "
+     "neither an OFF keyword nor a count",
      VUOTO},
     // The library's words, which name a file, the same.
     {"buffer rovesciato.gltf", gltf_buffer_rovesciato,

@@ -1,8 +1,8 @@
 // The real program asked for a picture with no display: its bad uses,
 // each one line, a status other than 0 and no file left; the thumbnails
-// of a cube, a face-coloured cube and a z-up STL; and the thumbnailer run
-// as file managers run it, inside bubblewrap, the reader's own
-// confinement nested within.
+// of a cube, a face-coloured cube and a z-up STL, which stands; and the
+// thumbnailer run as file managers run it, inside bubblewrap, the
+// reader's own confinement nested within.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -224,6 +225,7 @@ Vista guarda(const Rgba &r) {
 struct CasoMiniatura {
   const char *file;
   bool colori_propri;  // olive and pink faces, no slot colour
+  bool in_piedi;       // a tower, 4 high and 1 wide: taller than wide
 };
 
 // Centred and filling the square, transparent around, in the file's own
@@ -231,9 +233,10 @@ struct CasoMiniatura {
 // installed.
 TEST_F(Cartella, MiniatureCentrateCheRiempionoIlQuadrato) {
   const CasoMiniatura casi[] = {
-      {"cubo.off", false},
-      {"cubo_colori.off", true},
-      {"torre_z.stl", false},
+      {"cubo.off", false, false},
+      {"cubo_colori.off", true, false},
+      // Written with z up, as STL files are: it stands.
+      {"torre_z.stl", false, true},
   };
   constexpr int LATO = 128;
   for (const CasoMiniatura &c : casi) {
@@ -260,6 +263,11 @@ TEST_F(Cartella, MiniatureCentrateCheRiempionoIlQuadrato) {
     const int lato = std::max(v.x1 - v.x0, v.y1 - v.y0) + 1;
     EXPECT_GE(lato, LATO - 4) << c.file;
     EXPECT_LE(lato, LATO) << c.file;
+    if (c.in_piedi) {
+      EXPECT_GT(v.y1 - v.y0, 2 * (v.x1 - v.x0)) << c.file;
+    } else {
+      EXPECT_LT(v.y1 - v.y0, 2 * (v.x1 - v.x0)) << c.file;
+    }
     // Transparent around: a square it fills is not a square it covers.
     EXPECT_LT(v.opachi, long(LATO) * LATO * 95 / 100) << c.file;
     if (c.colori_propri) {
@@ -270,6 +278,70 @@ TEST_F(Cartella, MiniatureCentrateCheRiempionoIlQuadrato) {
       EXPECT_EQ(v.oliva + v.rosa, 0) << c.file;
     }
   }
+}
+
+// A box as ASCII STL, its facets' normals each the one normale gives.
+template <typename Normale>
+std::string stl_scatola(Normale normale) {
+  const int p[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0},
+                       {0, 0, 3}, {2, 0, 3}, {2, 1, 3}, {0, 1, 3}};
+  const int facce[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  std::string s = "solid box\n";
+  for (int f = 0; f < 12; ++f) {
+    const int *q = facce[f / 2];
+    s += "facet normal " + normale(f / 2) + "\nouter loop\n";
+    for (int a : {q[0], q[1 + f % 2], q[2 + f % 2]})
+      s += "vertex " + std::to_string(p[a][0]) + " " + std::to_string(p[a][1]) +
+           " " + std::to_string(p[a][2]) + "\n";
+    s += "endloop\nendfacet\n";
+  }
+  return s + "endsolid box\n";
+}
+
+// A box whose facets all say 1 0 0 is drawn exactly as the same box with
+// its right normals, or with none: not as one slab shaded from the side;
+// --verbose says the file's normals were not believed.
+TEST_F(Cartella, UnaScatolaDalleNormaliBugiardeSiVedeComeLaScatola) {
+  const char *const giuste[6] = {"0 0 -1", "0 0 1",  "0 -1 0",
+                                 "0 1 0",  "-1 0 0", "1 0 0"};
+  const struct {
+    const char *nome;
+    std::string testo;
+  } casi[] = {
+      {"giuste", stl_scatola([&](int f) { return std::string(giuste[f]); })},
+      {"nessuna", stl_scatola([](int) { return std::string("0 0 0"); })},
+      {"bugiarde", stl_scatola([](int) { return std::string("1 0 0"); })},
+  };
+  std::vector<Rgba> viste;
+  for (const auto &c : casi) {
+    const std::string file = in(std::string(c.nome) + ".stl"),
+                      png = in(std::string(c.nome) + ".png");
+    std::ofstream(file) << c.testo;
+    const Uscita u = esegui(con({"--verbose", "--thumbnail", "96", file, png}));
+    ASSERT_EQ(u.stato, 0) << c.nome << ": " << u.err;
+    // What the reader replaced is said under --verbose, on the file's
+    // line.
+    EXPECT_EQ(righe_con_testo(u.err,
+                              "reader: 10 of the file's 12 facet "
+                              "normals point away from their faces"),
+              std::string(c.nome) == "bugiarde" ? 1 : 0)
+        << c.nome << ": " << u.err;
+    viste.emplace_back();
+    ASSERT_TRUE(leggi_png(png, viste.back())) << c.nome;
+  }
+  // The box shows faces of more than one shade.
+  std::vector<std::array<unsigned char, 3>> tinte;
+  for (png_uint_32 y = 0; y < viste[0].a; y++)
+    for (png_uint_32 x = 0; x < viste[0].l; x++) {
+      const unsigned char *q = viste[0].at(x, y);
+      if (q[3] == 255) tinte.push_back({q[0], q[1], q[2]});
+    }
+  std::sort(tinte.begin(), tinte.end());
+  tinte.erase(std::unique(tinte.begin(), tinte.end()), tinte.end());
+  EXPECT_GE(tinte.size(), 2u);
+  EXPECT_TRUE(viste[1].byte == viste[0].byte) << "no normals";
+  EXPECT_TRUE(viste[2].byte == viste[0].byte) << "every facet 1 0 0";
 }
 
 // In bubblewrap the reader still confines itself, and a file system that

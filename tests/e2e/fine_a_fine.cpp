@@ -650,6 +650,16 @@ void controlla_fori(void) {
     salva_ppm(q, "fori.ppm");
 }
 
+// A tower 4 high and 1 wide, written with z up as STL files are, stands
+// upright in slot 1: its orange more than twice as tall as it is wide.
+void controlla_primo_quadro_in_piedi(void) {
+  quadro_stabile(
+      primo, [](const Quadro &q) { return arancio(q).n > 2000; }, 30);
+  const Regione r = arancio(primo);
+  verifica(r.n > 2000 && r.altezza() > 2 * r.larghezza(),
+           "slot 1 shows the z-up tower standing", r.descrivi());
+}
+
 // A window manager's close, and a clean exit.
 void chiudi(const std::string &controllo) {
   chiudi_finestra();
@@ -715,6 +725,7 @@ const Sessione SESSIONI[] = {
      {controlla_trasparenza_colori}},
     {"fori", false, 1, controlla_primo_quadro_fori, {controlla_fori}},
     {"tessitura", false, 1, controlla_primo_quadro_tessitura, {}},
+    {"in_piedi", false, 1, controlla_primo_quadro_in_piedi, {}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -733,7 +744,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr,
                  "usage: fine_a_fine completa|breve -- COMMAND...\n"
                  "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n"
-                 "       fine_a_fine colori|fori|tessitura FILE -- "
+                 "       fine_a_fine colori|fori|tessitura|in_piedi FILE -- "
                  "COMMAND...\n");
     return 2;
   }
