@@ -120,6 +120,33 @@ void pretendi_intera(unsigned char tipo, const InteraLetta &l,
            dentro(l.normali, 12 * std::size_t(t.npunti)) &&
            dentro(l.triangoli, 12 * std::size_t(t.ntriangoli)) &&
            dentro(l.spigoli, 8 * std::size_t(t.nspigoli)));
+  // Images: their coordinates and texels inside too, their triangles
+  // among the coloured ones, their sides within the cap.
+  const bool tessuta = t.segni & SEGNO_TESSITURA;
+  pretendi((l.uv != nullptr) == tessuta);
+  pretendi(t.ntessiture <= MAX_TESSITURE && (t.ntessiture > 0) == tessuta);
+  std::uint64_t tessuti = 0;
+  for (std::uint32_t k = 0; k < MAX_TESSITURE; ++k) {
+    const Tessitura &x = t.tessiture[k];
+    if (k >= t.ntessiture) {
+      pretendi(l.immagini[k] == nullptr);
+      continue;
+    }
+    tessuti += x.triangoli;
+    pretendi(x.larghezza <= MAX_LATO_TESSITURA &&
+             x.altezza <= MAX_LATO_TESSITURA);
+    pretendi((l.immagini[k] != nullptr) == (x.larghezza > 0));
+    if (l.immagini[k])
+      pretendi(dentro(l.immagini[k], 4 * std::size_t(x.larghezza) * x.altezza));
+  }
+  pretendi(tessuti == t.triangoli_tessuti);
+  if (tessuta) {
+    pretendi(t.colorata == 1 && t.triangoli_tessuti > 0 &&
+             t.triangoli_tessuti <= t.ntriangoli - t.triangoli_senza_colore);
+    pretendi(dentro(l.uv, 8 * std::size_t(t.npunti)));
+    for (std::size_t i = 0; i < 2 * std::size_t(t.npunti); ++i)
+      pretendi(std::fabs(l.uv[i]) <= MAX_UV);
+  }
   for (std::size_t i = 0; i < 3 * std::size_t(t.ntriangoli); ++i)
     pretendi(l.triangoli[i] < t.npunti);
   for (std::size_t i = 0; i < 2 * std::size_t(t.nspigoli); ++i)

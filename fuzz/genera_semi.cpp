@@ -68,6 +68,20 @@ int semi_flussi(const fs::path &cartella) {
     prova::metti_intera(b, intera);
     if (!scrivi_seme(cartella / nome, b)) return 1;
   }
+  // A surface whose whole surface shows an image, its coarser level the
+  // same image.
+  {
+    prova::Byte b;
+    prova::metti_superficie(b, prova::tetraedro());
+    prova::InteraProva tessuta =
+        prova::tessuta(prova::intera_di(prova::tetraedro()));
+    prova::InteraProva grossolana = tessuta;
+    grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
+    grossolana.immagini.clear();
+    prova::metti_intera(b, grossolana, flusso::RECORD_GROSSOLANA);
+    prova::metti_intera(b, tessuta);
+    if (!scrivi_seme(cartella / "tetraedro_tessuto", b)) return 1;
+  }
   prova::Byte errore;
   prova::metti_avanzamento(errore, flusso::FASE_LETTURA, 40);
   prova::metti_errore(errore, "no faces in the file");

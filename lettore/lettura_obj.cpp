@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "accesso.h"
+#include "immagine.h"
 #include "lettura_propria.h"
 #include "scansione.h"
 
@@ -173,10 +174,11 @@ struct Colore {
   float rgb[3];
 };
 
-// The Kd of every material of a library, by name; a name defined again
-// takes the later colour.
+// The Kd and map_Kd of every material of a library, by name; a name
+// defined again takes the later ones.
 void leggi_materiali(const std::vector<unsigned char> &dati,
-                     std::unordered_map<std::string, Colore> &colori) {
+                     std::unordered_map<std::string, Colore> &colori,
+                     std::unordered_map<std::string, std::string> &immagini) {
   Righe r(dati.data(), dati.size());
   std::string corrente;
   bool in_materiale = false;
@@ -194,6 +196,12 @@ void leggi_materiali(const std::vector<unsigned char> &dati,
       if (k == 1 || k == 3)
         colori[corrente] = {{componente(v[0], false), componente(v[1], false),
                              componente(v[2], false)}};
+    } else if (w == "map_Kd" && in_materiale) {
+      // Options (-s 1 1 1, -clamp on, ...) come before the file's name.
+      std::string_view nome;
+      for (std::string_view p = r.parola(); !p.empty(); p = r.parola())
+        nome = p;
+      if (!nome.empty()) immagini[corrente] = std::string(nome);
     }
     r.prossima_riga();
   }
@@ -217,6 +225,7 @@ class LettoreObj {
  private:
   void punto();
   void normale();
+  void coordinata();
   void faccia();
   void linea();
   void usa_materiale();
@@ -229,7 +238,8 @@ class LettoreObj {
   void controlla_avanti(const Avanti &a, std::size_t quanti,
                         const char *cosa) const;
   void chiudi_punti();
-  void chiudi_colori();
+  std::vector<unsigned char> chiudi_uv();
+  void chiudi_colori(const std::vector<unsigned char> &tessute);
   [[noreturn]] void errore(const std::string &cosa) const;
   [[noreturn]] void errore(std::size_t riga, const std::string &cosa) const;
 
@@ -245,6 +255,10 @@ class LettoreObj {
   // of its own.
   std::vector<std::size_t> pezzi_{0};
   std::vector<double> normali_;  // of the vn lines
+  std::vector<float> uv_;        // of the vt lines, u and v
+  // Once a corner names texture coordinates: each corner's vt, or NESSUNO.
+  std::vector<std::uint32_t> vt_angoli_;
+  bool vt_nominate_ = false;
   // Once a face names a normal: the one each point was named with first.
   std::vector<std::uint32_t> normale_di_;
   bool normali_nominate_ = false;
@@ -252,12 +266,14 @@ class LettoreObj {
   std::unordered_map<std::uint64_t, std::uint32_t> copie_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> fonti_copie_;
   // The largest index that named what was not yet read.
-  Avanti punto_avanti_, normale_avanti_;
+  Avanti punto_avanti_, normale_avanti_, uv_avanti_;
   // Faces from each usemtl on, and the material they name.
   std::vector<std::pair<std::size_t, std::uint32_t>> tratti_;
   std::unordered_map<std::string, std::uint32_t> materiali_;
   std::vector<std::string> nomi_materiali_;
   std::unordered_map<std::string, Colore> colori_materiali_;
+  std::unordered_map<std::string, std::string> immagini_materiali_;
+  ImmaginiDelFile immagini_;
   std::vector<std::string> librerie_;
   std::size_t facce_lette_ = 0;  // of every number of corners
   std::size_t linee_lette_ = 0;
@@ -381,6 +397,14 @@ std::uint32_t LettoreObj::angolo(std::size_t f) {
   }
   if (!righe_.a_fine_parola()) guasto();
   const std::uint32_t p = indice(v, f, npunti_, "point", punto_avanti_);
+  if (vt != 0 && !vt_nominate_) {
+    vt_nominate_ = true;
+    vt_angoli_.assign(m_.angoli.size(), NESSUNO);
+  }
+  if (vt_nominate_)
+    vt_angoli_.push_back(vt == 0 ? NESSUNO
+                                 : indice(vt, f, uv_.size() / 2,
+                                          "texture coordinate", uv_avanti_));
   if (vn == 0) return p;
   return con_normale(
       p, indice(vn, f, normali_.size() / 3, "normal", normale_avanti_));
@@ -392,6 +416,7 @@ void LettoreObj::faccia() {
   while (!righe_.fine_riga()) m_.angoli.push_back(angolo(f));
   if (m_.angoli.size() - base < 3) {
     m_.angoli.resize(base);
+    if (vt_nominate_) vt_angoli_.resize(base);
     ++m_.facce_scartate;
     return;
   }
@@ -423,6 +448,20 @@ void LettoreObj::linea() {
   }
 }
 
+// u [v [w]]: a missing v is 0, w shows nothing here. Coordinates that
+// are no numbers lay the image at its corner rather than refuse a file
+// whose shape is whole.
+void LettoreObj::coordinata() {
+  double v[3] = {0, 0, 0};
+  int k = 0;
+  while (k < 3 && righe_.reale(v[k])) ++k;
+  for (int c = 0; c < 2; ++c) {
+    const double x = std::isfinite(v[c]) ? v[c] : 0.0;
+    uv_.push_back(
+        static_cast<float>(std::clamp(x, -flusso::MAX_UV, flusso::MAX_UV)));
+  }
+}
+
 void LettoreObj::usa_materiale() {
   const std::string nome(righe_.resto());
   const auto [dove, nuovo] = materiali_.try_emplace(
@@ -441,7 +480,7 @@ void LettoreObj::libreria() {
   std::vector<unsigned char> dati;
   std::string rifiuto;
   if (leggi_accanto(cartella_, nome, dati, rifiuto)) {
-    leggi_materiali(dati, colori_materiali_);
+    leggi_materiali(dati, colori_materiali_, immagini_materiali_);
     return;
   }
   std::vector<std::string> nomi;
@@ -457,7 +496,7 @@ void LettoreObj::libreria() {
   }
   for (const std::string &n : nomi) {
     if (leggi_accanto(cartella_, n, dati, rifiuto))
-      leggi_materiali(dati, colori_materiali_);
+      leggi_materiali(dati, colori_materiali_, immagini_materiali_);
     else
       std::fprintf(stderr, "not opened: %s\n", rifiuto.c_str());
   }
@@ -499,7 +538,7 @@ void LettoreObj::chiudi_punti() {
 // The faces' colours: their points' where every point has one (each
 // object's on the scale of 0 to 255 when one of its numbers is above 1),
 // else their materials'.
-void LettoreObj::chiudi_colori() {
+void LettoreObj::chiudi_colori(const std::vector<unsigned char> &tessute) {
   ColoriLetti c;
   if (!punti_senza_colore_ && npunti_ > 0) {
     c.punti.resize(3 * m_.npunti());
@@ -518,19 +557,72 @@ void LettoreObj::chiudi_colori() {
   } else if (!tratti_.empty()) {
     std::size_t t = 0;
     const Colore *colore = nullptr;
+    // A face that shows an image and whose material gives no Kd shows the
+    // image as it is.
+    static const Colore BIANCO = {{1, 1, 1}};
     for (std::size_t f = 0; f < m_.nfacce(); ++f) {
       for (; t < tratti_.size() && tratti_[t].first == f; ++t) {
         const auto dove =
             colori_materiali_.find(nomi_materiali_[tratti_[t].second]);
         colore = dove == colori_materiali_.end() ? nullptr : &dove->second;
       }
-      if (colore)
-        c.colora_faccia(f, colore->rgb);
+      if (colore || (!tessute.empty() && tessute[f]))
+        c.colora_faccia(f, colore ? colore->rgb : BIANCO.rgb);
       else
         c.senza_colore(f);
     }
   }
   metti_colori(m_, c);
+}
+
+// Each corner's texture coordinates where its face's material names an
+// image that is shown and every corner of the face names coordinates;
+// of each face, whether it shows an image.
+std::vector<unsigned char> LettoreObj::chiudi_uv() {
+  controlla_avanti(uv_avanti_, uv_.size() / 2, "texture coordinate");
+  if (!vt_nominate_ || immagini_materiali_.empty()) return {};
+  // Of each face, 1 and the number of the image it shows, or 0.
+  std::vector<unsigned char> tessute(m_.nfacce(), 0);
+  bool una = false;
+  std::size_t t = 0;
+  const std::string *immagine = nullptr;
+  for (std::size_t f = 0; f < m_.nfacce(); ++f) {
+    for (; t < tratti_.size() && tratti_[t].first == f; ++t) {
+      const auto dove =
+          immagini_materiali_.find(nomi_materiali_[tratti_[t].second]);
+      immagine = dove == immagini_materiali_.end() ? nullptr : &dove->second;
+    }
+    if (!immagine) continue;
+    bool tutti = true;
+    for (std::uint32_t k = m_.inizi[f]; k < m_.inizi[f + 1]; ++k)
+      tutti = tutti && vt_angoli_[k] != NESSUNO;
+    if (!tutti) {
+      immagini_.non_mostrata(*immagine,
+                             "its faces give no texture coordinates");
+      continue;
+    }
+    const auto leggi = [&](const std::string &n, Immagine &i, std::string &p) {
+      return leggi_immagine_accanto(cartella_, n, i, p);
+    };
+    const int k = immagini_.indice(*immagine, leggi);
+    if (k < 0) continue;
+    tessute[f] = static_cast<unsigned char>(1 + k);
+    una = true;
+  }
+  if (!una) return {};
+  m_.uv.assign(PASSO_UV * m_.angoli.size(), 0.0f);
+  for (std::size_t f = 0; f < m_.nfacce(); ++f)
+    for (std::uint32_t k = m_.inizi[f]; k < m_.inizi[f + 1]; ++k) {
+      float *d = &m_.uv[PASSO_UV * k];
+      if (!tessute[f]) {
+        d[0] = SENZA_UV;
+        continue;
+      }
+      std::copy_n(&uv_[2 * std::size_t(vt_angoli_[k])], 2, d);
+      d[2] = static_cast<float>(tessute[f] - 1);
+    }
+  m_.tessiture = std::move(immagini_.immagini);
+  return tessute;
 }
 
 Maglia LettoreObj::leggi() {
@@ -540,6 +632,8 @@ Maglia LettoreObj::leggi() {
       punto();
     } else if (w == "vn") {
       normale();
+    } else if (w == "vt") {
+      coordinata();
     } else if (w == "f" || w == "fo") {
       faccia();
     } else if (w == "o" || w == "g") {
@@ -554,8 +648,8 @@ Maglia LettoreObj::leggi() {
     } else if (w == "p") {
       ++m_.facce_scartate;
     }
-    // Every other statement (texture coordinates, smoothing groups,
-    // curves and surfaces) shows nothing here.
+    // Every other statement (smoothing groups, curves and surfaces)
+    // shows nothing here.
     righe_.prossima_riga();
     percento_.segna(righe_.posizione());
   }
@@ -565,7 +659,7 @@ Maglia LettoreObj::leggi() {
     throw ErroreFile("no faces: the file has none");
   if (m_.nfacce() > 0) m_.segmenti = std::vector<std::uint32_t>();
   chiudi_punti();
-  chiudi_colori();
+  chiudi_colori(chiudi_uv());
   return std::move(m_);
 }
 

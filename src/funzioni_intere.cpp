@@ -25,6 +25,11 @@ struct Disegnata {
   flusso::InteraLetta letto[NUMERO_LIVELLI];
   double dichiarazione[16];          // column-major, as GL takes it
   Livello livello = LIVELLO_INTERO;  // of the frame being drawn
+  // The whole surface's images as GL holds them, each made at the first
+  // frame that shows it, for both levels; 0: none yet. Their texels stay
+  // in the level's payload: GL copies them once.
+  GLuint tessiture[flusso::MAX_TESSITURE] = {};
+  bool tessitura_fallita[flusso::MAX_TESSITURE] = {};  // GL refused it
 };
 
 Disegnata disegnate[MAX_POLIEDRI];
@@ -98,16 +103,82 @@ void con_alpha_delle_facce(Fai fai) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
 
+// The whole surface's image k in a texture of GL's, made once; 0 where
+// there is none. Lit and then modulated by the points' colours, the
+// file's material; repeated past its edges, as files that tile it mean;
+// no mipmaps, which would cost a third more than the image and a pass
+// over it.
+GLuint tessitura_di(int slot, std::uint32_t k) {
+  Disegnata &d = disegnate[slot];
+  const flusso::InteraLetta &w = d.letto[LIVELLO_INTERO];
+  if (k >= w.testata.ntessiture || d.tessiture[k] != 0 ||
+      d.tessitura_fallita[k] || w.immagini[k] == nullptr)
+    return k < flusso::MAX_TESSITURE ? d.tessiture[k] : 0;
+  const flusso::Tessitura &x = w.testata.tessiture[k];
+  GLint legata = 0, allineamento = 4;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &legata);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &allineamento);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGenTextures(1, &d.tessiture[k]);
+  glBindTexture(GL_TEXTURE_2D, d.tessiture[k]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(x.larghezza),
+               GLsizei(x.altezza), 0, GL_RGBA, GL_UNSIGNED_BYTE, w.immagini[k]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, allineamento);
+  glBindTexture(GL_TEXTURE_2D, GLuint(legata));
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &d.tessiture[k]);
+    d.tessiture[k] = 0;
+    d.tessitura_fallita[k] = true;
+  }
+  return d.tessiture[k];
+}
+
+// The level's last triangles, those that show the images, each image's
+// drawn with it where GL holds it, and as the other coloured ones where
+// it does not.
+void disegna_tessuti(int slot, const flusso::InteraLetta &l) {
+  const flusso::TestataIntera &t = l.testata;
+  std::uint32_t inizio = t.ntriangoli - t.triangoli_tessuti;
+  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, 0, l.uv);
+  for (std::uint32_t k = 0; k < t.ntessiture; k++) {
+    const GLuint tessitura = tessitura_di(slot, k);
+    if (tessitura != 0) {
+      glBindTexture(GL_TEXTURE_2D, tessitura);
+      glEnable(GL_TEXTURE_2D);
+    } else {
+      glDisable(GL_TEXTURE_2D);
+    }
+    const std::uint32_t quanti = t.tessiture[k].triangoli;
+    disegna_indici(GL_TRIANGLES, inizio, quanti, 3, l.triangoli);
+    inizio += quanti;
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glPopAttrib();
+}
+
 // The triangles of l, those without colour in colore.
-void disegna_triangoli(const flusso::InteraLetta &l, const float colore[4]) {
+void disegna_triangoli(int slot, const flusso::InteraLetta &l,
+                       const float colore[4]) {
   const flusso::TestataIntera &t = l.testata;
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore);
   disegna_indici(GL_TRIANGLES, 0, t.triangoli_senza_colore, 3, l.triangoli);
   if (t.ntriangoli == t.triangoli_senza_colore) return;
   con_colori_dei_punti(l, [&] {
     con_alpha_delle_facce([&] {
-      disegna_indici(GL_TRIANGLES, t.triangoli_senza_colore,
-                     t.ntriangoli - t.triangoli_senza_colore, 3, l.triangoli);
+      disegna_indici(
+          GL_TRIANGLES, t.triangoli_senza_colore,
+          t.ntriangoli - t.triangoli_senza_colore - t.triangoli_tessuti, 3,
+          l.triangoli);
+      if (t.triangoli_tessuti > 0) disegna_tessuti(slot, l);
     });
   });
 }
@@ -136,7 +207,7 @@ void con_due_lati(const flusso::InteraLetta &l, Fai fai) {
 
 void disegna_facce(int slot, const float colore[4]) {
   const flusso::InteraLetta &l = di_frame(slot);
-  con_due_lati(l, [&] { disegna_triangoli(l, colore); });
+  con_due_lati(l, [&] { disegna_triangoli(slot, l, colore); });
 }
 
 bool di_punti_o_linee(const flusso::TestataIntera &t) {
@@ -350,6 +421,9 @@ bool accetta_livello(int slot, Livello livello, char *motivo,
 
 void scarta_livelli(int slot) {
   Disegnata &d = disegnate[slot];
+  // Made while a frame was drawn, so a GL context is there to free them.
+  for (GLuint &tessitura : d.tessiture)
+    if (tessitura != 0) glDeleteTextures(1, &tessitura);
   for (int k = 0; k < NUMERO_LIVELLI; k++) std::free(d.dati[k]);
   d = Disegnata();
 }

@@ -1069,8 +1069,8 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
          d.ntriangoli = d.triangoli_senza_colore = 0xffffffffu;
        },
        flusso::RECORD_INTERA},
-      {"whole surface: unknown kind 0x9",
-       [](prova::InteraProva &d) { d.segni = 9; }, flusso::RECORD_INTERA},
+      {"whole surface: unknown kind 0x11",
+       [](prova::InteraProva &d) { d.segni = 17; }, flusso::RECORD_INTERA},
       {"whole surface has no triangles",
        [](prova::InteraProva &d) {
          d.triangoli.clear();
@@ -1215,6 +1215,146 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
     EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
     EXPECT_EQ(r.motivo, c.motivo);
   }
+}
+
+// The image a whole surface carries and the coordinates that lay it on
+// its triangles, as far as the viewer takes them.
+TEST(Flusso, RifiutaOgniImmagineMalformataColSuoMotivo) {
+  const float NANF = std::numeric_limits<float>::quiet_NaN();
+  const std::uint32_t N = flusso::MAX_LATO_TESSITURA;
+  const struct {
+    const char *motivo;
+    std::function<void(prova::InteraProva &)> guasto;
+    unsigned char tipo;
+  } casi[] = {
+      {"", [](prova::InteraProva &) {}, flusso::RECORD_INTERA},
+      {"",
+       [](prova::InteraProva &d) {
+         d.tessiture[0].larghezza = d.tessiture[0].altezza = 0;
+         d.immagini.clear();
+       },
+       flusso::RECORD_GROSSOLANA},
+      // Two images, one of them shown by no triangle.
+      {"",
+       [](prova::InteraProva &d) {
+         d.tessiture = {{3, 2, 2}, {0, 1, 1}, {1, 1, 2}};
+         d.immagini.push_back({1, 2, 3, 4});
+         d.immagini.push_back({5, 6, 7, 8, 9, 9, 9, 9});
+       },
+       flusso::RECORD_INTERA},
+      {"surface as drawn of 0 images, not 1 to 8",
+       [](prova::InteraProva &d) { d.ntessiture = 0; }, flusso::RECORD_INTERA},
+      {"surface as drawn of 9 images, not 1 to 8",
+       [](prova::InteraProva &d) { d.ntessiture = 9; }, flusso::RECORD_INTERA},
+      {"coarser level carries an image of its own", [](prova::InteraProva &) {},
+       flusso::RECORD_GROSSOLANA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.tessiture[0].triangoli = 5; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) {
+         d.tessiture = {{3, 2, 2}, {2, 1, 1}};
+         d.immagini.push_back({1, 2, 3, 4});
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.triangoli_senza_colore = 1; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.tessiture[0].triangoli = 0; },
+       flusso::RECORD_INTERA},
+      {"whole surface: image 0 of 0 x 2 texels, not 1 to 4096 a side",
+       [](prova::InteraProva &d) { d.tessiture[0].larghezza = 0; },
+       flusso::RECORD_INTERA},
+      {"whole surface: image 0 of 4097 x 1 texels, not 1 to 4096 a side",
+       [=](prova::InteraProva &d) {
+         d.tessiture[0].larghezza = N + 1;
+         d.tessiture[0].altezza = 1;
+         d.immagini[0].assign(4 * (N + 1), 0);
+       },
+       flusso::RECORD_INTERA},
+      // Sides whose product would pass 64 bits are refused by their size.
+      {"whole surface: image 1 of 4294967295 x 4294967295 texels, not 1 to "
+       "4096 a side",
+       [](prova::InteraProva &d) {
+         d.tessiture.push_back({0, 0xffffffffu, 0xffffffffu});
+       },
+       flusso::RECORD_INTERA},
+      {"",
+       [=](prova::InteraProva &d) {
+         d.tessiture[0].larghezza = N;
+         d.tessiture[0].altezza = 1;
+         d.immagini[0].assign(4 * N, 7);
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface of 376 bytes, not the 380 its counts need",
+       [](prova::InteraProva &d) { d.immagini[0].resize(12); },
+       flusso::RECORD_INTERA},
+      {"texture coordinate of point 1 is not finite",
+       [=](prova::InteraProva &d) { d.uv[3] = NANF; }, flusso::RECORD_INTERA},
+      {"texture coordinate of point 3 is out of range",
+       [](prova::InteraProva &d) { d.uv[6] = -2e4f; }, flusso::RECORD_INTERA},
+      {"surface as drawn of 36 bytes, shorter than its heads",
+       [](prova::InteraProva &d) {
+         d.posizioni.clear();
+         d.normali.clear();
+         d.colori.clear();
+         d.uv.clear();
+         d.triangoli.clear();
+         d.spigoli.clear();
+         d.immagini.clear();
+       },
+       flusso::RECORD_INTERA},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.motivo);
+    prova::InteraProva d = prova::tessuta(prova::intera_di(prova::tetraedro()));
+    c.guasto(d);
+    Byte b = prova::payload_intera(d);
+    // The heads alone, cut inside the image's.
+    if (d.posizioni.empty()) b.resize(flusso::TESTATA_INTERA + 8);
+    const Decodifica r = decodifica_intera(b, c.tipo);
+    EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
+    EXPECT_EQ(r.motivo, c.motivo);
+  }
+}
+
+// Through the writer the reader uses: the image's head, coordinates and
+// texels come where the decoder finds them.
+TEST(Flusso, LImmagineArrivaComeScritta) {
+  const prova::InteraProva d =
+      prova::tessuta(prova::intera_di(prova::tetraedro()));
+  flusso::InteraDaInviare w;
+  w.testata = {4, 4, 12, 1, 0, 0, flusso::SEGNO_TESSITURA, 1, {{4, 2, 2}}, 4};
+  w.posizioni = d.posizioni.data();
+  w.normali = d.normali.data();
+  w.colori = d.colori.data();
+  w.triangoli = d.triangoli.data();
+  w.spigoli = d.spigoli.data();
+  w.uv = d.uv.data();
+  const unsigned char *texel[] = {d.immagini[0].data()};
+  w.immagini = texel;
+  Byte b;
+  const flusso::Uscita uscita = [&](const unsigned char *p, std::size_t n) {
+    b.insert(b.end(), p, p + n);
+  };
+  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, w));
+  const Byte payload(b.begin() + flusso::TESTATA_RECORD, b.end());
+  EXPECT_EQ(payload, prova::payload_intera(d));
+  std::vector<std::uint32_t> allineati(payload.size() / 4);
+  std::memcpy(allineati.data(), payload.data(), payload.size());
+  flusso::InteraLetta l;
+  char motivo[256];
+  ASSERT_TRUE(flusso::decodifica_intera(
+      flusso::RECORD_INTERA,
+      reinterpret_cast<unsigned char *>(allineati.data()), payload.size(), l,
+      motivo, sizeof motivo))
+      << motivo;
+  EXPECT_EQ(std::vector<float>(l.uv, l.uv + 8), d.uv);
+  EXPECT_EQ(std::vector<unsigned char>(l.immagini[0], l.immagini[0] + 16),
+            d.immagini[0]);
+  EXPECT_EQ(l.immagini[1], nullptr);
+  EXPECT_EQ(l.testata.triangoli_tessuti, 4u);
 }
 
 }  // namespace

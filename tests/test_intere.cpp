@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -708,6 +709,152 @@ TEST_F(Intere, UnLivelloOltreLaQuotaNonÈPreso) {
                             sizeof motivo),
             nullptr);
   EXPECT_STREQ(motivo, "its 2 MiB are more than its share of 2 MiB");
+  scarta_livelli(1);
+}
+
+// A square facing the viewer that shows an image of four quarters, red
+// and green below, blue and yellow above, its corners at the image's.
+struct QuadratoTessuto {
+  prova::SuperficieProva proxy;
+  prova::InteraProva intera;
+};
+
+QuadratoTessuto quadrato_tessuto(void) {
+  QuadratoTessuto q;
+  q.proxy.punti = {{{-1, -1, 0}, {0, 0, -1}},
+                   {{1, -1, 0}, {0, 0, -1}},
+                   {{1, 1, 0}, {0, 0, -1}},
+                   {{-1, 1, 0}, {0, 0, -1}}};
+  q.proxy.facce = {prova::faccia({0, 1, 2, 3})};
+  q.proxy = prova::come_nel_file(q.proxy);
+  prova::InteraProva &d = q.intera;
+  d = prova::tessuta(prova::intera_di(q.proxy));
+  d.colori.assign(12, 1.0f);
+  d.uv = {0, 0, 1, 0, 1, 1, 0, 1};
+  const unsigned char quarti[4][4] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+  const int lato = 8;
+  d.tessiture[0].larghezza = d.tessiture[0].altezza = lato;
+  d.immagini.assign(1, {});
+  for (int y = 0; y < lato; y++)
+    for (int x = 0; x < lato; x++)
+      d.immagini[0].insert(d.immagini[0].end(),
+                           quarti[(y >= lato / 2) * 2 + (x >= lato / 2)],
+                           quarti[(y >= lato / 2) * 2 + (x >= lato / 2)] + 4);
+  return q;
+}
+
+// The colour at the middle of each quarter of what a frame drew over the
+// empty one: lower left, lower right, upper left, upper right.
+std::vector<std::array<int, 3>> quarti_disegnati(
+    const std::vector<unsigned char> &f,
+    const std::vector<unsigned char> &vuoto) {
+  int x0 = LARGHEZZA_FINESTRA, x1 = -1, y0 = ALTEZZA_FINESTRA, y1 = -1;
+  for (int y = 0; y < ALTEZZA_FINESTRA; y++)
+    for (int x = 0; x < LARGHEZZA_FINESTRA; x++) {
+      const std::size_t i = 3 * (std::size_t(y) * LARGHEZZA_FINESTRA + x);
+      if (std::memcmp(&f[i], &vuoto[i], 3) == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  std::vector<std::array<int, 3>> c;
+  if (x1 < 0) return c;
+  for (int q = 0; q < 4; q++) {
+    const int x = x0 + (x1 - x0) * (q % 2 ? 3 : 1) / 4,
+              y = y0 + (y1 - y0) * (q / 2 ? 3 : 1) / 4;
+    const unsigned char *p = &f[3 * (std::size_t(y) * LARGHEZZA_FINESTRA + x)];
+    c.push_back({p[0], p[1], p[2]});
+  }
+  return c;
+}
+
+// Which of red, green, blue a pixel shows strongly: a bit each.
+int tinta(const std::array<int, 3> &c) {
+  const int massimo = std::max({c[0], c[1], c[2]});
+  int t = 0;
+  for (int k = 0; k < 3; k++)
+    if (c[k] > massimo / 2) t |= 1 << k;
+  return massimo > 40 ? t : 0;
+}
+
+// The image shows, lit, on the square, at either level; the GL state the
+// frame found is the state it leaves, and only the image's triangles are
+// drawn with it.
+TEST_F(Intere, UnQuadratoTessutoMostraLaSuaImmagine) {
+  const QuadratoTessuto q = quadrato_tessuto();
+  dichiara(1, q.proxy);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 1;
+  installa(1, q.intera, LIVELLO_INTERO);
+  prova::InteraProva grossolana = q.intera;
+  grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
+  grossolana.immagini.clear();
+  installa(1, grossolana, LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  keyboard('1', 0, 0);
+  GLint legata_prima = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &legata_prima);
+  const std::vector<unsigned char> fermo = frame();
+  const int ROSSO = 1, VERDE = 2, BLU = 4, GIALLO = ROSSO | VERDE;
+  const std::vector<int> attese = {ROSSO, VERDE, BLU, GIALLO};
+  const auto tinte = [&](const std::vector<unsigned char> &f) {
+    std::vector<int> t;
+    for (const std::array<int, 3> &c : quarti_disegnati(f, vuoto))
+      t.push_back(tinta(c));
+    return t;
+  };
+  EXPECT_EQ(tinte(fermo), attese);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+  GLint legata = -1, allineamento = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &legata);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &allineamento);
+  EXPECT_EQ(legata, legata_prima);
+  EXPECT_EQ(allineamento, 4);
+  // The coarser level, while it moves, shows the whole surface's image.
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  misura_frame(BUDGET_FRAME_MS + 1);
+  const std::vector<unsigned char> in_moto = frame();
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_GROSSOLANO);
+  EXPECT_EQ(tinte(in_moto), attese);
+  // Without its image the same triangles show the material's white.
+  scarta_livelli(1);
+  prova::InteraProva senza = q.intera;
+  senza.segni = 0;
+  senza.tessiture.clear();
+  senza.uv.clear();
+  senza.immagini.clear();
+  installa(1, senza, LIVELLO_INTERO);
+  colloca_come_il_proxy(1);
+  EXPECT_EQ(tinte(frame()), std::vector<int>(4, ROSSO | VERDE | BLU));
+  scarta_livelli(1);
+}
+
+// Each image on its own triangles: the square's lower right triangle
+// shows a red image, its upper left one a blue one.
+TEST_F(Intere, OgniImmagineSuiSuoiTriangoli) {
+  QuadratoTessuto q = quadrato_tessuto();
+  dichiara(1, q.proxy);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 1;
+  ASSERT_EQ(q.intera.triangoli.size(), 6u);
+  q.intera.tessiture = {{1, 1, 1}, {1, 1, 1}};
+  q.intera.immagini = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+  installa(1, q.intera, LIVELLO_INTERO);
+  colloca_come_il_proxy(1);
+  const std::vector<std::array<int, 3>> quarti =
+      quarti_disegnati(frame(), vuoto);
+  ASSERT_EQ(quarti.size(), 4u);
+  EXPECT_EQ(tinta(quarti[1]), 1) << "lower right";
+  EXPECT_EQ(tinta(quarti[2]), 4) << "upper left";
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   scarta_livelli(1);
 }
 

@@ -1669,9 +1669,9 @@ std::string contenuto(const fs::path &p) {
 // PLY/issue623.ply, whose vertex element holds the faces' list;
 // OBJ/box_UTF16BE.obj, in UTF-16, which neither reads; OBJ/point_cloud.obj,
 // OBJ/testline.obj and OBJ/testpoints.obj, points and lines alone.
-const char UN_MATERIALE[] =
-    "one material for all its faces: ours colours them by its Kd, the "
-    "library's path took one material for the file's look";
+const char MATERIALE_ASSENTE[] =
+    "its faces use a material that no library of it defines: ours leaves "
+    "them without a colour, the library makes one up in its default grey";
 const std::map<std::string, const char *> DISACCORDI = {
     {"PLY/issue623.ply",
      "its header gives the vertex element the faces' list of corners and "
@@ -1683,11 +1683,18 @@ const std::map<std::string, const char *> DISACCORDI = {
     {"OBJ/cube_usemtl.obj",
      "two of its faces use mtl3, which its library lacks: ours leaves them "
      "without a colour, the library gives them its default grey"},
-    {"OBJ/box_mat_with_spaces.obj", UN_MATERIALE},
-    {"OBJ/concave_polygon.obj", UN_MATERIALE},
-    {"OBJ/empty_mat.obj", UN_MATERIALE},
-    {"OBJ/regr_3429812.obj", UN_MATERIALE},
-    {"OBJ/space_in_material_name.obj", UN_MATERIALE},
+    {"OBJ/box.obj", MATERIALE_ASSENTE},
+    {"OBJ/box_longline.obj", MATERIALE_ASSENTE},
+    {"OBJ/box_without_lineending.obj", MATERIALE_ASSENTE},
+    {"OBJ/cube_mtllib_after_g.obj",
+     "it names cube_mtllib_after_g.mat, which is not there: ours leaves its "
+     "faces without a colour, the library makes up their material in its "
+     "default grey"},
+    {"OBJ/testmixed.obj", MATERIALE_ASSENTE},
+    {"OBJ/empty_mat.obj",
+     "its faces use a material of no name (\"usemtl \"): ours colours them "
+     "by the Kd of the library's unnamed material, the library's path takes "
+     "a material of no name for the library's own default"},
 };
 
 // A face as both readers are held to give it: its corners' places as
