@@ -438,20 +438,83 @@ Esito record_finale(const Record &record, SuperficieLetta &superficie,
 
 // ---- The surface as drawn.
 
+// A surface of triangles, or a file's points or lines alone (a coarser
+// level of points, never of lines). Their edges are what lines are drawn
+// from; points have none.
+bool controlla_genere(unsigned char tipo, const TestataIntera &t,
+                      const char *nome, Motivo motivo) {
+  const std::uint32_t primitive = t.segni & (SEGNO_PUNTI | SEGNO_LINEE);
+  if (t.npunti == 0) {
+    scrivi(motivo, "%s has no points", nome);
+    return false;
+  }
+  if (primitive == 0) {
+    if (t.ntriangoli > 0) return true;
+    scrivi(motivo, "%s has no triangles", nome);
+    return false;
+  }
+  const char *guasto = nullptr;
+  if (primitive == (SEGNO_PUNTI | SEGNO_LINEE))
+    guasto = "is both points and lines";
+  else if (tipo == RECORD_GROSSOLANA && primitive == SEGNO_LINEE)
+    guasto = "is lines";
+  else if (t.segni & SEGNO_APERTA)
+    guasto = "is open and has no triangles";
+  else if (t.ntriangoli > 0)
+    guasto = "is points or lines, and has triangles";
+  else if (primitive == SEGNO_PUNTI && t.nspigoli > 0)
+    guasto = "is points, and has edges";
+  else if (primitive == SEGNO_LINEE && t.nspigoli == 0)
+    guasto = "is lines, and has no edges";
+  if (!guasto && tipo == RECORD_GROSSOLANA && t.npunti > MAX_PUNTI_GROSSOLANA) {
+    scrivi(motivo, "coarser level of %u points, more than %u",
+           unsigned(t.npunti), unsigned(MAX_PUNTI_GROSSOLANA));
+    return false;
+  }
+  if (!guasto) return true;
+  scrivi(motivo, "%s %s", nome, guasto);
+  return false;
+}
+
+// The images' triangles are coloured ones, whose colour modulates them;
+// an image may have none (its faces were simplified away in the coarser
+// level), but some image has some. The whole surface carries the images,
+// of sizes the cap allows, and the coarser level shows those.
+bool controlla_tessitura(unsigned char tipo, const TestataIntera &t,
+                         const char *nome, Motivo motivo) {
+  if (!(t.segni & SEGNO_TESSITURA)) return true;
+  std::uint64_t tessuti = 0;
+  for (std::uint32_t k = 0; k < t.ntessiture; ++k)
+    tessuti += t.tessiture[k].triangoli;
+  if (tessuti == 0 || tessuti > t.ntriangoli - t.triangoli_senza_colore) {
+    scrivi(motivo, "%s: its textured triangles are out of range", nome);
+    return false;
+  }
+  for (std::uint32_t k = 0; k < t.ntessiture; ++k) {
+    const Tessitura &x = t.tessiture[k];
+    if (tipo == RECORD_GROSSOLANA) {
+      if (x.larghezza == 0 && x.altezza == 0) continue;
+      scrivi(motivo, "coarser level carries an image of its own");
+      return false;
+    }
+    if (x.larghezza == 0 || x.altezza == 0 ||
+        x.larghezza > MAX_LATO_TESSITURA || x.altezza > MAX_LATO_TESSITURA) {
+      scrivi(motivo,
+             "whole surface: image %u of %u x %u texels, not 1 to %u a side",
+             unsigned(k), unsigned(x.larghezza), unsigned(x.altezza),
+             unsigned(MAX_LATO_TESSITURA));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
                               std::size_t n, Motivo motivo) {
   const char *nome =
       tipo == RECORD_GROSSOLANA ? "coarser level" : "whole surface";
   if (!controlla_bandiera(t.colorata, "colour", motivo)) return false;
-  if (t.segni & ~SEGNI_NOTI) {
-    scrivi(motivo, "%s: unknown kind 0x%x", nome, unsigned(t.segni));
-    return false;
-  }
-  if (t.npunti == 0 || t.ntriangoli == 0) {
-    scrivi(motivo, "%s has no %s", nome,
-           t.npunti == 0 ? "points" : "triangles");
-    return false;
-  }
+  if (!controlla_genere(tipo, t, nome, motivo)) return false;
   if (tipo == RECORD_GROSSOLANA && t.ntriangoli > MAX_TRIANGOLI_GROSSOLANA) {
     scrivi(motivo, "coarser level of %u triangles, more than %u",
            unsigned(t.ntriangoli), unsigned(MAX_TRIANGOLI_GROSSOLANA));
@@ -465,6 +528,7 @@ bool controlla_testata_intera(unsigned char tipo, const TestataIntera &t,
            nome);
     return false;
   }
+  if (!controlla_tessitura(tipo, t, nome, motivo)) return false;
   const std::uint64_t attesa = byte_intera(t);
   if (n != attesa) {
     scrivi(motivo, "%s of %zu bytes, not the %llu its counts need", nome, n,
@@ -513,6 +577,19 @@ bool controlla_colori_interi(const unsigned char *colori, std::uint32_t npunti,
   return true;
 }
 
+bool controlla_uv(const unsigned char *uv, std::uint32_t npunti,
+                  Motivo motivo) {
+  for (std::size_t i = 0; i < 2 * std::size_t(npunti); ++i) {
+    const float c = float_a(uv, i);
+    if (!(std::fabs(c) <= MAX_UV)) {
+      scrivi(motivo, "texture coordinate of point %zu is %s", i / 2,
+             std::isfinite(c) ? "out of range" : "not finite");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool controlla_indici(const unsigned char *indici, std::size_t n,
                       std::uint32_t npunti, const char *nome, int per,
                       Motivo motivo) {
@@ -531,16 +608,26 @@ bool controlla_indici(const unsigned char *indici, std::size_t n,
 InteraLetta disponi_intera(const TestataIntera &t, unsigned char *dati) {
   InteraLetta d;
   d.testata = t;
-  unsigned char *p = dati + TESTATA_INTERA;
+  const bool tessuta = t.segni & SEGNO_TESSITURA;
+  unsigned char *p =
+      dati + TESTATA_INTERA + (tessuta ? byte_testata_tessiture(t) : 0);
   const std::size_t punti = std::size_t(t.npunti);
   d.posizioni = reinterpret_cast<const float *>(p);
   d.normali = reinterpret_cast<const float *>(p + 12 * punti);
   p += DIMENSIONE_PUNTO_INTERO * punti;
   d.colori = t.colorata ? reinterpret_cast<const float *>(p) : nullptr;
   if (t.colorata) p += DIMENSIONE_COLORE_INTERO * punti;
+  d.uv = tessuta ? reinterpret_cast<const float *>(p) : nullptr;
+  if (tessuta) p += DIMENSIONE_UV * punti;
   d.triangoli = reinterpret_cast<const std::uint32_t *>(p);
-  d.spigoli = reinterpret_cast<const std::uint32_t *>(
-      p + DIMENSIONE_TRIANGOLO * std::size_t(t.ntriangoli));
+  p += DIMENSIONE_TRIANGOLO * std::size_t(t.ntriangoli);
+  d.spigoli = reinterpret_cast<const std::uint32_t *>(p);
+  p += DIMENSIONE_SPIGOLO * std::size_t(t.nspigoli);
+  for (std::uint32_t k = 0; k < MAX_TESSITURE; ++k) {
+    const Tessitura &x = t.tessiture[k];
+    d.immagini[k] = k < t.ntessiture && x.larghezza > 0 ? p : nullptr;
+    if (k < t.ntessiture) p += byte_immagine(x);
+  }
   return d;
 }
 
@@ -572,6 +659,32 @@ TestataIntera leggi_testata_intera(const unsigned char *p) {
   return t;
 }
 
+// The images' head, which follows the head where the kind says so and
+// the bytes hold it.
+bool leggi_tessitura(const unsigned char *dati, std::size_t n, TestataIntera &t,
+                     Motivo motivo) {
+  if (!(t.segni & SEGNO_TESSITURA)) return true;
+  const auto corta = [&] {
+    scrivi(motivo, "surface as drawn of %zu bytes, shorter than its heads", n);
+    return false;
+  };
+  if (n < TESTATA_INTERA + TESTATA_TESSITURE) return corta();
+  const unsigned char *p = dati + TESTATA_INTERA;
+  t.ntessiture = leggi_u32(p);
+  if (t.ntessiture == 0 || t.ntessiture > MAX_TESSITURE) {
+    scrivi(motivo, "surface as drawn of %u images, not 1 to %u",
+           unsigned(t.ntessiture), unsigned(MAX_TESSITURE));
+    return false;
+  }
+  if (n < TESTATA_INTERA + byte_testata_tessiture(t)) return corta();
+  p += TESTATA_TESSITURE;
+  for (std::uint32_t k = 0; k < t.ntessiture; ++k, p += DIMENSIONE_TESSITURA) {
+    t.tessiture[k] = {leggi_u32(p), leggi_u32(p + 4), leggi_u32(p + 8)};
+    t.triangoli_tessuti += t.tessiture[k].triangoli;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
@@ -582,9 +695,18 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
     scrivi(motivo, "surface as drawn of %zu bytes, shorter than its head", n);
     return false;
   }
-  const TestataIntera t = leggi_testata_intera(dati);
-  if (!controlla_testata_intera(tipo, t, n, motivo)) return false;
-  in_ordine_macchina(dati, n);
+  TestataIntera t = leggi_testata_intera(dati);
+  if (t.segni & ~SEGNI_NOTI) {
+    scrivi(motivo, "%s: unknown kind 0x%x",
+           tipo == RECORD_GROSSOLANA ? "coarser level" : "whole surface",
+           unsigned(t.segni));
+    return false;
+  }
+  if (!leggi_tessitura(dati, n, t, motivo) ||
+      !controlla_testata_intera(tipo, t, n, motivo))
+    return false;
+  // The image's bytes are bytes, in any order of the machine's.
+  in_ordine_macchina(dati, n - std::size_t(byte_immagini(t)));
   const InteraLetta d = disponi_intera(t, dati);
   const auto byte = [](const void *p) {
     return static_cast<const unsigned char *>(p);
@@ -593,6 +715,7 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
                               motivo) ||
       (d.colori &&
        !controlla_colori_interi(byte(d.colori), t.npunti, motivo)) ||
+      (d.uv && !controlla_uv(byte(d.uv), t.npunti, motivo)) ||
       !controlla_indici(byte(d.triangoli), 3 * std::size_t(t.ntriangoli),
                         t.npunti, "triangle", 3, motivo) ||
       !controlla_indici(byte(d.spigoli), 2 * std::size_t(t.nspigoli), t.npunti,

@@ -60,8 +60,12 @@ struct InteraLetta {
   const float *posizioni;          // x, y, z of every point
   const float *normali;            // x, y, z of every point
   const float *colori;             // r, g, b of every point; null: none
+  const float *uv;                 // u, v of every point; null: none
   const std::uint32_t *triangoli;  // 3 a triangle
   const std::uint32_t *spigoli;    // 2 an edge
+  // Each image's texels, as its testata.tessiture gives their sides; null:
+  // none (the coarser level's images are the whole surface's).
+  const unsigned char *immagini[MAX_TESSITURE];
 };
 
 // Checks the payload of a RECORD_GROSSOLANA or RECORD_INTERA record (tipo),

@@ -103,16 +103,28 @@ constexpr std::size_t MAX_SUPERFICIE = TESTATA_SUPERFICIE +
 //     and spigoli_senza_colore (the first this many triangles and edges
 //     take the slot's colour, the rest their points' colours; all of them
 //     when colorata is 0), segni (the SEGNO_ bits below);
+//   with SEGNO_TESSITURA, the images' head: uint32 ntessiture (1 to
+//     MAX_TESSITURE), then for each image uint32 triangoli, larghezza and
+//     altezza (its sides; 0 in the coarser level, which shows the whole
+//     surface's images). The last triangles show the images, the first
+//     image's triangoli of them first, then the next one's; they are
+//     among the coloured ones, whose colour modulates the image; the
+//     coarser level's image k is the whole surface's image k;
 //   npunti positions, floats x, y, z;
 //   npunti unit normals, floats x, y, z, facing into the solid as the
 //     surface record's do;
 //   when colorata, npunti colours, floats r, g, b from 0 to 1;
+//   with SEGNO_TESSITURA, npunti texture coordinates, floats u, v: the
+//     image's lower left corner at 0, 0, its upper right at 1, 1;
 //   ntriangoli triangles, 3 uint32 point indices each, wound as the
 //     surface record's faces;
 //   nspigoli edges, 2 uint32 point indices each: every side of every face
-//     of the file, once for each face it bounds.
-// Its arrays are 4-byte numbers only, so that the viewer can draw them
-// where they lie once it has checked them.
+//     of the file, once for each face it bounds;
+//   with SEGNO_TESSITURA, the images in their order, each altezza rows of
+//     larghezza texels of bytes r, g, b, a, its lowest row first, as GL
+//     takes them.
+// Its arrays are 4-byte numbers only (a texel is 4 bytes), so that the
+// viewer can draw them where they lie once it has checked them.
 constexpr int CAMPI_TESTATA_INTERA = 7;
 constexpr std::size_t TESTATA_INTERA = CAMPI_TESTATA_INTERA * 4;
 constexpr std::size_t DIMENSIONE_PUNTO_INTERO = 3 * 4 + 3 * 4;
@@ -128,12 +140,31 @@ constexpr std::uint32_t SEGNO_PUNTI = 2;
 // The file holds lines only: no triangles, its edges are the file's
 // segments.
 constexpr std::uint32_t SEGNO_LINEE = 4;
-constexpr std::uint32_t SEGNI_NOTI = SEGNO_APERTA | SEGNO_PUNTI | SEGNO_LINEE;
+// Some triangles show the file's image.
+constexpr std::uint32_t SEGNO_TESSITURA = 8;
+constexpr std::uint32_t SEGNI_NOTI =
+    SEGNO_APERTA | SEGNO_PUNTI | SEGNO_LINEE | SEGNO_TESSITURA;
+
+// The images' head and sizes: at most MAX_TESSITURE images, each of
+// 64 MiB at most (the reader scales a larger one down to fit).
+constexpr std::uint32_t MAX_TESSITURE = 8;
+constexpr std::size_t TESTATA_TESSITURE = 4;
+constexpr int CAMPI_TESSITURA = 3;
+constexpr std::size_t DIMENSIONE_TESSITURA = CAMPI_TESSITURA * 4;
+constexpr std::uint32_t MAX_LATO_TESSITURA = 4096;
+constexpr std::size_t DIMENSIONE_UV = 2 * 4;
+constexpr std::size_t DIMENSIONE_TEXEL = 4;
+// Texture coordinates beyond this repeat the image more often than any
+// file means it.
+constexpr double MAX_UV = 1e4;
 
 // The coarser level, drawn while the surface moves when the whole one is
 // slow to draw, holds at most this many triangles; a surface with no more
 // than that has none.
 constexpr std::uint32_t MAX_TRIANGOLI_GROSSOLANA = 100000;
+// A file of points alone has a coarser level of at most this many of its
+// points when it has more; lines have none.
+constexpr std::uint32_t MAX_PUNTI_GROSSOLANA = 100000;
 
 // The most progress records a stream may hold before its end.
 constexpr std::size_t MAX_AVANZAMENTI = 4096;
@@ -163,11 +194,49 @@ constexpr double MAX_NORMALE = 1e3;
 // its file so and by the viewer that finds a stream so.
 constexpr char TUTTI_COINCIDENTI[] = "all points coincide";
 
+// One image of a surface as drawn, as its head on the wire says it.
+struct Tessitura {
+  std::uint32_t triangoli = 0, larghezza = 0, altezza = 0;
+};
+
 // The head of a whole surface or coarser level, as the wire holds it.
 struct TestataIntera {
   std::uint32_t npunti, ntriangoli, nspigoli, colorata, triangoli_senza_colore,
       spigoli_senza_colore, segni;
+  // The images' head, on the wire only with SEGNO_TESSITURA; all 0
+  // without it.
+  std::uint32_t ntessiture = 0;
+  Tessitura tessiture[MAX_TESSITURE] = {};
+  // Not on the wire: the triangles that show an image, all of them.
+  std::uint32_t triangoli_tessuti = 0;
 };
+
+// The images' head's bytes. A count past the most is refused before
+// anything else is taken, and counts here as one past it.
+constexpr std::uint64_t byte_testata_tessiture(const TestataIntera &t) {
+  const std::uint64_t n =
+      t.ntessiture > MAX_TESSITURE ? MAX_TESSITURE + 1 : t.ntessiture;
+  return TESTATA_TESSITURE + n * DIMENSIONE_TESSITURA;
+}
+
+// Image k's bytes. A side past the cap is refused before anything is
+// taken; it counts here as one past the cap, which keeps the product
+// within 64 bits.
+constexpr std::uint64_t byte_immagine(const Tessitura &t) {
+  const auto lato = [](std::uint32_t l) {
+    return l > MAX_LATO_TESSITURA ? std::uint64_t(MAX_LATO_TESSITURA) + 1
+                                  : std::uint64_t(l);
+  };
+  return lato(t.larghezza) * lato(t.altezza) * DIMENSIONE_TEXEL;
+}
+
+// All the images' bytes.
+constexpr std::uint64_t byte_immagini(const TestataIntera &t) {
+  std::uint64_t n = 0;
+  for (std::uint32_t k = 0; k < t.ntessiture && k < MAX_TESSITURE; ++k)
+    n += byte_immagine(t.tessiture[k]);
+  return n;
+}
 
 // The payload's bytes for a head, in 64 bits: its counts come from the
 // wire and cannot overflow here.
@@ -175,7 +244,11 @@ constexpr std::uint64_t byte_intera(const TestataIntera &t) {
   return TESTATA_INTERA + std::uint64_t(t.npunti) * DIMENSIONE_PUNTO_INTERO +
          (t.colorata ? std::uint64_t(t.npunti) * DIMENSIONE_COLORE_INTERO : 0) +
          std::uint64_t(t.ntriangoli) * DIMENSIONE_TRIANGOLO +
-         std::uint64_t(t.nspigoli) * DIMENSIONE_SPIGOLO;
+         std::uint64_t(t.nspigoli) * DIMENSIONE_SPIGOLO +
+         (t.segni & SEGNO_TESSITURA
+              ? byte_testata_tessiture(t) +
+                    std::uint64_t(t.npunti) * DIMENSIONE_UV + byte_immagini(t)
+              : 0);
 }
 
 // The head of a surface record, field for field as the wire holds it.

@@ -30,7 +30,7 @@ struct SuperficieDaInviare {
 
 // The surface as it is drawn, as the writer takes it: the head's counts
 // give the arrays' lengths; colori is read only when the head's colorata
-// is 1.
+// is 1, uv and immagine only with its SEGNO_TESSITURA.
 struct InteraDaInviare {
   TestataIntera testata;
   const float *posizioni;          // x, y, z of every point
@@ -38,6 +38,9 @@ struct InteraDaInviare {
   const float *colori;             // r, g, b of every point
   const std::uint32_t *triangoli;  // 3 a triangle
   const std::uint32_t *spigoli;    // 2 an edge
+  const float *uv = nullptr;       // u, v of every point
+  // Each image's texels, as the head's tessiture give their sides.
+  const unsigned char *const *immagini = nullptr;
 };
 
 // Text as an error record takes it: one line of printable ASCII, of at most

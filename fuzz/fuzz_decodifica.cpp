@@ -86,12 +86,29 @@ void pretendi_motivo(const char *motivo, std::size_t dimensione) {
     pretendi(*c >= 0x20 && *c < 0x7f);
 }
 
+// Triangles, or a whole surface of points alone (no edges) or of lines
+// alone (edges).
+void pretendi_genere(unsigned char tipo, const TestataIntera &t) {
+  const std::uint32_t genere = t.segni & (SEGNO_PUNTI | SEGNO_LINEE);
+  pretendi((t.segni & ~SEGNI_NOTI) == 0);
+  if (genere == 0) {
+    pretendi(t.ntriangoli > 0);
+    return;
+  }
+  pretendi(t.ntriangoli == 0 && (t.segni & SEGNO_APERTA) == 0);
+  pretendi(tipo == RECORD_INTERA ||
+           (genere == SEGNO_PUNTI && t.npunti <= MAX_PUNTI_GROSSOLANA));
+  pretendi(genere == SEGNO_PUNTI ? t.nspigoli == 0
+                                 : genere == SEGNO_LINEE && t.nspigoli > 0);
+}
+
 // A surface as drawn that was taken keeps every promise drawing relies on:
 // its arrays lie inside the payload, and every index names a point.
-void pretendi_intera(const InteraLetta &l, const unsigned char *payload,
-                     std::size_t n) {
+void pretendi_intera(unsigned char tipo, const InteraLetta &l,
+                     const unsigned char *payload, std::size_t n) {
   const TestataIntera &t = l.testata;
-  pretendi(byte_intera(t) == n && t.npunti > 0 && t.ntriangoli > 0);
+  pretendi(byte_intera(t) == n && t.npunti > 0);
+  pretendi_genere(tipo, t);
   pretendi(t.triangoli_senza_colore <= t.ntriangoli &&
            t.spigoli_senza_colore <= t.nspigoli);
   pretendi((l.colori != nullptr) == (t.colorata == 1));
@@ -103,6 +120,33 @@ void pretendi_intera(const InteraLetta &l, const unsigned char *payload,
            dentro(l.normali, 12 * std::size_t(t.npunti)) &&
            dentro(l.triangoli, 12 * std::size_t(t.ntriangoli)) &&
            dentro(l.spigoli, 8 * std::size_t(t.nspigoli)));
+  // Images: their coordinates and texels inside too, their triangles
+  // among the coloured ones, their sides within the cap.
+  const bool tessuta = t.segni & SEGNO_TESSITURA;
+  pretendi((l.uv != nullptr) == tessuta);
+  pretendi(t.ntessiture <= MAX_TESSITURE && (t.ntessiture > 0) == tessuta);
+  std::uint64_t tessuti = 0;
+  for (std::uint32_t k = 0; k < MAX_TESSITURE; ++k) {
+    const Tessitura &x = t.tessiture[k];
+    if (k >= t.ntessiture) {
+      pretendi(l.immagini[k] == nullptr);
+      continue;
+    }
+    tessuti += x.triangoli;
+    pretendi(x.larghezza <= MAX_LATO_TESSITURA &&
+             x.altezza <= MAX_LATO_TESSITURA);
+    pretendi((l.immagini[k] != nullptr) == (x.larghezza > 0));
+    if (l.immagini[k])
+      pretendi(dentro(l.immagini[k], 4 * std::size_t(x.larghezza) * x.altezza));
+  }
+  pretendi(tessuti == t.triangoli_tessuti);
+  if (tessuta) {
+    pretendi(t.colorata == 1 && t.triangoli_tessuti > 0 &&
+             t.triangoli_tessuti <= t.ntriangoli - t.triangoli_senza_colore);
+    pretendi(dentro(l.uv, 8 * std::size_t(t.npunti)));
+    for (std::size_t i = 0; i < 2 * std::size_t(t.npunti); ++i)
+      pretendi(std::fabs(l.uv[i]) <= MAX_UV);
+  }
   for (std::size_t i = 0; i < 3 * std::size_t(t.ntriangoli); ++i)
     pretendi(l.triangoli[i] < t.npunti);
   for (std::size_t i = 0; i < 2 * std::size_t(t.nspigoli); ++i)
@@ -136,7 +180,7 @@ void esamina_intere(const std::uint8_t *dati, std::size_t n) {
     InteraLetta l;
     if (decodifica_intera(parte.tipo, payload, parte.n, l, motivo,
                           sizeof motivo))
-      pretendi_intera(l, payload, parte.n);
+      pretendi_intera(parte.tipo, l, payload, parte.n);
     pretendi_motivo(motivo, sizeof motivo);
   }
 }

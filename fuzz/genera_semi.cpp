@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "estensioni.h"
 #include "flusso_prova.h"
@@ -50,6 +52,35 @@ int semi_flussi(const fs::path &cartella) {
     prova::metti_intera(b, intera);
     if (!scrivi_seme(cartella / (std::string(seme.nome) + "_intera"), b))
       return 1;
+  }
+  // A file of points or lines alone: its box, then its points or its
+  // segments, with no triangles.
+  const std::pair<const char *, std::uint32_t> generi[] = {
+      {"punti", flusso::SEGNO_PUNTI}, {"linee", flusso::SEGNO_LINEE}};
+  for (const auto &[nome, segno] : generi) {
+    prova::Byte b;
+    prova::metti_superficie(b, prova::cubo());
+    prova::InteraProva intera = prova::intera_di(prova::tetraedro());
+    intera.triangoli.clear();
+    if (segno == flusso::SEGNO_PUNTI) intera.spigoli.clear();
+    intera.triangoli_senza_colore = intera.spigoli_senza_colore = std::nullopt;
+    intera.segni = segno;
+    prova::metti_intera(b, intera);
+    if (!scrivi_seme(cartella / nome, b)) return 1;
+  }
+  // A surface whose whole surface shows an image, its coarser level the
+  // same image.
+  {
+    prova::Byte b;
+    prova::metti_superficie(b, prova::tetraedro());
+    prova::InteraProva tessuta =
+        prova::tessuta(prova::intera_di(prova::tetraedro()));
+    prova::InteraProva grossolana = tessuta;
+    grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
+    grossolana.immagini.clear();
+    prova::metti_intera(b, grossolana, flusso::RECORD_GROSSOLANA);
+    prova::metti_intera(b, tessuta);
+    if (!scrivi_seme(cartella / "tetraedro_tessuto", b)) return 1;
   }
   prova::Byte errore;
   prova::metti_avanzamento(errore, flusso::FASE_LETTURA, 40);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "facce.h"
+#include "punti_e_linee.h"
 #include "saldatura.h"
 #include "semplificazione.h"
 
@@ -113,6 +114,7 @@ Maglia proxy_di(Maglia &m, Superficie &s, flusso::Avanzamento &avanzamento) {
 }  // namespace
 
 Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento) {
+  if (solo_punti_o_linee(m)) return adatta_punti_e_linee(std::move(m));
   Adattata a;
   Superficie &s = a.superficie;
   s.punti_grezzi = static_cast<int>(m.npunti());

@@ -25,7 +25,9 @@ struct Adattata {
 // simplified, split at its creases (simplifying further where the split
 // would pass the stream's points) and normalised; either way turned
 // inward. The proxy is always sent smooth: its normals show its flat
-// faces and sharp edges. Throws ErroreFile.
+// faces and sharp edges. It carries no image: it is drawn only until the
+// whole surface arrives, and its faces show their material's colour
+// meanwhile. Throws ErroreFile.
 Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento);
 
 }  // namespace lettore

@@ -246,13 +246,15 @@ namespace {
 // sorted out without a copy; from the first face that would outgrow its
 // room on (one cut into triangles), into arrays of their own, joined on
 // at the end. The corners' colours, where the mesh has them by corner,
-// go the same way, and the faces cut keep their outlines.
+// and their texture coordinates go the same way, and the faces cut keep
+// their outlines.
 class Sistemate {
  public:
   explicit Sistemate(Maglia &maglia)
       : m_(maglia),
         colori_(!maglia.colori.empty()),
-        varianti_(!maglia.colori_angoli.empty()) {
+        varianti_(!maglia.colori_angoli.empty()),
+        tessuta_(!maglia.uv.empty()) {
     m_.tagliate.clear();
     m_.inizi_contorni.assign(1, 0);
     m_.contorni.clear();
@@ -269,15 +271,17 @@ class Sistemate {
   }
 
   // One face that stays, with the colour of face f of the file: its
-  // points c and, where the mesh has them, its corners' colours v.
-  void aggiungi(const std::uint32_t *c, const std::uint32_t *v, std::size_t n,
-                std::size_t f) {
+  // points c and, where the mesh has them, its corners' colours v and
+  // texture coordinates uv (2 a corner).
+  void aggiungi(const std::uint32_t *c, const std::uint32_t *v, const float *uv,
+                std::size_t n, std::size_t f) {
     float colore[3] = {0, 0, 0};
     if (colori_) std::copy_n(&m_.colori[3 * f], 3, colore);
     if (a_parte_) {
       resto_.angoli.insert(resto_.angoli.end(), c, c + n);
       if (varianti_)
         resto_.colori_angoli.insert(resto_.colori_angoli.end(), v, v + n);
+      if (tessuta_) resto_.uv.insert(resto_.uv.end(), uv, uv + PASSO_UV * n);
       resto_.chiudi_faccia();
       if (colori_)
         resto_.colori.insert(resto_.colori.end(), colore, colore + 3);
@@ -285,6 +289,8 @@ class Sistemate {
     }
     std::copy_n(c, n, m_.angoli.begin() + angoli_);
     if (varianti_) std::copy_n(v, n, m_.colori_angoli.begin() + angoli_);
+    if (tessuta_)
+      std::copy_n(uv, PASSO_UV * n, m_.uv.begin() + PASSO_UV * angoli_);
     angoli_ += static_cast<std::uint32_t>(n);
     m_.inizi[++facce_] = angoli_;
     if (colori_) std::copy_n(colore, 3, &m_.colori[3 * (facce_ - 1)]);
@@ -304,6 +310,8 @@ class Sistemate {
   void chiudi() {
     m_.angoli.resize(angoli_);
     if (varianti_) m_.colori_angoli.resize(angoli_);
+    if (tessuta_) m_.uv.resize(PASSO_UV * angoli_);
+    m_.uv.insert(m_.uv.end(), resto_.uv.begin(), resto_.uv.end());
     m_.inizi.resize(facce_ + 1);
     if (colori_) m_.colori.resize(3 * facce_);
     m_.angoli.insert(m_.angoli.end(), resto_.angoli.begin(),
@@ -322,7 +330,7 @@ class Sistemate {
 
  private:
   Maglia &m_;
-  bool colori_, varianti_;
+  bool colori_, varianti_, tessuta_;
   std::size_t facce_ = 0;     // written in place
   std::uint32_t angoli_ = 0;  // their corners
   bool a_parte_ = false;
@@ -365,11 +373,23 @@ void varianti_di(const Maglia &m, std::uint32_t inizio,
     v.push_back(m.colori_angoli[inizio + posti[i]]);
 }
 
+// The same of the corners' texture coordinates, PASSO_UV a corner.
+void uv_di(const Maglia &m, std::uint32_t inizio, const std::uint32_t *posti,
+           std::size_t n, std::vector<float> &uv) {
+  uv.clear();
+  if (m.uv.empty()) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float *q = &m.uv[PASSO_UV * (std::size_t(inizio) + posti[i])];
+    uv.insert(uv.end(), q, q + PASSO_UV);
+  }
+}
+
 }  // namespace
 
 std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
   std::size_t nfacce = m.nfacce();
   std::vector<std::uint32_t> angoli, posti, varianti, triangoli;
+  std::vector<float> uv;
   Sistemate sistemate(m);
   std::size_t rimaste = 0;
   std::uint32_t inizio = m.inizi[0];
@@ -390,18 +410,21 @@ std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
       std::uint32_t v[3] = {0, 0, 0};
       varianti_di(m, primo, tre, 3, varianti);
       if (!varianti.empty()) std::copy_n(varianti.data(), 3, v);
+      float u[3 * PASSO_UV] = {};
+      if (!m.uv.empty()) std::copy_n(&m.uv[PASSO_UV * primo], 3 * PASSO_UV, u);
       sistemate.prepara(f, fine, 1, 3);
-      sistemate.aggiungi(t, v, 3, f);
+      sistemate.aggiungi(t, v, u, 3, f);
       ++rimaste;
       continue;
     }
     n = senza_ripetizioni(c, n, angoli, posti);
     if (n < 3 || area_nulla(m, angoli.data(), n)) continue;
     varianti_di(m, primo, posti.data(), n, varianti);
+    uv_di(m, primo, posti.data(), n, uv);
     V3 asse = normale_newell(m, angoli.data(), n);
     if (disegnabile(m, angoli.data(), n, asse * (1 / lunghezza(asse)))) {
       sistemate.prepara(f, fine, 1, n);
-      sistemate.aggiungi(angoli.data(), varianti.data(), n, f);
+      sistemate.aggiungi(angoli.data(), varianti.data(), uv.data(), n, f);
       ++rimaste;
       continue;
     }
@@ -414,7 +437,11 @@ std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
       std::uint32_t tv[3] = {0, 0, 0};
       if (!varianti.empty())
         for (int k = 0; k < 3; ++k) tv[k] = varianti[p[k]];
-      sistemate.aggiungi(tp, tv, 3, f);
+      float tu[3 * PASSO_UV] = {};
+      if (!uv.empty())
+        for (int k = 0; k < 3; ++k)
+          std::copy_n(&uv[PASSO_UV * p[k]], PASSO_UV, &tu[PASSO_UV * k]);
+      sistemate.aggiungi(tp, tv, tu, 3, f);
     }
     sistemate.tagliata(triangoli.size() / 3, angoli.data(), n);
     ++rimaste;

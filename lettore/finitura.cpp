@@ -105,13 +105,18 @@ void per_ogni_lato(const LatiRaccolti &r, Fai fai) {
   }
 }
 
-// The corners' own colours, where the mesh has them, turn with them.
+// The corners' own colours and texture coordinates, where the mesh has
+// them, turn with them.
 void rovescia(Maglia &m, std::size_t f) {
   std::reverse(m.angoli.begin() + m.inizi[f] + 1,
                m.angoli.begin() + m.inizi[f + 1]);
   if (!m.colori_angoli.empty())
     std::reverse(m.colori_angoli.begin() + m.inizi[f] + 1,
                  m.colori_angoli.begin() + m.inizi[f + 1]);
+  if (m.uv.empty()) return;
+  for (std::size_t i = m.inizi[f] + 1, j = m.inizi[f + 1] - 1; i < j; ++i, --j)
+    std::swap_ranges(&m.uv[PASSO_UV * i], &m.uv[PASSO_UV * i] + PASSO_UV,
+                     &m.uv[PASSO_UV * j]);
 }
 
 // Pieces of faces joined across edges, each wound the way of its first
@@ -429,8 +434,14 @@ void metti_normale(std::vector<double> &normali, std::size_t i, V3 n) {
   normali[3 * i] = n.x, normali[3 * i + 1] = n.y, normali[3 * i + 2] = n.z;
 }
 
-bool stesso_colore(const float *a, const float *b) {
-  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+// A point's colour as the split tells points apart: r, g, b and, where
+// the surface shows images, u, v and the image.
+constexpr int MAX_CHIAVE = 3 + int(PASSO_UV);
+
+bool stesso_colore(const float *a, const float *b, int k) {
+  for (int i = 0; i < k; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // The colour a corner of face f takes in the surface as drawn: the face's
@@ -451,10 +462,10 @@ constexpr int MAX_CATENA = 16;
 
 // A point of one group and one colour, as the table finds it.
 struct GruppoColore {
-  std::uint32_t gruppo, rgb[3];
+  std::uint32_t gruppo, rgb[MAX_CHIAVE];
   bool operator==(const GruppoColore &o) const {
-    return gruppo == o.gruppo && rgb[0] == o.rgb[0] && rgb[1] == o.rgb[1] &&
-           rgb[2] == o.rgb[2];
+    return gruppo == o.gruppo &&
+           std::equal(std::begin(rgb), std::end(rgb), std::begin(o.rgb));
   }
 };
 
@@ -474,8 +485,9 @@ struct Divisione {
   std::vector<V3> somme;                 // of each group: its faces' normals
   std::vector<std::uint32_t> direzione;  // of each group, when the file
                                          // gives directions
-  // With colours: each point's colour and group, and the points of one
-  // group chained from its first.
+  // With colours: each point's colour (chiave floats) and group, and the
+  // points of one group chained from its first.
+  int chiave = 3;
   std::vector<float> colori;
   std::vector<std::uint32_t> gruppo, seguente, primo;
   std::unordered_map<GruppoColore, std::uint32_t, HashGruppoColore> oltre;
@@ -485,15 +497,15 @@ struct Divisione {
     std::uint32_t p = primo[g];
     int passi = 0;
     for (; p != NESSUNO; p = seguente[p], ++passi)
-      if (stesso_colore(&colori[3 * p], c)) return p;
-    GruppoColore k{g, {0, 0, 0}};
+      if (stesso_colore(&colori[std::size_t(chiave) * p], c, chiave)) return p;
+    GruppoColore k{g, {}};
     if (passi == MAX_CATENA) {
-      std::memcpy(k.rgb, c, sizeof k.rgb);
+      std::memcpy(k.rgb, c, sizeof(float) * std::size_t(chiave));
       const auto trovato = oltre.find(k);
       if (trovato != oltre.end()) return trovato->second;
     }
     p = static_cast<std::uint32_t>(gruppo.size());
-    colori.insert(colori.end(), c, c + 3);
+    colori.insert(colori.end(), c, c + chiave);
     gruppo.push_back(g);
     seguente.push_back(NESSUNO);
     if (passi == MAX_CATENA) {
@@ -513,7 +525,9 @@ void dividi_pieghe(Maglia &m, bool per_colore) {
 }
 
 void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
-  per_colore = per_colore && (!m.colori.empty() || !m.colori_punti.empty());
+  per_colore = per_colore &&
+               (!m.colori.empty() || !m.colori_punti.empty() || !m.uv.empty());
+  const bool tessuta = per_colore && !m.uv.empty();
   std::vector<Direzione> facce = normali_facce(m);
   const std::vector<std::uint32_t> scelta = normali_scelte(m, facce);
   auto scelta_di = [&](std::size_t c) {
@@ -563,11 +577,12 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
     g.padre[c] = g.radice(static_cast<std::uint32_t>(c));
   // At least one point for each of the file's: room for that many at once.
   Divisione d;
+  d.chiave = tessuta ? MAX_CHIAVE : 3;
   d.posizioni.reserve(3 * m.npunti());
   d.somme.reserve(m.npunti());
   if (per_colore) {
     d.primo.reserve(m.npunti());
-    d.colori.reserve(3 * m.npunti());
+    d.colori.reserve(std::size_t(d.chiave) * m.npunti());
     d.gruppo.reserve(m.npunti());
     d.seguente.reserve(m.npunti());
   }
@@ -586,7 +601,12 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
       }
       d.somme[gruppo] = d.somme[gruppo] + normale;
       std::uint32_t nuovo = gruppo;
-      if (per_colore) nuovo = d.punto_di(gruppo, colore_disegnato(m, f, c));
+      if (per_colore) {
+        float chiave[MAX_CHIAVE] = {};
+        std::copy_n(colore_disegnato(m, f, c), 3, chiave);
+        if (tessuta) std::copy_n(&m.uv[PASSO_UV * c], PASSO_UV, chiave + 3);
+        nuovo = d.punto_di(gruppo, chiave);
+      }
       if (3 * std::size_t(nuovo) == d.posizioni.size()) {
         const double *q = m.punto(m.angoli[c]);
         d.posizioni.insert(d.posizioni.end(), q, q + 3);
@@ -618,8 +638,16 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
                            punto(m, static_cast<std::uint32_t>(i))));
   }
   m.normali_di.clear();
-  if (per_colore) {
+  if (per_colore && !tessuta) {
     m.colori_punti = std::move(d.colori);
+    m.colori_angoli.clear();
+  } else if (tessuta) {
+    m.colori_punti.resize(3 * m.npunti());
+    m.uv.resize(PASSO_UV * m.npunti());
+    for (std::size_t i = 0; i < m.npunti(); ++i) {
+      std::copy_n(&d.colori[MAX_CHIAVE * i], 3, &m.colori_punti[3 * i]);
+      std::copy_n(&d.colori[MAX_CHIAVE * i + 3], PASSO_UV, &m.uv[PASSO_UV * i]);
+    }
     m.colori_angoli.clear();
   }
 }

@@ -62,7 +62,9 @@ constexpr double ANGOLO_PIEGA = 30.0;
 // drawn: a corner takes its face's own colour, else its point's, and
 // corners that share a normal but not a colour get points of their own
 // (with that normal); colori_punti is then one colour for each point,
-// SENZA_COLORE for a point without one.
+// SENZA_COLORE for a point without one. Corners of different texture
+// coordinates are told apart the same way (the image's seams), and uv is
+// then one u, v for each point.
 void dividi_pieghe(Maglia &m, bool per_colore = false);
 // The same with its sides gathered already, which it lets go once it has
 // walked them.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "parametri.h"
+#include "punti_e_linee.h"
 
 namespace lettore {
 
@@ -56,6 +57,20 @@ void punti_senza_colore(const Maglia &m, Intera &w) {
     w.senza_colore[i] = senza_colore(&m.colori_punti[3 * i]);
 }
 
+// Of each point of a surface split for its image, whether it shows it;
+// none when no point does.
+void punti_tessuti(const Maglia &m, Intera &w) {
+  if (m.uv.empty() || m.tessiture.empty()) return;
+  w.tessuto.resize(m.npunti());
+  bool uno = false;
+  for (std::size_t i = 0; i < m.npunti(); ++i) {
+    const float *uv = &m.uv[PASSO_UV * i];
+    w.tessuto[i] = senza_uv(uv) ? 0 : static_cast<unsigned char>(uv[2] + 1.0f);
+    uno = uno || w.tessuto[i];
+  }
+  if (!uno) w.tessuto.clear();
+}
+
 // The points of the split surface, in the frame of c, as floats; m's own
 // arrays of them are let go, each once it is taken.
 void metti_punti(Maglia &m, const Cornice &c, Intera &w) {
@@ -73,6 +88,11 @@ void metti_punti(Maglia &m, const Cornice &c, Intera &w) {
     if (!w.senza_colore[i])
       std::copy_n(&m.colori_punti[3 * i], 3, &w.colori[3 * i]);
   m.colori_punti = std::vector<float>();
+  if (w.tessuto.empty()) return;
+  w.uv.assign(2 * n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i)
+    if (w.tessuto[i]) std::copy_n(&m.uv[PASSO_UV * i], 2, &w.uv[2 * i]);
+  m.uv = std::vector<float>();
 }
 
 // Of each face, whether it shows no colour: a corner of it has none. The
@@ -93,6 +113,21 @@ std::vector<unsigned char> facce_senza_colore(const Maglia &m,
     std::fill(inizio, fine, tutta);
   }
   return senza;
+}
+
+// Of each face, where its triangles go: 0 with those that show no
+// colour, 1 with the coloured ones, 2 + k with those that show image k,
+// which are coloured (the colour modulates the image). The triangles of
+// one face of the file all go one way, as their points are split alike.
+std::vector<unsigned char> gruppi_delle_facce(
+    const Maglia &m, const Intera &w, const std::vector<unsigned char> &senza) {
+  std::vector<unsigned char> gruppo(m.nfacce());
+  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+    const unsigned char tessuto =
+        w.tessuto.empty() ? 0 : w.tessuto[m.faccia(f)[0]];
+    gruppo[f] = senza[f] ? 0 : static_cast<unsigned char>(1 + tessuto);
+  }
+  return gruppo;
 }
 
 // The sides of cut face k's outline, on the points its corners have now.
@@ -130,16 +165,15 @@ void conta_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
   }
 }
 
-// The triangles and edges of the faces that show no colour (senza) or of
-// those that do.
+// The triangles and edges of the faces of one group (gruppi_delle_facce).
 void metti_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
-                 const std::vector<unsigned char> &senza, bool quali,
+                 const std::vector<unsigned char> &gruppo, unsigned char quale,
                  Intera &w) {
   std::size_t k = 0;  // the cut face at f, or the next one
   const std::size_t tagli = m.tagliate.size() / 2;
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     while (k < tagli && m.tagliate[2 * k + 1] <= f) ++k;
-    if (bool(senza[f]) != quali) continue;
+    if (gruppo[f] != quale) continue;
     const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
     for (std::uint32_t i = 1; i + 1 < n; ++i)
       w.triangoli.insert(w.triangoli.end(), {c[0], c[i], c[i + 1]});
@@ -194,6 +228,26 @@ std::vector<unsigned> sgrossa(const unsigned *t, std::size_t tanti,
   return std::vector<unsigned>(d.get(), d.get() + n);
 }
 
+// The images' head of a level whose triangles from the first that shows
+// an image on are grouped by image, conta[k] of image k; none when none
+// shows one.
+void testata_tessiture(flusso::TestataIntera &t,
+                       const std::vector<std::size_t> &conta,
+                       const std::vector<Immagine> *immagini) {
+  std::size_t tutti = 0;
+  for (std::size_t n : conta) tutti += n;
+  if (tutti == 0) return;
+  t.segni |= flusso::SEGNO_TESSITURA;
+  t.ntessiture = u32(conta.size());
+  t.triangoli_tessuti = u32(tutti);
+  for (std::size_t k = 0; k < conta.size(); ++k) {
+    t.tessiture[k].triangoli = u32(conta[k]);
+    if (!immagini) continue;
+    t.tessiture[k].larghezza = (*immagini)[k].larghezza;
+    t.tessiture[k].altezza = (*immagini)[k].altezza;
+  }
+}
+
 bool stesso_colore(const float *a, const float *b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
@@ -229,6 +283,15 @@ void un_colore_per_triangolo(Intera &g, std::vector<unsigned> &t) {
         }
         const unsigned char senza = g.senza_colore[fonte];
         g.senza_colore.push_back(senza);
+        // Its image's coordinates stay its point's own: a triangle whose
+        // corners show different images shows none.
+        if (!g.tessuto.empty()) {
+          const float u = g.uv[2 * std::size_t(c[k])],
+                      v = g.uv[2 * std::size_t(c[k]) + 1];
+          const unsigned char tessuto = g.tessuto[c[k]];
+          g.uv.insert(g.uv.end(), {u, v});
+          g.tessuto.push_back(tessuto);
+        }
       }
       c[k] = it->second;
     }
@@ -246,8 +309,10 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
   g.normali.resize(3 * punti.size());
   for (std::size_t i = 0; i < punti.size(); ++i)
     std::copy_n(&w.normali[3 * std::size_t(punti[i])], 3, &g.normali[3 * i]);
-  const bool colori = !w.senza_colore.empty();
+  const bool colori = !w.senza_colore.empty(),
+             tessuta = colori && !w.tessuto.empty();
   std::size_t senza = t.size() / 3;
+  std::vector<std::size_t> tessuti;
   if (colori) {
     g.colori.resize(3 * punti.size());
     g.senza_colore.resize(punti.size());
@@ -255,15 +320,34 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
       std::copy_n(&w.colori[3 * std::size_t(punti[i])], 3, &g.colori[3 * i]);
       g.senza_colore[i] = w.senza_colore[punti[i]];
     }
-    if (w.colori_delle_facce) un_colore_per_triangolo(g, t);
-    for (int quali = 1; quali >= 0; --quali) {
-      for (std::size_t i = 0; i < t.size(); i += 3) {
-        const bool s = g.senza_colore[t[i]] || g.senza_colore[t[i + 1]] ||
-                       g.senza_colore[t[i + 2]];
-        if (s == bool(quali))
-          g.triangoli.insert(g.triangoli.end(), &t[i], &t[i] + 3);
+    if (tessuta) {
+      g.uv.resize(2 * punti.size());
+      g.tessuto.resize(punti.size());
+      for (std::size_t i = 0; i < punti.size(); ++i) {
+        std::copy_n(&w.uv[2 * std::size_t(punti[i])], 2, &g.uv[2 * i]);
+        g.tessuto[i] = w.tessuto[punti[i]];
       }
-      if (quali) senza = g.triangoli.size() / 3;
+    }
+    if (w.colori_delle_facce) un_colore_per_triangolo(g, t);
+    // Without colour where a corner has none; showing image k where
+    // every corner does.
+    const auto gruppo = [&](std::size_t i) {
+      bool s = false;
+      int x = tessuta ? g.tessuto[t[i]] : 0;
+      for (int k = 0; k < 3; ++k) {
+        s = s || g.senza_colore[t[i + k]];
+        if (tessuta && g.tessuto[t[i + k]] != x) x = 0;
+      }
+      return s ? 0 : 1 + x;
+    };
+    const int immagini = tessuta ? int(w.testata.ntessiture) : 0;
+    for (int quale = 0; quale <= 1 + immagini; ++quale) {
+      const std::size_t prima = g.triangoli.size() / 3;
+      for (std::size_t i = 0; i < t.size(); i += 3)
+        if (gruppo(i) == quale)
+          g.triangoli.insert(g.triangoli.end(), &t[i], &t[i] + 3);
+      if (quale == 0) senza = g.triangoli.size() / 3;
+      if (quale >= 2) tessuti.push_back(g.triangoli.size() / 3 - prima);
     }
   } else {
     g.triangoli.assign(t.begin(), t.end());
@@ -279,12 +363,18 @@ Intera livello_di(const Intera &w, std::vector<unsigned> t,
                u32(3 * senza),
                // Open or closed as the whole surface it stands for.
                w.testata.segni & flusso::SEGNO_APERTA};
+  testata_tessiture(g.testata, tessuti, nullptr);
+  if (g.testata.ntessiture == 0) {
+    g.uv.clear();
+    g.tessuto.clear();
+  }
   return g;
 }
 
 flusso::InteraDaInviare da_inviare(const Intera &w) {
   return {w.testata,       w.posizioni.data(), w.normali.data(),
-          w.colori.data(), w.triangoli.data(), w.spigoli.data()};
+          w.colori.data(), w.triangoli.data(), w.spigoli.data(),
+          w.uv.data(),     w.texel.data()};
 }
 
 }  // namespace
@@ -300,16 +390,27 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   dividi_pieghe(m, true, std::move(lati));
   Intera w;
   if (colorata(m)) punti_senza_colore(m, w);
+  if (!w.senza_colore.empty()) punti_tessuti(m, w);
   w.colori_delle_facce = !w.senza_colore.empty() && delle_facce;
   std::size_t triangoli, spigoli;
   conta_facce(m, contorni, triangoli, spigoli);
   w.triangoli.reserve(triangoli);
   w.spigoli.reserve(spigoli);
-  const std::vector<unsigned char> senza = facce_senza_colore(m, w);
-  metti_facce(m, contorni, senza, true, w);
+  const std::vector<unsigned char> gruppo =
+      gruppi_delle_facce(m, w, facce_senza_colore(m, w));
+  metti_facce(m, contorni, gruppo, 0, w);
   const std::size_t triangoli_senza = w.triangoli.size() / 3,
                     spigoli_senza = w.spigoli.size() / 2;
-  metti_facce(m, contorni, senza, false, w);
+  metti_facce(m, contorni, gruppo, 1, w);
+  std::vector<std::size_t> tessuti;
+  std::size_t tutti = 0;
+  for (std::size_t k = 0; !w.tessuto.empty() && k < m.tessiture.size(); ++k) {
+    const std::size_t prima = w.triangoli.size() / 3;
+    metti_facce(m, contorni, gruppo, static_cast<unsigned char>(2 + k), w);
+    tessuti.push_back(w.triangoli.size() / 3 - prima);
+    tutti += tessuti.back();
+  }
+  if (tutti == 0) w.tessuto.clear();
   m.angoli = std::vector<std::uint32_t>();
   m.inizi = std::vector<std::uint32_t>();
   metti_punti(m, cornice, w);
@@ -320,6 +421,11 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
                u32(triangoli_senza),
                u32(spigoli_senza),
                segni};
+  if (tutti > 0) {
+    w.immagini = std::move(m.tessiture);
+    testata_tessiture(w.testata, tessuti, &w.immagini);
+    for (const Immagine &i : w.immagini) w.texel.push_back(i.rgba.data());
+  }
   return w;
 }
 
@@ -360,7 +466,9 @@ bool entro_i_limiti(const Intera &w) {
 
 void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
                      const Cornice &cornice) {
-  const Intera w = intera_di(std::move(m), cornice);
+  const bool senza_facce = solo_punti_o_linee(m);
+  const Intera w = senza_facce ? intera_punti_e_linee(m, cornice)
+                               : intera_di(std::move(m), cornice);
   if (!entro_i_limiti(w)) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it reaches far beyond its "
@@ -368,8 +476,8 @@ void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
     return;
   }
   {
-    const Intera g = grossolana_di(w);
-    if (g.testata.ntriangoli > 0)
+    const Intera g = senza_facce ? grossolana_punti(w) : grossolana_di(w);
+    if (g.testata.npunti > 0)
       flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
   }
   if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w)))

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "accesso_libreria.h"
 #include "geometria.h"
+#include "immagine.h"
 #include "lettura_propria.h"
 #include "parametri.h"
 
@@ -161,9 +161,6 @@ void matrice_normali(const Matrice &m, double c[3][3], double &det) {
 
 struct Colore {
   float r, g, b;
-  bool operator<(const Colore &o) const {
-    return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
-  }
 };
 
 // Some loaders (OFF's) hand vertex colours on the file's 0-255 scale.
@@ -176,10 +173,48 @@ float scala_colori(const aiMesh &mesh) {
   return massimo > 1 ? 1.0f / 255 : 1.0f;
 }
 
-Colore diffuso(const aiScene &scena, const aiMesh &mesh) {
+const aiMaterial *materiale_di(const aiScene &scena, const aiMesh &mesh) {
+  if (mesh.mMaterialIndex >= scena.mNumMaterials || !scena.mMaterials)
+    return nullptr;
+  return scena.mMaterials[mesh.mMaterialIndex];
+}
+
+// The image a material lays on its faces as their colour (glTF's base
+// colour texture, the diffuse one of the other formats), as the file names
+// it, and the set of texture coordinates it takes; false: none.
+bool immagine_del_materiale(const aiMaterial *mat, std::string &nome,
+                            unsigned &canale) {
+  if (!mat) return false;
+  for (aiTextureType tipo : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+    aiString percorso;
+    if (mat->GetTextureCount(tipo) == 0 ||
+        mat->GetTexture(tipo, 0, &percorso) != AI_SUCCESS ||
+        percorso.length == 0)
+      continue;
+    nome = percorso.C_Str();
+    canale = 0;
+    mat->Get(AI_MATKEY_UVWSRC(tipo, 0), canale);
+    return true;
+  }
+  return false;
+}
+
+// The material the library makes up for a mesh whose file names none: it
+// bears the library's default name, or none at all in the formats that
+// have no materials (OFF, PLY), and is no colour of the file's. A
+// material that names an image is the file's.
+bool predefinito(const aiMaterial *mat) {
+  aiString nome;
+  std::string immagine;
+  unsigned canale;
+  if (immagine_del_materiale(mat, immagine, canale)) return false;
+  if (!mat || mat->Get(AI_MATKEY_NAME, nome) != AI_SUCCESS) return true;
+  return nome.length == 0 ||
+         std::strcmp(nome.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0;
+}
+
+Colore diffuso(const aiMaterial *mat) {
   Colore c{GRIGIO_PREDEFINITO, GRIGIO_PREDEFINITO, GRIGIO_PREDEFINITO};
-  if (mesh.mMaterialIndex >= scena.mNumMaterials || !scena.mMaterials) return c;
-  const aiMaterial *mat = scena.mMaterials[mesh.mMaterialIndex];
   aiColor4D d;
   if (mat && mat->Get(AI_MATKEY_COLOR_DIFFUSE, d) == AI_SUCCESS &&
       std::isfinite(d.r) && std::isfinite(d.g) && std::isfinite(d.b))
@@ -199,12 +234,14 @@ void riserva(std::vector<T> &v, std::size_t in_piu) {
 struct Tratto {
   std::size_t fine;  // faces of the whole mesh once this one is in
   bool dai_vertici;  // its points', the mesh's vertex colours
+  bool predefinito;  // otherwise none, where the file names no material
   Colore materiale;  // otherwise
 };
 
 class Raccolta {
  public:
-  explicit Raccolta(const aiScene &scena) : scena_(scena) {}
+  Raccolta(const aiScene &scena, int cartella)
+      : scena_(scena), cartella_(cartella) {}
 
   void visita(const aiNode *radice);
   // perche: the library's own reason, should the scene hold no mesh.
@@ -216,13 +253,24 @@ class Raccolta {
                       const double (&c)[3][3]);
   void aggiungi_colori(const aiMesh &mesh);
   void aggiungi_facce(const aiMesh &mesh, std::uint32_t base, bool specchio);
+  void aggiungi_sciolti(const aiMesh &mesh, const Matrice &m);
+  const aiVector3D *coordinate_tessitura(const aiMesh &mesh,
+                                         const aiMaterial *mat, float &indice);
+  bool leggi_immagine(const std::string &nome, Immagine &immagine,
+                      std::string &perche);
   void colora();
 
   const aiScene &scena_;
+  int cartella_;
+  ImmaginiDelFile immagini_;
   Maglia maglia_;
   bool normali_ovunque_ = true;
   bool colori_vertici_ = false;
-  bool mesh_vista_ = false;  // any mesh, with faces or not
+  bool mesh_vista_ = false;        // any mesh, with faces or not
+  bool materiali_propri_ = false;  // some mesh has a material of the file's
+  // The points and segments of the meshes without faces: what a scene
+  // with no faces at all shows.
+  Maglia sciolti_;
   std::set<Colore> diffusi_;
   // Whether the faces keep a colour of their own is known only once every
   // mesh is in: until then the material's is kept once for the whole
@@ -261,14 +309,51 @@ bool ha_facce(const aiMesh &mesh) {
   return false;
 }
 
-void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
-  mesh_vista_ = true;
-  if (!ha_facce(mesh)) return;
+void controlla_punti(const aiMesh &mesh, std::size_t gia) {
   if (mesh.mNumVertices > 0 && !mesh.mVertices)
     throw ErroreFile("unreadable: a mesh has no point data");
-  if (maglia_.npunti() + mesh.mNumVertices >
-      std::numeric_limits<std::uint32_t>::max() / 2)
+  if (gia + mesh.mNumVertices > std::numeric_limits<std::uint32_t>::max() / 2)
     throw ErroreFile("too big: more points than can be indexed");
+}
+
+// A mesh of points and lines alone: its points, their colours and its
+// segments, kept aside from the faces' points in case no mesh has faces.
+// A segment's ends are named on the mesh, so nothing mirrors them.
+void Raccolta::aggiungi_sciolti(const aiMesh &mesh, const Matrice &m) {
+  if (maglia_.nfacce() > 0) return;
+  controlla_punti(mesh, sciolti_.npunti());
+  const auto base = static_cast<std::uint32_t>(sciolti_.npunti());
+  double c[3][3], det;
+  matrice_normali(m, c, det);
+  // The same steps as a mesh with faces, on the loose points' mesh; the
+  // points' normals say nothing without faces.
+  const bool normali = normali_ovunque_;
+  std::swap(maglia_, sciolti_);
+  normali_ovunque_ = false;
+  aggiungi_punti(mesh, m, c);
+  aggiungi_colori(mesh);
+  std::swap(maglia_, sciolti_);
+  normali_ovunque_ = normali;
+  for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
+    const aiFace &faccia = mesh.mFaces[f];
+    if (faccia.mNumIndices != 2) continue;
+    if (!faccia.mIndices)
+      throw ErroreFile("unreadable: a line has no point data");
+    for (unsigned k = 0; k < 2; ++k) {
+      if (faccia.mIndices[k] >= mesh.mNumVertices)
+        throw ErroreFile("a line names a point that does not exist");
+      sciolti_.segmenti.push_back(base + faccia.mIndices[k]);
+    }
+  }
+}
+
+void Raccolta::aggiungi(const aiMesh &mesh, const Matrice &m) {
+  mesh_vista_ = true;
+  if (!ha_facce(mesh)) {
+    aggiungi_sciolti(mesh, m);
+    return;
+  }
+  controlla_punti(mesh, maglia_.npunti());
   auto base = static_cast<std::uint32_t>(maglia_.npunti());
   double c[3][3], det;
   matrice_normali(m, c, det);
@@ -357,14 +442,79 @@ void Raccolta::aggiungi_colori(const aiMesh &mesh) {
   }
 }
 
+// The image's texels from where the file keeps them: inside it (the
+// library has them, whole or as an image file's bytes) or in a file
+// beneath its folder.
+bool Raccolta::leggi_immagine(const std::string &nome, Immagine &immagine,
+                              std::string &perche) {
+  if (const aiTexture *t = scena_.GetEmbeddedTexture(nome.c_str())) {
+    if (!t->pcData) {
+      perche = "the file holds no texels for it";
+      return false;
+    }
+    if (t->mHeight == 0)
+      return decodifica_immagine(
+          reinterpret_cast<const unsigned char *>(t->pcData), t->mWidth,
+          immagine, perche);
+    if (t->mWidth > MAX_LATO_DECODIFICA || t->mHeight > MAX_LATO_DECODIFICA) {
+      perche = "too big";
+      return false;
+    }
+    immagine = da_bgra(reinterpret_cast<const unsigned char *>(t->pcData),
+                       t->mWidth, t->mHeight);
+    return true;
+  }
+  if (!nome.empty() && nome[0] == '*') {
+    perche = "the file holds no such image";
+    return false;
+  }
+  return leggi_immagine_accanto(cartella_, nome, immagine, perche);
+}
+
+// The texture coordinates of a mesh whose material lays an image on it
+// that is shown, and the image's number; or null.
+const aiVector3D *Raccolta::coordinate_tessitura(const aiMesh &mesh,
+                                                 const aiMaterial *mat,
+                                                 float &indice) {
+  std::string nome;
+  unsigned canale = 0;
+  if (!immagine_del_materiale(mat, nome, canale)) return nullptr;
+  if (canale >= AI_MAX_NUMBER_OF_TEXTURECOORDS ||
+      !mesh.mTextureCoords[canale]) {
+    immagini_.non_mostrata(nome, "its faces give no texture coordinates");
+    return nullptr;
+  }
+  const auto leggi = [&](const std::string &n, Immagine &i, std::string &p) {
+    return leggi_immagine(n, i, p);
+  };
+  const int k = immagini_.indice(nome, leggi);
+  indice = static_cast<float>(k);
+  return k >= 0 ? mesh.mTextureCoords[canale] : nullptr;
+}
+
+// A texture coordinate as the stream takes it.
+float coordinata_uv(float x) {
+  if (!std::isfinite(x)) return 0.0f;
+  const float limite = static_cast<float>(flusso::MAX_UV);
+  return x > limite ? limite : x < -limite ? -limite : x;
+}
+
 void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
                               bool specchio) {
   bool colori = mesh.mColors[0] != nullptr;
-  Colore materiale = diffuso(scena_, mesh);
+  const aiMaterial *mat = materiale_di(scena_, mesh);
+  const bool proprio = !predefinito(mat);
+  float immagine_uv = 0;
+  const aiVector3D *uv = coordinate_tessitura(mesh, mat, immagine_uv);
+  std::vector<float> &uv_angoli = maglia_.uv;
+  // The corners before the first that shows an image show none.
+  if (uv && uv_angoli.empty())
+    for (std::size_t c = 0; c < maglia_.angoli.size(); ++c)
+      uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f, 0.0f});
   if (colori)
     colori_vertici_ = true;
   else
-    diffusi_.insert(materiale);
+    materiali_propri_ = materiali_propri_ || proprio;
   // Most files are triangles: room for those at once, more as it comes.
   riserva(maglia_.angoli, 3 * std::size_t(mesh.mNumFaces));
   riserva(maglia_.inizi, mesh.mNumFaces);
@@ -380,27 +530,47 @@ void Raccolta::aggiungi_facce(const aiMesh &mesh, std::uint32_t base,
       if (j >= mesh.mNumVertices)
         throw ErroreFile("a face names a point that does not exist");
       maglia_.angoli.push_back(base + j);
+      if (uv)
+        uv_angoli.insert(
+            uv_angoli.end(),
+            {coordinata_uv(uv[j].x), coordinata_uv(uv[j].y), immagine_uv});
+      else if (!uv_angoli.empty())
+        uv_angoli.insert(uv_angoli.end(), {SENZA_UV, 0.0f, 0.0f});
     }
     if (maglia_.angoli.size() > std::numeric_limits<std::uint32_t>::max() / 2)
       throw ErroreFile("too big: more corners than can be indexed");
     maglia_.chiudi_faccia();
   }
-  tratti_.push_back({maglia_.nfacce(), colori, materiale});
+  Colore colore = diffuso(mat);
+  // A colour of black beside an image stands for none (glTF 1 gives
+  // either): the image shows as it is, or the faces take the slot's
+  // colour when it cannot.
+  const bool nero = colore.r == 0 && colore.g == 0 && colore.b == 0;
+  std::string immagine;
+  unsigned canale;
+  if (nero && immagine_del_materiale(mat, immagine, canale)) {
+    if (uv) colore = {1, 1, 1};
+    tratti_.push_back({maglia_.nfacce(), colori, !uv, colore});
+    return;
+  }
+  tratti_.push_back({maglia_.nfacce(), colori, !proprio, colore});
 }
 
 // Every face's colour, now that the faces are known to keep one: the
-// material's, or none of its own where its points give theirs. A file
-// whose every face takes its points' keeps no face colours at all.
+// material's, or none of its own where its points give theirs or the
+// library's default stands for a material. A file none of whose faces
+// has a colour of its own keeps no face colours at all.
 void Raccolta::colora() {
   std::vector<float> &colori = maglia_.colori;
   bool propri = false;
-  for (const Tratto &t : tratti_) propri = propri || !t.dai_vertici;
+  for (const Tratto &t : tratti_)
+    propri = propri || (!t.dai_vertici && !t.predefinito);
   if (!propri) return;
   colori.reserve(3 * maglia_.nfacce());
   std::size_t f = 0;
   for (const Tratto &t : tratti_)
     for (; f < t.fine; ++f) {
-      if (t.dai_vertici)
+      if (t.dai_vertici || t.predefinito)
         colori.insert(colori.end(), {SENZA_COLORE, 0.0f, 0.0f});
       else
         colori.insert(colori.end(),
@@ -411,25 +581,28 @@ void Raccolta::colora() {
 Maglia Raccolta::chiudi(const std::string &perche) {
   if (maglia_.nfacce() == 0 && !mesh_vista_ && !perche.empty())
     throw ErroreFile("unreadable: " + perche);
+  if (maglia_.nfacce() == 0 && sciolti_.npunti() > 0)
+    return std::move(sciolti_);
   if (maglia_.nfacce() == 0)
-    throw ErroreFile(mesh_vista_
-                         ? "no faces: the file holds only points or lines"
-                         : "no faces: the file holds no mesh");
+    throw ErroreFile(mesh_vista_ ? "no faces: the file has none"
+                                 : "no faces: the file holds no mesh");
   if (!normali_ovunque_) maglia_.normali.clear();
-  // One material for all is the file's look, not a colouring of faces.
-  if (colori_vertici_ || diffusi_.size() >= 2) colora();
+  maglia_.tessiture = std::move(immagini_.immagini);
+  // The file's own materials colour its faces, one of them or many; the
+  // library's default leaves them the slot's colour.
+  if (colori_vertici_ || materiali_propri_) colora();
   return std::move(maglia_);
 }
 
 Maglia converti(Assimp::Importer &importatore, const aiScene *scena,
-                const Registro &registro) {
+                const Registro &registro, int cartella) {
   if (!scena) {
     std::string motivo = importatore.GetErrorString();
     throw ErroreFile("unreadable: " +
                      (motivo.empty() ? std::string("unknown format") : motivo));
   }
   if (registro.guasto()) throw ErroreFile(registro.guasto());
-  Raccolta raccolta(*scena);
+  Raccolta raccolta(*scena, cartella);
   raccolta.visita(scena->mRootNode);
   return raccolta.chiudi(registro.ultimo_errore());
 }
@@ -460,7 +633,8 @@ void libera_a_parte(std::unique_ptr<Assimp::Importer> importatore) {
 // The scene that leggi(importatore) reads, converted, with the library's
 // log listened to and its progress reported while it reads.
 template <typename Leggi>
-Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
+Maglia leggi_scena(flusso::Avanzamento &avanzamento, int cartella,
+                   Leggi leggi) {
   auto importatore = std::make_unique<Assimp::Importer>();
   Maglia m;
   {
@@ -468,7 +642,7 @@ Maglia leggi_scena(flusso::Avanzamento &avanzamento, Leggi leggi) {
     prepara_importatore(*importatore);
     Progresso progresso(avanzamento);
     ProgressoPrestato prestito(*importatore, progresso);
-    m = converti(*importatore, leggi(*importatore), registro);
+    m = converti(*importatore, leggi(*importatore), registro, cartella);
   }
   libera_a_parte(std::move(importatore));
   return m;
@@ -506,7 +680,7 @@ Maglia leggi_libreria(const unsigned char *dati, std::size_t n,
                       flusso::Avanzamento &avanzamento) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
   Accesso accesso(dati, n, nome, cartella);
-  return leggi_scena(avanzamento, [&](Assimp::Importer &importatore) {
+  return leggi_scena(avanzamento, cartella, [&](Assimp::Importer &importatore) {
     return leggi_con_accesso(importatore, accesso, nome);
   });
 }

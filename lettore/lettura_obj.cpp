@@ -16,6 +16,7 @@
 
 #include "accesso.h"
 #include "fili.h"
+#include "immagine.h"
 #include "lettura_propria.h"
 #include "scansione.h"
 
@@ -176,10 +177,11 @@ struct Colore {
   float rgb[3];
 };
 
-// The Kd of every material of a library, by name; a name defined again
-// takes the later colour.
+// The Kd and map_Kd of every material of a library, by name; a name
+// defined again takes the later ones.
 void leggi_materiali(const std::vector<unsigned char> &dati,
-                     std::unordered_map<std::string, Colore> &colori) {
+                     std::unordered_map<std::string, Colore> &colori,
+                     std::unordered_map<std::string, std::string> &immagini) {
   Righe r(dati.data(), dati.size());
   std::string corrente;
   bool in_materiale = false;
@@ -197,6 +199,12 @@ void leggi_materiali(const std::vector<unsigned char> &dati,
       if (k == 1 || k == 3)
         colori[corrente] = {{componente(v[0], false), componente(v[1], false),
                              componente(v[2], false)}};
+    } else if (w == "map_Kd" && in_materiale) {
+      // Options (-s 1 1 1, -clamp on, ...) come before the file's name.
+      std::string_view nome;
+      for (std::string_view p = r.parola(); !p.empty(); p = r.parola())
+        nome = p;
+      if (!nome.empty()) immagini[corrente] = std::string(nome);
     }
     r.prossima_riga();
   }
@@ -206,11 +214,12 @@ void leggi_materiali(const std::vector<unsigned char> &dati,
 struct Avanti {
   std::int64_t scritto = 0;
   std::size_t riga = 0, faccia = 0;
+  const char *elemento = "face";  // or "line"
 };
 
 // The statements of a piece of a file that the pieces after it count on.
 struct Conti {
-  std::size_t punti = 0, normali = 0, facce = 0;
+  std::size_t punti = 0, normali = 0, uv = 0, facce = 0;
 };
 
 class LettoreObj {
@@ -231,7 +240,8 @@ class LettoreObj {
         in_blocco_(true),
         segna_(primo),
         npunti_(prima.punti),
-        normali_prima_(prima.normali) {
+        normali_prima_(prima.normali),
+        uv_prima_(prima.uv) {
     m_.posizioni.reserve(3 * propri.punti);
     m_.inizi.reserve(propri.facce + 1);
     // Most faces are triangles; more corners grow the room.
@@ -249,19 +259,24 @@ class LettoreObj {
  private:
   void punto();
   void normale();
+  void coordinata();
   void faccia();
+  void linea();
   void usa_materiale();
   void libreria();
   void leggi_libreria(const std::string &nome);
   std::size_t nnormali() const { return normali_prima_ + normali_.size() / 3; }
+  std::size_t nuv() const { return uv_prima_ + uv_.size() / 2; }
   std::uint32_t angolo(std::size_t f);
   std::uint32_t indice(std::int64_t v, std::size_t f, std::size_t quanti,
-                       const char *cosa, Avanti &avanti);
+                       const char *cosa, Avanti &avanti,
+                       const char *elemento = "face");
   std::uint32_t con_normale(std::uint32_t p, std::uint32_t n);
   void controlla_avanti(const Avanti &a, std::size_t quanti,
                         const char *cosa) const;
   void chiudi_punti();
-  void chiudi_colori();
+  std::vector<unsigned char> chiudi_uv();
+  void chiudi_colori(const std::vector<unsigned char> &tessute);
   [[noreturn]] void errore(const std::string &cosa) const;
   [[noreturn]] void errore(std::size_t riga, const std::string &cosa) const;
 
@@ -274,7 +289,7 @@ class LettoreObj {
   // In a block: the normals of the blocks before it, the normal each
   // corner names (NESSUNO for none, and none past its end), the
   // libraries it names, and whether a face named what was not yet read.
-  std::size_t normali_prima_ = 0;
+  std::size_t normali_prima_ = 0, uv_prima_ = 0;
   std::vector<std::uint32_t> normali_angoli_;
   std::vector<std::string> librerie_nominate_;
   // The points' colours as written, while every point has one.
@@ -284,6 +299,10 @@ class LettoreObj {
   // of its own.
   std::vector<std::size_t> pezzi_{0};
   std::vector<double> normali_;  // of the vn lines
+  std::vector<float> uv_;        // of the vt lines, u and v
+  // Once a corner names texture coordinates: each corner's vt, or NESSUNO.
+  std::vector<std::uint32_t> vt_angoli_;
+  bool vt_nominate_ = false;
   // Once a face names a normal: the one each point was named with first.
   std::vector<std::uint32_t> normale_di_;
   bool normali_nominate_ = false;
@@ -291,14 +310,17 @@ class LettoreObj {
   std::unordered_map<std::uint64_t, std::uint32_t> copie_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> fonti_copie_;
   // The largest index that named what was not yet read.
-  Avanti punto_avanti_, normale_avanti_;
+  Avanti punto_avanti_, normale_avanti_, uv_avanti_;
   // Faces from each usemtl on, and the material they name.
   std::vector<std::pair<std::size_t, std::uint32_t>> tratti_;
   std::unordered_map<std::string, std::uint32_t> materiali_;
   std::vector<std::string> nomi_materiali_;
   std::unordered_map<std::string, Colore> colori_materiali_;
+  std::unordered_map<std::string, std::string> immagini_materiali_;
+  ImmaginiDelFile immagini_;
   std::vector<std::string> librerie_;
   std::size_t facce_lette_ = 0;  // of every number of corners
+  std::size_t linee_lette_ = 0;
 };
 
 void LettoreObj::errore(const std::string &cosa) const {
@@ -360,11 +382,11 @@ void LettoreObj::normale() {
 // index past them is kept, and checked once the file is read.
 std::uint32_t LettoreObj::indice(std::int64_t v, std::size_t f,
                                  std::size_t quanti, const char *cosa,
-                                 Avanti &avanti) {
+                                 Avanti &avanti, const char *elemento) {
   if (v > 0 && std::uint64_t(v) <= quanti) return std::uint32_t(v - 1);
   const auto detto = [&] {
-    return "face " + std::to_string(f + 1) + " names " + cosa + " " +
-           std::to_string(v);
+    return std::string(elemento) + " " + std::to_string(f + 1) + " names " +
+           cosa + " " + std::to_string(v);
   };
   if (v == 0) errore(detto() + ", and they are numbered from 1");
   if (v < 0) {
@@ -375,7 +397,7 @@ std::uint32_t LettoreObj::indice(std::int64_t v, std::size_t f,
   }
   if (std::uint64_t(v) > MAX_INDICI)
     errore(detto() + ", more than can be indexed");
-  if (v > avanti.scritto) avanti = {v, righe_.riga(), f};
+  if (v > avanti.scritto) avanti = {v, righe_.riga(), f, elemento};
   return static_cast<std::uint32_t>(v - 1);
 }
 
@@ -419,6 +441,14 @@ std::uint32_t LettoreObj::angolo(std::size_t f) {
   }
   if (!righe_.a_fine_parola()) guasto();
   const std::uint32_t p = indice(v, f, npunti_, "point", punto_avanti_);
+  if (vt != 0 && !vt_nominate_) {
+    vt_nominate_ = true;
+    vt_angoli_.assign(m_.angoli.size(), NESSUNO);
+  }
+  if (vt_nominate_)
+    vt_angoli_.push_back(
+        vt == 0 ? NESSUNO
+                : indice(vt, f, nuv(), "texture coordinate", uv_avanti_));
   if (vn == 0) return p;
   const std::uint32_t n = indice(vn, f, nnormali(), "normal", normale_avanti_);
   if (!in_blocco_) return con_normale(p, n);
@@ -435,6 +465,7 @@ void LettoreObj::faccia() {
   if (m_.angoli.size() - base < 3) {
     m_.angoli.resize(base);
     if (normali_angoli_.size() > base) normali_angoli_.resize(base);
+    if (vt_nominate_) vt_angoli_.resize(base);
     ++m_.facce_scartate;
     return;
   }
@@ -442,6 +473,42 @@ void LettoreObj::faccia() {
     errore("face " + std::to_string(f + 1) +
            ": too big, more corners than can be indexed");
   m_.chiudi_faccia();
+}
+
+// A polyline, v or v/vt at each point: a segment between each point and
+// the next. Shown only by a file without faces.
+void LettoreObj::linea() {
+  const std::size_t l = linee_lette_++;
+  std::uint32_t prima = 0;
+  for (bool una = false; !righe_.fine_riga(); una = true) {
+    const char *inizio = righe_.posizione();
+    std::int64_t v = 0, vt = 0;
+    bool buono = righe_.intero_qui(v);
+    if (buono && righe_.dopo_barra()) buono = righe_.intero_qui(vt);
+    if (!buono || !righe_.a_fine_parola()) {
+      righe_.vai(inizio);
+      errore("line " + std::to_string(l + 1) + ": " + righe_.mostra() +
+             " is no point of a line (v or v/vt)");
+    }
+    const std::uint32_t p =
+        indice(v, l, npunti_, "point", punto_avanti_, "line");
+    if (una) m_.segmenti.insert(m_.segmenti.end(), {prima, p});
+    prima = p;
+  }
+}
+
+// u [v [w]]: a missing v is 0, w shows nothing here. Coordinates that
+// are no numbers lay the image at its corner rather than refuse a file
+// whose shape is whole.
+void LettoreObj::coordinata() {
+  double v[3] = {0, 0, 0};
+  int k = 0;
+  while (k < 3 && righe_.reale(v[k])) ++k;
+  for (int c = 0; c < 2; ++c) {
+    const double x = std::isfinite(v[c]) ? v[c] : 0.0;
+    uv_.push_back(
+        static_cast<float>(std::clamp(x, -flusso::MAX_UV, flusso::MAX_UV)));
+  }
 }
 
 void LettoreObj::usa_materiale() {
@@ -469,7 +536,7 @@ void LettoreObj::leggi_libreria(const std::string &nome) {
   std::vector<unsigned char> dati;
   std::string rifiuto;
   if (leggi_accanto(cartella_, nome, dati, rifiuto)) {
-    leggi_materiali(dati, colori_materiali_);
+    leggi_materiali(dati, colori_materiali_, immagini_materiali_);
     return;
   }
   std::vector<std::string> nomi;
@@ -485,7 +552,7 @@ void LettoreObj::leggi_libreria(const std::string &nome) {
   }
   for (const std::string &n : nomi) {
     if (leggi_accanto(cartella_, n, dati, rifiuto))
-      leggi_materiali(dati, colori_materiali_);
+      leggi_materiali(dati, colori_materiali_, immagini_materiali_);
     else
       std::fprintf(stderr, "not opened: %s\n", rifiuto.c_str());
   }
@@ -494,10 +561,10 @@ void LettoreObj::leggi_libreria(const std::string &nome) {
 void LettoreObj::controlla_avanti(const Avanti &a, std::size_t quanti,
                                   const char *cosa) const {
   if (a.scritto == 0 || std::uint64_t(a.scritto) <= quanti) return;
-  errore(a.riga, "face " + std::to_string(a.faccia + 1) + " names " + cosa +
-                     " " + std::to_string(a.scritto) + ", and the file has " +
-                     std::to_string(quanti) + " " + cosa +
-                     (quanti == 1 ? "" : "s"));
+  errore(a.riga, std::string(a.elemento) + " " + std::to_string(a.faccia + 1) +
+                     " names " + cosa + " " + std::to_string(a.scritto) +
+                     ", and the file has " + std::to_string(quanti) + " " +
+                     cosa + (quanti == 1 ? "" : "s"));
 }
 
 // The copies' points after the file's, and the normals of all.
@@ -527,7 +594,7 @@ void LettoreObj::chiudi_punti() {
 // The faces' colours: their points' where every point has one (each
 // object's on the scale of 0 to 255 when one of its numbers is above 1),
 // else their materials'.
-void LettoreObj::chiudi_colori() {
+void LettoreObj::chiudi_colori(const std::vector<unsigned char> &tessute) {
   ColoriLetti c;
   if (!punti_senza_colore_ && npunti_ > 0) {
     c.punti.resize(3 * m_.npunti());
@@ -546,19 +613,72 @@ void LettoreObj::chiudi_colori() {
   } else if (!tratti_.empty()) {
     std::size_t t = 0;
     const Colore *colore = nullptr;
+    // A face that shows an image and whose material gives no Kd shows the
+    // image as it is.
+    static const Colore BIANCO = {{1, 1, 1}};
     for (std::size_t f = 0; f < m_.nfacce(); ++f) {
       for (; t < tratti_.size() && tratti_[t].first == f; ++t) {
         const auto dove =
             colori_materiali_.find(nomi_materiali_[tratti_[t].second]);
         colore = dove == colori_materiali_.end() ? nullptr : &dove->second;
       }
-      if (colore)
-        c.colora_faccia(f, colore->rgb);
+      if (colore || (!tessute.empty() && tessute[f]))
+        c.colora_faccia(f, colore ? colore->rgb : BIANCO.rgb);
       else
         c.senza_colore(f);
     }
   }
   metti_colori(m_, c);
+}
+
+// Each corner's texture coordinates where its face's material names an
+// image that is shown and every corner of the face names coordinates;
+// of each face, whether it shows an image.
+std::vector<unsigned char> LettoreObj::chiudi_uv() {
+  controlla_avanti(uv_avanti_, uv_.size() / 2, "texture coordinate");
+  if (!vt_nominate_ || immagini_materiali_.empty()) return {};
+  // Of each face, 1 and the number of the image it shows, or 0.
+  std::vector<unsigned char> tessute(m_.nfacce(), 0);
+  bool una = false;
+  std::size_t t = 0;
+  const std::string *immagine = nullptr;
+  for (std::size_t f = 0; f < m_.nfacce(); ++f) {
+    for (; t < tratti_.size() && tratti_[t].first == f; ++t) {
+      const auto dove =
+          immagini_materiali_.find(nomi_materiali_[tratti_[t].second]);
+      immagine = dove == immagini_materiali_.end() ? nullptr : &dove->second;
+    }
+    if (!immagine) continue;
+    bool tutti = true;
+    for (std::uint32_t k = m_.inizi[f]; k < m_.inizi[f + 1]; ++k)
+      tutti = tutti && vt_angoli_[k] != NESSUNO;
+    if (!tutti) {
+      immagini_.non_mostrata(*immagine,
+                             "its faces give no texture coordinates");
+      continue;
+    }
+    const auto leggi = [&](const std::string &n, Immagine &i, std::string &p) {
+      return leggi_immagine_accanto(cartella_, n, i, p);
+    };
+    const int k = immagini_.indice(*immagine, leggi);
+    if (k < 0) continue;
+    tessute[f] = static_cast<unsigned char>(1 + k);
+    una = true;
+  }
+  if (!una) return {};
+  m_.uv.assign(PASSO_UV * m_.angoli.size(), 0.0f);
+  for (std::size_t f = 0; f < m_.nfacce(); ++f)
+    for (std::uint32_t k = m_.inizi[f]; k < m_.inizi[f + 1]; ++k) {
+      float *d = &m_.uv[PASSO_UV * k];
+      if (!tessute[f]) {
+        d[0] = SENZA_UV;
+        continue;
+      }
+      std::copy_n(&uv_[2 * std::size_t(vt_angoli_[k])], 2, d);
+      d[2] = static_cast<float>(tessute[f] - 1);
+    }
+  m_.tessiture = std::move(immagini_.immagini);
+  return tessute;
 }
 
 void LettoreObj::leggi_righe() {
@@ -568,6 +688,8 @@ void LettoreObj::leggi_righe() {
       punto();
     } else if (w == "vn") {
       normale();
+    } else if (w == "vt") {
+      coordinata();
     } else if (w == "f" || w == "fo") {
       faccia();
     } else if (w == "o" || w == "g") {
@@ -576,11 +698,14 @@ void LettoreObj::leggi_righe() {
       usa_materiale();
     } else if (w == "mtllib") {
       libreria();
-    } else if (w == "p" || w == "l") {
+    } else if (w == "l") {
+      linea();
+      ++m_.facce_scartate;
+    } else if (w == "p") {
       ++m_.facce_scartate;
     }
-    // Every other statement (texture coordinates, smoothing groups,
-    // curves and surfaces) shows nothing here.
+    // Every other statement (smoothing groups, curves and surfaces)
+    // shows nothing here.
     righe_.prossima_riga();
     if (segna_) percento_.segna(righe_.posizione());
   }
@@ -592,12 +717,13 @@ Maglia LettoreObj::leggi() {
 }
 
 Maglia LettoreObj::chiudi() {
-  if (m_.nfacce() == 0)
-    throw ErroreFile(m_.facce_scartate > 0
-                         ? "no faces: the file holds only points or lines"
-                         : "no faces: the file has none");
+  // Without faces, the file's lines, or else its points, are what it
+  // shows.
+  if (m_.nfacce() == 0 && npunti_ == 0)
+    throw ErroreFile("no faces: the file has none");
+  if (m_.nfacce() > 0) m_.segmenti = std::vector<std::uint32_t>();
   chiudi_punti();
-  chiudi_colori();
+  chiudi_colori(chiudi_uv());
   return std::move(m_);
 }
 
@@ -611,6 +737,8 @@ Conti conta(const unsigned char *dati, std::size_t n, bool primo) {
       ++c.punti;
     else if (w == "vn")
       ++c.normali;
+    else if (w == "vt")
+      ++c.uv;
     else if (w == "f" || w == "fo")
       ++c.facce;
     r.prossima_riga();
@@ -624,7 +752,8 @@ bool LettoreObj::prendi(std::vector<LettoreObj> &blocchi) {
       facce(nb + 1, 0);
   for (std::size_t i = 0; i < nb; ++i) {
     const LettoreObj &b = blocchi[i];
-    if (b.punto_avanti_.scritto != 0 || b.normale_avanti_.scritto != 0)
+    if (b.punto_avanti_.scritto != 0 || b.normale_avanti_.scritto != 0 ||
+        b.uv_avanti_.scritto != 0)
       return false;
     punti[i + 1] = punti[i] + b.m_.npunti();
     angoli[i + 1] = angoli[i] + b.m_.angoli.size();
@@ -648,6 +777,19 @@ bool LettoreObj::prendi(std::vector<LettoreObj> &blocchi) {
   for (std::size_t i = 0; i < nb; ++i) {
     LettoreObj &b = blocchi[i];
     normali_.insert(normali_.end(), b.normali_.begin(), b.normali_.end());
+    uv_.insert(uv_.end(), b.uv_.begin(), b.uv_.end());
+    m_.segmenti.insert(m_.segmenti.end(), b.m_.segmenti.begin(),
+                       b.m_.segmenti.end());
+    // Every corner names its texture coordinates, or none, once any has.
+    if (b.vt_nominate_ && !vt_nominate_) {
+      vt_nominate_ = true;
+      vt_angoli_.assign(angoli[i], NESSUNO);
+    }
+    if (b.vt_nominate_)
+      vt_angoli_.insert(vt_angoli_.end(), b.vt_angoli_.begin(),
+                        b.vt_angoli_.end());
+    else if (vt_nominate_)
+      vt_angoli_.resize(angoli[i + 1], NESSUNO);
     // The corners that name a normal, in their order, as they were read.
     for (std::size_t k = 0; k < b.normali_angoli_.size(); ++k) {
       const std::uint32_t n = b.normali_angoli_[k];
@@ -724,6 +866,7 @@ bool a_blocchi(const unsigned char *dati, std::size_t n,
     for (std::size_t i = 1; i < nb; ++i) {
       prima[i].punti = prima[i - 1].punti + propri[i - 1].punti;
       prima[i].normali = prima[i - 1].normali + propri[i - 1].normali;
+      prima[i].uv = prima[i - 1].uv + propri[i - 1].uv;
     }
     blocchi.reserve(nb);
     for (std::size_t i = 0; i < nb; ++i)

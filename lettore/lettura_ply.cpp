@@ -771,8 +771,9 @@ Maglia LettorePly::leggi() {
     DatiBinari s(dati_, dati_ + inizio_dati_, dati_ + n_, codifica_ == GRANDE);
     dati(s);
   }
-  if (m_.nfacce() == 0)
-    throw ErroreFile("no faces: the file holds only points or lines");
+  // Without faces, the file's points are what it shows.
+  if (m_.nfacce() == 0 && m_.npunti() == 0)
+    throw ErroreFile("no faces: the file has none");
   metti_colori(m_, colori_);
   return std::move(m_);
 }

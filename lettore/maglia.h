@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flusso.h"
+#include "immagine.h"
 
 namespace lettore {
 
@@ -38,6 +39,13 @@ struct Maglia {
   // colori_angoli is empty and each point has its own.
   std::vector<float> colori_punti;
   std::vector<std::uint32_t> colori_angoli;
+  // u, v and the number of the image (in tessiture) of every corner
+  // where the file lays images on the faces, PASSO_UV floats a corner,
+  // or empty; a corner of a face that shows no image holds SENZA_UV in
+  // its u. Once the surface as drawn is split (dividi_pieghe per
+  // colour), the same of every point instead.
+  std::vector<float> uv;
+  std::vector<Immagine> tessiture;
   // The faces of the file that were cut into triangles keep their own
   // outline for the edge lines: cut face k is the faces tagliate[2k] to
   // tagliate[2k + 1] - 1, and its outline runs along the points
@@ -51,6 +59,9 @@ struct Maglia {
   // colour), and faces of 1 or 2 corners, which are points and lines.
   std::size_t facce_mappa = 0;
   std::size_t facce_scartate = 0;
+  // The file's line segments, two points each: what a file without faces
+  // shows as lines. A file with faces shows its faces alone.
+  std::vector<std::uint32_t> segmenti;
 
   std::size_t npunti() const { return posizioni.size() / 3; }
   std::size_t nfacce() const { return inizi.size() - 1; }
@@ -72,6 +83,14 @@ inline bool senza_colore(const float *rgb) {
 }
 
 constexpr std::uint32_t NESSUN_PUNTO = ~0u;
+
+// The u of a corner or point that shows no image.
+constexpr float SENZA_UV = -1e30f;
+constexpr std::size_t PASSO_UV = 3;
+
+inline bool senza_uv(const float *uv) {
+  return uv[0] == SENZA_UV;
+}
 
 // The file's point colour at corner c, which may be SENZA_COLORE; null
 // when the points have none.

@@ -15,9 +15,9 @@ PACCHETTI_TEST+=(bubblewrap)
 # held against.
 PACCHETTI_BENCH=(libbenchmark-dev xvfb xauth python3 f3d)
 
-# The file reader's libraries, the filter it confines itself with, and
-# the test models it is tried on.
-PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev libseccomp-dev)
+# The file reader's libraries (stb_image decodes the files' images), the
+# filter it confines itself with, and the test models it is tried on.
+PACCHETTI_BUILD+=(libassimp-dev libmeshoptimizer-dev libseccomp-dev libstb-dev)
 PACCHETTI_TEST+=(assimp-testmodels)
 
 # scripts/fuzz: clang's libFuzzer and sanitizers, the symbolizer that names

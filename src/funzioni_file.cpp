@@ -374,6 +374,27 @@ void riassunto_superficie(const flusso::SuperficieLetta &superficie,
              s.facce_scartate, facce_o_faccia(s.facce_scartate));
 }
 
+bool riassunto_senza_facce(const flusso::SuperficieLetta &superficie,
+                           const flusso::TestataIntera *intera,
+                           const char *non_intera, char *testo, std::size_t d) {
+  const std::uint32_t senza_facce = flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE;
+  const bool disegnata = intera && (intera->segni & senza_facce);
+  if (superficie.facce_file != 0 && !disegnata) return false;
+  if (d == 0) return true;
+  testo[0] = '\0';
+  int usato = 0;
+  const int n = superficie.punti_file;
+  aggiungi(testo, d, usato, "%d %s", n, n == 1 ? "point" : "points");
+  if (disegnata && (intera->segni & flusso::SEGNO_LINEE))
+    aggiungi(testo, d, usato, ", %u %s", unsigned(intera->nspigoli),
+             intera->nspigoli == 1 ? "line" : "lines");
+  if (disegnata) return true;
+  aggiungi(testo, d, usato, ", no faces; not drawn whole%s%s",
+           non_intera[0] != '\0' ? ": " : "", non_intera);
+  aggiungi(testo, d, usato, "; shown as the box around them");
+  return true;
+}
+
 void riferisci_superficie(int slot, const char *nome,
                           const flusso::SuperficieLetta &superficie,
                           bool intera, const char *non_intera) {

@@ -60,4 +60,14 @@ void riassunto_superficie(const flusso::SuperficieLetta &superficie,
                           bool intera, const char *non_intera, char *testo,
                           std::size_t dimensione);
 
+// The same for a file of points or lines alone, whose whole surface,
+// when drawn (intera not null), says which it is: its points and lines,
+// or, when it is not drawn whole, its points, why (non_intera), and that
+// the store's box stands in for them. False, with testo untouched, for a
+// file with faces.
+bool riassunto_senza_facce(const flusso::SuperficieLetta &superficie,
+                           const flusso::TestataIntera *intera,
+                           const char *non_intera, char *testo,
+                           std::size_t dimensione);
+
 #endif

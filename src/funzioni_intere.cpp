@@ -25,6 +25,11 @@ struct Disegnata {
   flusso::InteraLetta letto[NUMERO_LIVELLI];
   double dichiarazione[16];          // column-major, as GL takes it
   Livello livello = LIVELLO_INTERO;  // of the frame being drawn
+  // The whole surface's images as GL holds them, each made at the first
+  // frame that shows it, for both levels; 0: none yet. Their texels stay
+  // in the level's payload: GL copies them once.
+  GLuint tessiture[flusso::MAX_TESSITURE] = {};
+  bool tessitura_fallita[flusso::MAX_TESSITURE] = {};  // GL refused it
 };
 
 Disegnata disegnate[MAX_POLIEDRI];
@@ -98,16 +103,82 @@ void con_alpha_delle_facce(Fai fai) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
 
+// The whole surface's image k in a texture of GL's, made once; 0 where
+// there is none. Lit and then modulated by the points' colours, the
+// file's material; repeated past its edges, as files that tile it mean;
+// no mipmaps, which would cost a third more than the image and a pass
+// over it.
+GLuint tessitura_di(int slot, std::uint32_t k) {
+  Disegnata &d = disegnate[slot];
+  const flusso::InteraLetta &w = d.letto[LIVELLO_INTERO];
+  if (k >= w.testata.ntessiture || d.tessiture[k] != 0 ||
+      d.tessitura_fallita[k] || w.immagini[k] == nullptr)
+    return k < flusso::MAX_TESSITURE ? d.tessiture[k] : 0;
+  const flusso::Tessitura &x = w.testata.tessiture[k];
+  GLint legata = 0, allineamento = 4;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &legata);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &allineamento);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGenTextures(1, &d.tessiture[k]);
+  glBindTexture(GL_TEXTURE_2D, d.tessiture[k]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(x.larghezza),
+               GLsizei(x.altezza), 0, GL_RGBA, GL_UNSIGNED_BYTE, w.immagini[k]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, allineamento);
+  glBindTexture(GL_TEXTURE_2D, GLuint(legata));
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &d.tessiture[k]);
+    d.tessiture[k] = 0;
+    d.tessitura_fallita[k] = true;
+  }
+  return d.tessiture[k];
+}
+
+// The level's last triangles, those that show the images, each image's
+// drawn with it where GL holds it, and as the other coloured ones where
+// it does not.
+void disegna_tessuti(int slot, const flusso::InteraLetta &l) {
+  const flusso::TestataIntera &t = l.testata;
+  std::uint32_t inizio = t.ntriangoli - t.triangoli_tessuti;
+  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, 0, l.uv);
+  for (std::uint32_t k = 0; k < t.ntessiture; k++) {
+    const GLuint tessitura = tessitura_di(slot, k);
+    if (tessitura != 0) {
+      glBindTexture(GL_TEXTURE_2D, tessitura);
+      glEnable(GL_TEXTURE_2D);
+    } else {
+      glDisable(GL_TEXTURE_2D);
+    }
+    const std::uint32_t quanti = t.tessiture[k].triangoli;
+    disegna_indici(GL_TRIANGLES, inizio, quanti, 3, l.triangoli);
+    inizio += quanti;
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glPopAttrib();
+}
+
 // The triangles of l, those without colour in colore.
-void disegna_triangoli(const flusso::InteraLetta &l, const float colore[4]) {
+void disegna_triangoli(int slot, const flusso::InteraLetta &l,
+                       const float colore[4]) {
   const flusso::TestataIntera &t = l.testata;
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore);
   disegna_indici(GL_TRIANGLES, 0, t.triangoli_senza_colore, 3, l.triangoli);
   if (t.ntriangoli == t.triangoli_senza_colore) return;
   con_colori_dei_punti(l, [&] {
     con_alpha_delle_facce([&] {
-      disegna_indici(GL_TRIANGLES, t.triangoli_senza_colore,
-                     t.ntriangoli - t.triangoli_senza_colore, 3, l.triangoli);
+      disegna_indici(
+          GL_TRIANGLES, t.triangoli_senza_colore,
+          t.ntriangoli - t.triangoli_senza_colore - t.triangoli_tessuti, 3,
+          l.triangoli);
+      if (t.triangoli_tessuti > 0) disegna_tessuti(slot, l);
     });
   });
 }
@@ -136,7 +207,56 @@ void con_due_lati(const flusso::InteraLetta &l, Fai fai) {
 
 void disegna_facce(int slot, const float colore[4]) {
   const flusso::InteraLetta &l = di_frame(slot);
-  con_due_lati(l, [&] { disegna_triangoli(l, colore); });
+  con_due_lati(l, [&] { disegna_triangoli(slot, l, colore); });
+}
+
+bool di_punti_o_linee(const flusso::TestataIntera &t) {
+  return (t.segni & (flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE)) != 0;
+}
+
+// How many points, or segments, a file of points or lines alone draws.
+std::uint32_t quanti_da_disegnare(const flusso::TestataIntera &t) {
+  return t.segni & flusso::SEGNO_PUNTI ? t.npunti : t.nspigoli;
+}
+
+// A file's points or segments, from first (a point, or a segment) for
+// quanti; the size they are drawn at is restored after them.
+void disegna_punti_o_linee(const flusso::InteraLetta &l, std::uint32_t primo,
+                           std::uint32_t quanti) {
+  glPushAttrib(GL_POINT_BIT | GL_LINE_BIT);
+  glPointSize(LATO_PUNTO);
+  glLineWidth(SPESSORE_LINEA);
+  if (l.testata.segni & flusso::SEGNO_PUNTI)
+    glDrawArrays(GL_POINTS, GLint(primo), GLsizei(quanti));
+  else
+    disegna_indici(GL_LINES, primo, quanti, 2, l.spigoli);
+  glPopAttrib();
+}
+
+// Points and lines have no surface for the light to fall on: they are
+// drawn unlit, in the slot's colour or their own, with the faces' alpha.
+void disegna_senza_facce(int slot, const float colore[4]) {
+  const flusso::InteraLetta &l = di_frame(slot);
+  const flusso::TestataIntera &t = l.testata;
+  // A cloud is coloured whole or not at all; lines without colour come
+  // first.
+  const std::uint32_t tutti = quanti_da_disegnare(t);
+  const std::uint32_t senza = !t.colorata ? tutti
+                              : (t.segni & flusso::SEGNO_PUNTI)
+                                  ? 0
+                                  : t.spigoli_senza_colore;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glColor4fv(colore);
+  disegna_punti_o_linee(l, 0, senza);
+  if (senza < tutti) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(3, GL_FLOAT, 0, l.colori);
+    con_alpha_delle_facce(
+        [&] { disegna_punti_o_linee(l, senza, tutti - senza); });
+    glDisableClientState(GL_COLOR_ARRAY);
+  }
+  glPopAttrib();
 }
 
 // Lit as the store's shadows are: away from the light, they show the
@@ -153,7 +273,10 @@ void disegna_ombra(int slot) {
   glDisableClientState(GL_NORMAL_ARRAY);
   glColor4f(ambiente[0] * COLORE_OMBRA[0], ambiente[1] * COLORE_OMBRA[1],
             ambiente[2] * COLORE_OMBRA[2], COLORE_OMBRA[3]);
-  disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
+  if (di_punti_o_linee(l.testata))
+    disegna_punti_o_linee(l, 0, quanti_da_disegnare(l.testata));
+  else
+    disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnable(GL_LIGHTING);
   glPopMatrix();
@@ -298,6 +421,9 @@ bool accetta_livello(int slot, Livello livello, char *motivo,
 
 void scarta_livelli(int slot) {
   Disegnata &d = disegnate[slot];
+  // Made while a frame was drawn, so a GL context is there to free them.
+  for (GLuint &tessitura : d.tessiture)
+    if (tessitura != 0) glDeleteTextures(1, &tessitura);
   for (int k = 0; k < NUMERO_LIVELLI; k++) std::free(d.dati[k]);
   d = Disegnata();
 }
@@ -358,10 +484,15 @@ void disegna_da_livelli(int slot) {
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, l.posizioni);
   glNormalPointer(GL_FLOAT, 0, l.normali);
-  disegna_facce(slot, colore);
+  const bool senza_facce = di_punti_o_linee(l.testata);
+  if (senza_facce)
+    disegna_senza_facce(slot, colore);
+  else
+    disegna_facce(slot, colore);
   glPopMatrix();
   if (ombra == 1) disegna_ombra(slot);
-  if (ElencoPoliedri[slot].smussato == 0 || bordi == 1)
+  // Lines are their own edges; points have none.
+  if (!senza_facce && (ElencoPoliedri[slot].smussato == 0 || bordi == 1))
     disegna_bordi(slot, colore_bordo);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);

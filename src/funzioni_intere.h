@@ -27,6 +27,12 @@ unsigned long long memoria_superfici(void);
 constexpr double BUDGET_FRAME_MS = 30.0;
 constexpr int RITORNO_INTERO_MS = 250;
 
+// A file of points or lines alone is drawn as such, unlit: its points
+// this many pixels across, its lines this many wide, enough to be seen
+// against the floor on a software rasteriser.
+constexpr float LATO_PUNTO = 3.0f;
+constexpr float SPESSORE_LINEA = 2.0f;
+
 enum Livello { LIVELLO_GROSSOLANO, LIVELLO_INTERO, NUMERO_LIVELLI };
 
 // The level a record of the stream carries.

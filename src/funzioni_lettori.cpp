@@ -364,8 +364,11 @@ void concludi(Lettore &l, int i, double limite) {
     if (!l.anticipato) dichiara_superficie(i + 1, superficie);
     nomina_slot(i + 1, l.percorso);
     char riassunto[MAX_VERDETTO];
-    riassunto_superficie(superficie, disegnata_da_livelli(i + 1),
-                         l.s.non_intera, riassunto, sizeof riassunto);
+    const flusso::InteraLetta *intera = livello_letto(i + 1, LIVELLO_INTERO);
+    if (!riassunto_senza_facce(superficie, intera ? &intera->testata : nullptr,
+                               l.s.non_intera, riassunto, sizeof riassunto))
+      riassunto_superficie(superficie, disegnata_da_livelli(i + 1),
+                           l.s.non_intera, riassunto, sizeof riassunto);
     prepara_riga_finale(i, riassunto);
     l.dichiarato = true;
   } else {

@@ -192,6 +192,12 @@ struct InteraProva {
   std::uint32_t colorata = 0, segni = 0;
   std::optional<std::uint32_t> npunti, ntriangoli, nspigoli,
       triangoli_senza_colore, spigoli_senza_colore;
+  // Sent with flusso::SEGNO_TESSITURA in segni: the images' heads (their
+  // count, when it is not theirs), coordinates and texels.
+  std::vector<flusso::Tessitura> tessiture;
+  std::optional<std::uint32_t> ntessiture;
+  std::vector<float> uv;
+  std::vector<std::vector<unsigned char>> immagini;
 };
 
 inline Byte payload_intera(const InteraProva &s) {
@@ -205,10 +211,21 @@ inline Byte payload_intera(const InteraProva &s) {
   metti_u32(b, s.triangoli_senza_colore.value_or(s.colorata ? 0 : nt));
   metti_u32(b, s.spigoli_senza_colore.value_or(s.colorata ? 0 : ns));
   metti_u32(b, s.segni);
+  const bool tessuta = s.segni & flusso::SEGNO_TESSITURA;
+  if (tessuta) {
+    metti_u32(b, s.ntessiture.value_or(std::uint32_t(s.tessiture.size())));
+    for (const flusso::Tessitura &t : s.tessiture)
+      for (std::uint32_t v : {t.triangoli, t.larghezza, t.altezza})
+        metti_u32(b, v);
+  }
   for (const std::vector<float> *v : {&s.posizioni, &s.normali, &s.colori})
     for (float c : *v) metti_float(b, c);
+  if (tessuta)
+    for (float c : s.uv) metti_float(b, c);
   for (const std::vector<std::uint32_t> *v : {&s.triangoli, &s.spigoli})
     for (std::uint32_t i : *v) metti_u32(b, i);
+  for (const std::vector<unsigned char> &i : s.immagini)
+    if (tessuta) b.insert(b.end(), i.begin(), i.end());
   return b;
 }
 
@@ -249,6 +266,21 @@ inline InteraProva intera_di(const SuperficieProva &s) {
     }
   d.triangoli_senza_colore = senza_t;
   d.spigoli_senza_colore = senza_s;
+  return d;
+}
+
+// d with every triangle coloured and showing an image of 2 x 2 texels,
+// its points at the image's corners in turn.
+inline InteraProva tessuta(InteraProva d) {
+  d.colorata = 1;
+  d.colori.assign(d.posizioni.size(), 0.5f);
+  d.triangoli_senza_colore = 0;
+  d.spigoli_senza_colore = 0;
+  d.segni |= flusso::SEGNO_TESSITURA;
+  d.tessiture = {{std::uint32_t(d.triangoli.size() / 3), 2, 2}};
+  for (std::size_t i = 0; i < d.posizioni.size() / 3; ++i)
+    d.uv.insert(d.uv.end(), {float(i % 2), float(i / 2 % 2)});
+  d.immagini = {{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9}};
   return d;
 }
 

@@ -490,6 +490,50 @@ TEST_F(File, UnaRigaDiceCosaSiÈAperto) {
   }
 }
 
+// A file of points or lines alone says which, from its whole surface;
+// not drawn whole, that the store's box stands in for it. A file with
+// faces is left to the surface's words.
+TEST_F(File, LaRigaDiUnFileSenzaFacceDiceCosaTiene) {
+  const flusso::TestataIntera punti =
+                                  {1000, 0, 0, 0, 0, 0, flusso::SEGNO_PUNTI},
+                              linee = {8, 0, 18, 0, 0, 18, flusso::SEGNO_LINEE},
+                              linea = {2, 0, 1, 0, 0, 1, flusso::SEGNO_LINEE},
+                              facce = {8, 12, 24, 0, 12, 24, 0};
+  const char *const QUOTA = "its 900 MiB are more than its share of 682 MiB";
+  const struct {
+    std::uint32_t npunti, facce_file;
+    const flusso::TestataIntera *intera;
+    const char *non_intera;
+    const char *riga;  // null: the surface's words
+  } casi[] = {
+      {1000, 0, &punti, "", "1000 points"},
+      {8, 0, &linee, "", "8 points, 18 lines"},
+      {2, 0, &linea, "", "2 points, 1 line"},
+      {1000, 0, nullptr, QUOTA,
+       "1000 points, no faces; not drawn whole: its 900 MiB are more than its "
+       "share of 682 MiB; shown as the box around them"},
+      {1000, 0, nullptr, "",
+       "1000 points, no faces; not drawn whole; shown as the box around them"},
+      {8, 6, &facce, "", nullptr},
+      {8, 6, nullptr, QUOTA, nullptr},
+  };
+  for (const auto &c : casi) {
+    prova::SuperficieProva s =
+        con_conti(prova::cubo(), c.npunti, c.npunti, c.facce_file, 0, 0);
+    decodifica(s);
+    char testo[512] = "untouched";
+    EXPECT_EQ(riassunto_senza_facce(letta, c.intera, c.non_intera, testo,
+                                    sizeof testo),
+              c.riga != nullptr);
+    EXPECT_STREQ(testo, c.riga ? c.riga : "untouched");
+  }
+  // Cut to the room it is given.
+  char stretto[7];
+  ASSERT_TRUE(
+      riassunto_senza_facce(letta, &linee, "", stretto, sizeof stretto));
+  EXPECT_STREQ(stretto, "8 poin");
+}
+
 // With files the title names the selected object and follows every
 // selection key; before files are named it stays the program's name.
 TEST_F(File, IlTitoloNominaLOggettoScelto) {

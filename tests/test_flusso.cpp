@@ -1039,6 +1039,20 @@ TEST(Flusso, LaSuperficieDisegnataStaSoloDopoLaSuperficie) {
   }
 }
 
+// A file's points or lines alone, on the tetrahedron's points: no
+// triangles, and its edges for lines.
+void solo_punti(prova::InteraProva &d) {
+  d.triangoli.clear();
+  d.spigoli.clear();
+  d.triangoli_senza_colore = d.spigoli_senza_colore = std::nullopt;
+  d.segni = flusso::SEGNO_PUNTI;
+}
+void solo_linee(prova::InteraProva &d) {
+  d.triangoli.clear();
+  d.triangoli_senza_colore = d.spigoli_senza_colore = std::nullopt;
+  d.segni = flusso::SEGNO_LINEE;
+}
+
 TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
   const float NANF = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -1055,8 +1069,8 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
          d.ntriangoli = d.triangoli_senza_colore = 0xffffffffu;
        },
        flusso::RECORD_INTERA},
-      {"whole surface: unknown kind 0x9",
-       [](prova::InteraProva &d) { d.segni = 9; }, flusso::RECORD_INTERA},
+      {"whole surface: unknown kind 0x11",
+       [](prova::InteraProva &d) { d.segni = 17; }, flusso::RECORD_INTERA},
       {"whole surface has no triangles",
        [](prova::InteraProva &d) {
          d.triangoli.clear();
@@ -1104,6 +1118,94 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
          d.spigoli.clear();
        },
        flusso::RECORD_GROSSOLANA},
+      // Without triangles only as points or lines, and then checked as
+      // any surface is.
+      {"", solo_punti, flusso::RECORD_INTERA},
+      {"", solo_linee, flusso::RECORD_INTERA},
+      {"",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.colorata = 1;
+         d.colori.assign(12, 0.5f);
+         d.spigoli_senza_colore = 5;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is points, and has edges",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.segni = flusso::SEGNO_PUNTI;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is lines, and has no edges",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.segni = flusso::SEGNO_LINEE;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is both points and lines",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.segni = flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface is points or lines, and has triangles",
+       [](prova::InteraProva &d) { d.segni = flusso::SEGNO_LINEE; },
+       flusso::RECORD_INTERA},
+      {"whole surface is open and has no triangles",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.segni |= flusso::SEGNO_APERTA;
+       },
+       flusso::RECORD_INTERA},
+      {"", solo_punti, flusso::RECORD_GROSSOLANA},
+      {"coarser level is lines", solo_linee, flusso::RECORD_GROSSOLANA},
+      {"coarser level of 100001 points, more than 100000",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.posizioni.assign(3 * 100001, 0.5f);
+         d.normali.assign(3 * 100001, 1.0f);
+       },
+       flusso::RECORD_GROSSOLANA},
+      {"whole surface has no points",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.posizioni.clear();
+         d.normali.clear();
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface of 128 bytes, not the 124 its counts need",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.nspigoli = 0;
+         d.spigoli.assign(1, 0);
+       },
+       flusso::RECORD_INTERA},
+      {"edge 11 names point 4 of 4",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.spigoli[23] = 4;
+       },
+       flusso::RECORD_INTERA},
+      {"normal of point 0 has next to no length",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         for (int k = 0; k < 3; ++k) d.normali[k] = 0;
+       },
+       flusso::RECORD_INTERA},
+      {"colour of point 3 is outside 0 to 1",
+       [](prova::InteraProva &d) {
+         solo_punti(d);
+         d.colorata = 1;
+         d.colori.assign(12, 0.5f);
+         d.colori[11] = -0.5f;
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface: its uncoloured triangles or edges are out of range",
+       [](prova::InteraProva &d) {
+         solo_linee(d);
+         d.spigoli_senza_colore = 3;
+       },
+       flusso::RECORD_INTERA},
   };
   for (const auto &c : casi) {
     SCOPED_TRACE(c.motivo);
@@ -1113,6 +1215,146 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
     EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
     EXPECT_EQ(r.motivo, c.motivo);
   }
+}
+
+// The image a whole surface carries and the coordinates that lay it on
+// its triangles, as far as the viewer takes them.
+TEST(Flusso, RifiutaOgniImmagineMalformataColSuoMotivo) {
+  const float NANF = std::numeric_limits<float>::quiet_NaN();
+  const std::uint32_t N = flusso::MAX_LATO_TESSITURA;
+  const struct {
+    const char *motivo;
+    std::function<void(prova::InteraProva &)> guasto;
+    unsigned char tipo;
+  } casi[] = {
+      {"", [](prova::InteraProva &) {}, flusso::RECORD_INTERA},
+      {"",
+       [](prova::InteraProva &d) {
+         d.tessiture[0].larghezza = d.tessiture[0].altezza = 0;
+         d.immagini.clear();
+       },
+       flusso::RECORD_GROSSOLANA},
+      // Two images, one of them shown by no triangle.
+      {"",
+       [](prova::InteraProva &d) {
+         d.tessiture = {{3, 2, 2}, {0, 1, 1}, {1, 1, 2}};
+         d.immagini.push_back({1, 2, 3, 4});
+         d.immagini.push_back({5, 6, 7, 8, 9, 9, 9, 9});
+       },
+       flusso::RECORD_INTERA},
+      {"surface as drawn of 0 images, not 1 to 8",
+       [](prova::InteraProva &d) { d.ntessiture = 0; }, flusso::RECORD_INTERA},
+      {"surface as drawn of 9 images, not 1 to 8",
+       [](prova::InteraProva &d) { d.ntessiture = 9; }, flusso::RECORD_INTERA},
+      {"coarser level carries an image of its own", [](prova::InteraProva &) {},
+       flusso::RECORD_GROSSOLANA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.tessiture[0].triangoli = 5; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) {
+         d.tessiture = {{3, 2, 2}, {2, 1, 1}};
+         d.immagini.push_back({1, 2, 3, 4});
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.triangoli_senza_colore = 1; },
+       flusso::RECORD_INTERA},
+      {"whole surface: its textured triangles are out of range",
+       [](prova::InteraProva &d) { d.tessiture[0].triangoli = 0; },
+       flusso::RECORD_INTERA},
+      {"whole surface: image 0 of 0 x 2 texels, not 1 to 4096 a side",
+       [](prova::InteraProva &d) { d.tessiture[0].larghezza = 0; },
+       flusso::RECORD_INTERA},
+      {"whole surface: image 0 of 4097 x 1 texels, not 1 to 4096 a side",
+       [=](prova::InteraProva &d) {
+         d.tessiture[0].larghezza = N + 1;
+         d.tessiture[0].altezza = 1;
+         d.immagini[0].assign(4 * (N + 1), 0);
+       },
+       flusso::RECORD_INTERA},
+      // Sides whose product would pass 64 bits are refused by their size.
+      {"whole surface: image 1 of 4294967295 x 4294967295 texels, not 1 to "
+       "4096 a side",
+       [](prova::InteraProva &d) {
+         d.tessiture.push_back({0, 0xffffffffu, 0xffffffffu});
+       },
+       flusso::RECORD_INTERA},
+      {"",
+       [=](prova::InteraProva &d) {
+         d.tessiture[0].larghezza = N;
+         d.tessiture[0].altezza = 1;
+         d.immagini[0].assign(4 * N, 7);
+       },
+       flusso::RECORD_INTERA},
+      {"whole surface of 376 bytes, not the 380 its counts need",
+       [](prova::InteraProva &d) { d.immagini[0].resize(12); },
+       flusso::RECORD_INTERA},
+      {"texture coordinate of point 1 is not finite",
+       [=](prova::InteraProva &d) { d.uv[3] = NANF; }, flusso::RECORD_INTERA},
+      {"texture coordinate of point 3 is out of range",
+       [](prova::InteraProva &d) { d.uv[6] = -2e4f; }, flusso::RECORD_INTERA},
+      {"surface as drawn of 36 bytes, shorter than its heads",
+       [](prova::InteraProva &d) {
+         d.posizioni.clear();
+         d.normali.clear();
+         d.colori.clear();
+         d.uv.clear();
+         d.triangoli.clear();
+         d.spigoli.clear();
+         d.immagini.clear();
+       },
+       flusso::RECORD_INTERA},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.motivo);
+    prova::InteraProva d = prova::tessuta(prova::intera_di(prova::tetraedro()));
+    c.guasto(d);
+    Byte b = prova::payload_intera(d);
+    // The heads alone, cut inside the image's.
+    if (d.posizioni.empty()) b.resize(flusso::TESTATA_INTERA + 8);
+    const Decodifica r = decodifica_intera(b, c.tipo);
+    EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
+    EXPECT_EQ(r.motivo, c.motivo);
+  }
+}
+
+// Through the writer the reader uses: the image's head, coordinates and
+// texels come where the decoder finds them.
+TEST(Flusso, LImmagineArrivaComeScritta) {
+  const prova::InteraProva d =
+      prova::tessuta(prova::intera_di(prova::tetraedro()));
+  flusso::InteraDaInviare w;
+  w.testata = {4, 4, 12, 1, 0, 0, flusso::SEGNO_TESSITURA, 1, {{4, 2, 2}}, 4};
+  w.posizioni = d.posizioni.data();
+  w.normali = d.normali.data();
+  w.colori = d.colori.data();
+  w.triangoli = d.triangoli.data();
+  w.spigoli = d.spigoli.data();
+  w.uv = d.uv.data();
+  const unsigned char *texel[] = {d.immagini[0].data()};
+  w.immagini = texel;
+  Byte b;
+  const flusso::Uscita uscita = [&](const unsigned char *p, std::size_t n) {
+    b.insert(b.end(), p, p + n);
+  };
+  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, w));
+  const Byte payload(b.begin() + flusso::TESTATA_RECORD, b.end());
+  EXPECT_EQ(payload, prova::payload_intera(d));
+  std::vector<std::uint32_t> allineati(payload.size() / 4);
+  std::memcpy(allineati.data(), payload.data(), payload.size());
+  flusso::InteraLetta l;
+  char motivo[256];
+  ASSERT_TRUE(flusso::decodifica_intera(
+      flusso::RECORD_INTERA,
+      reinterpret_cast<unsigned char *>(allineati.data()), payload.size(), l,
+      motivo, sizeof motivo))
+      << motivo;
+  EXPECT_EQ(std::vector<float>(l.uv, l.uv + 8), d.uv);
+  EXPECT_EQ(std::vector<unsigned char>(l.immagini[0], l.immagini[0] + 16),
+            d.immagini[0]);
+  EXPECT_EQ(l.immagini[1], nullptr);
+  EXPECT_EQ(l.testata.triangoli_tessuti, 4u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -504,6 +505,196 @@ TEST_F(Intere, UnaSuperficieApertaÈIlluminataDaOgniLato) {
   }
 }
 
+// The box's own corners as a file of points alone, or its edges as a file
+// of lines alone: what the reader sends beside the box it declares.
+prova::InteraProva senza_facce(const prova::SuperficieProva &scatola,
+                               std::uint32_t segno) {
+  prova::InteraProva d;
+  for (const prova::PuntoProva &p : scatola.punti)
+    for (int k = 0; k < 3; k++) {
+      d.posizioni.push_back(float(p.coord[k]));
+      d.normali.push_back(k == 1 ? 1.0f : 0.0f);
+    }
+  for (const prova::FacciaProva &f : scatola.facce)
+    for (std::uint32_t k = 0; k < f.nvertici && segno == flusso::SEGNO_LINEE;
+         k++)
+      d.spigoli.insert(d.spigoli.end(),
+                       {f.vertici[k], f.vertici[(k + 1) % f.nvertici]});
+  d.segni = segno;
+  return d;
+}
+
+// Where frame a differs from frame b: the pixels, and the rectangle about
+// them.
+struct Impronta {
+  int n = 0, x0 = LARGHEZZA_FINESTRA, y0 = ALTEZZA_FINESTRA, x1 = -1, y1 = -1;
+};
+Impronta impronta(const std::vector<unsigned char> &a,
+                  const std::vector<unsigned char> &b) {
+  Impronta r;
+  for (std::size_t i = 0; i < a.size() / 3; i++) {
+    if (std::memcmp(&a[3 * i], &b[3 * i], 3) == 0) continue;
+    const int x = int(i % LARGHEZZA_FINESTRA), y = int(i / LARGHEZZA_FINESTRA);
+    r.n++;
+    r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x);
+    r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+  }
+  return r;
+}
+
+// Pixels of exactly this colour, to the byte.
+int di_colore(const std::vector<unsigned char> &f, const float rgb[3]) {
+  int n = 0;
+  for (std::size_t i = 0; i < f.size(); i += 3) {
+    bool uguale = true;
+    for (int k = 0; k < 3; k++)
+      uguale = uguale &&
+               std::abs(int(f[i + k]) - int(std::lround(255 * rgb[k]))) <= 1;
+    n += uguale;
+  }
+  return n;
+}
+
+// Placed, scaled, turned and shadowed as its box is, through every key:
+// the box's corners, or its edges, reach exactly as far as its faces,
+// and its shadow's as far as the faces' shadow; but they are not the box.
+TEST_F(Intere, UnaNuvolaEUnaPolilineaSiMuovonoComeLaLoroScatola) {
+  prova::SuperficieProva scatola = prova::cubo();
+  scatola.smussato = 1;
+  for (std::uint32_t segno : {flusso::SEGNO_PUNTI, flusso::SEGNO_LINEE}) {
+    SCOPED_TRACE(segno == flusso::SEGNO_PUNTI ? "points" : "lines");
+    StatoIniziale::SetUp();
+    inizializza_poliedro();
+    dichiara(1, scatola);
+    keyboard('1', 0, 0);
+    for (const Passo &passo : PASSI) {
+      SCOPED_TRACE(passo.nome);
+      passo.fai();
+      scarta_livelli(1);
+      const std::vector<unsigned char> proxy = frame();
+      ElencoPoliedri[1].nfacce = 0;
+      const std::vector<unsigned char> vuoto = frame();
+      ElencoPoliedri[1].nfacce = 6;
+      installa(1, senza_facce(scatola, segno), LIVELLO_INTERO);
+      colloca_come_il_proxy(1);
+      const Impronta suo = impronta(frame(), vuoto),
+                     sua_scatola = impronta(proxy, vuoto);
+      ASSERT_GT(sua_scatola.n, 2000);
+      EXPECT_LT(suo.n, sua_scatola.n / 3);
+      // A point or a line is drawn a pixel or two wide about where it
+      // lies; where the box passes the window's edge, a point beyond it
+      // is not drawn at all.
+      const int orli[4][3] = {{suo.x0, sua_scatola.x0, 0},
+                              {suo.y0, sua_scatola.y0, 0},
+                              {suo.x1, sua_scatola.x1, LARGHEZZA_FINESTRA - 1},
+                              {suo.y1, sua_scatola.y1, ALTEZZA_FINESTRA - 1}};
+      for (const auto &[di_suo, della_scatola, orlo] : orli)
+        if (della_scatola != orlo) {
+          EXPECT_NEAR(di_suo, della_scatola, 2) << orlo;
+        }
+    }
+  }
+}
+
+// Unlit: the slot's colour itself, or the file's, whatever the light;
+// and the GL state the frame found is the state it leaves.
+TEST_F(Intere, PuntiELineeHannoIlColoreDelloSlotODelFile) {
+  prova::SuperficieProva scatola = prova::cubo();
+  scatola.smussato = 1;
+  dichiara(1, scatola);
+  keyboard('o', 0, 0);
+  float colore[4], bordo[4];
+  colori_lettera(lettera_slot(1), colore, bordo);
+  frame();
+  const auto stato = [] {
+    GLfloat v[2];
+    glGetFloatv(GL_POINT_SIZE, &v[0]);
+    glGetFloatv(GL_LINE_WIDTH, &v[1]);
+    return std::vector<float>{v[0], v[1], float(glIsEnabled(GL_LIGHTING)),
+                              float(glIsEnabled(GL_COLOR_ARRAY)),
+                              float(glIsEnabled(GL_COLOR_MATERIAL))};
+  };
+  const std::vector<float> prima = stato();
+  const float rosso[3] = {1, 0, 0};
+  const struct {
+    const char *nome;
+    std::uint32_t segno;
+    bool colorata;
+    std::uint32_t senza_colore;  // lines in the slot's colour, when coloured
+    int slot, file;              // at least so many pixels of each colour
+  } casi[] = {
+      {"points", flusso::SEGNO_PUNTI, false, 0, 8 * 9 / 2, 0},
+      {"points, coloured", flusso::SEGNO_PUNTI, true, 0, 0, 8 * 9 / 2},
+      {"lines", flusso::SEGNO_LINEE, false, 0, 500, 0},
+      {"lines, coloured", flusso::SEGNO_LINEE, true, 0, 0, 500},
+      {"lines, some coloured", flusso::SEGNO_LINEE, true, 4, 100, 200},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.nome);
+    prova::InteraProva d = senza_facce(scatola, c.segno);
+    if (c.colorata) {
+      d.colorata = 1;
+      d.spigoli_senza_colore = c.senza_colore;
+      for (std::size_t i = 0; i < d.posizioni.size(); i += 3)
+        d.colori.insert(d.colori.end(), rosso, rosso + 3);
+    }
+    scarta_livelli(1);
+    installa(1, d, LIVELLO_INTERO);
+    colloca_come_il_proxy(1);
+    const std::vector<unsigned char> f = frame();
+    EXPECT_EQ(stato(), prima);
+    const int del_file = di_colore(f, rosso), dello_slot = di_colore(f, colore);
+    EXPECT_GE(dello_slot, c.slot);
+    EXPECT_GE(del_file, c.file);
+    // Neither colour where the other alone is drawn.
+    if (c.slot == 0) {
+      EXPECT_EQ(dello_slot, 0);
+    }
+    if (c.file == 0) {
+      EXPECT_EQ(del_file, 0);
+    }
+  }
+}
+
+// A slow cloud moves as a slow surface does: drawn from its coarser
+// level of fewer points while it moves.
+TEST_F(Intere, MentreSiMuoveUnaNuvolaLentaÈPiùRada) {
+  prova::SuperficieProva scatola = prova::cubo();
+  scatola.smussato = 1;
+  dichiara(1, scatola);
+  const prova::InteraProva tutti = senza_facce(scatola, flusso::SEGNO_PUNTI);
+  prova::InteraProva radi = tutti;
+  radi.posizioni.resize(6);
+  radi.normali.resize(6);
+  installa(1, tutti, LIVELLO_INTERO);
+  installa(1, radi, LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  keyboard('1', 0, 0);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  scarta_livelli(1);
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 6;
+  installa(1, tutti, LIVELLO_INTERO);
+  installa(1, radi, LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  // Moving, after a quick whole frame: whole; after a slow one: coarser.
+  misura_frame(BUDGET_FRAME_MS / 2);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  const Impronta fitta = impronta(frame(), vuoto);
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_INTERO);
+  misura_frame(BUDGET_FRAME_MS + 1);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  const Impronta rada = impronta(frame(), vuoto);
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_GROSSOLANO);
+  // Two points of eight, each some nine pixels.
+  EXPECT_GT(rada.n, 0);
+  EXPECT_LE(4 * rada.n, fitta.n + 9);
+}
+
 TEST_F(Intere, UnLivelloOltreLaQuotaNonÈPreso) {
   char motivo[256];
   EXPECT_EQ(prepara_livello(1, LIVELLO_INTERO, 3u << 20, 2u << 20, motivo,
@@ -518,6 +709,152 @@ TEST_F(Intere, UnLivelloOltreLaQuotaNonÈPreso) {
                             sizeof motivo),
             nullptr);
   EXPECT_STREQ(motivo, "its 2 MiB are more than its share of 2 MiB");
+  scarta_livelli(1);
+}
+
+// A square facing the viewer that shows an image of four quarters, red
+// and green below, blue and yellow above, its corners at the image's.
+struct QuadratoTessuto {
+  prova::SuperficieProva proxy;
+  prova::InteraProva intera;
+};
+
+QuadratoTessuto quadrato_tessuto(void) {
+  QuadratoTessuto q;
+  q.proxy.punti = {{{-1, -1, 0}, {0, 0, -1}},
+                   {{1, -1, 0}, {0, 0, -1}},
+                   {{1, 1, 0}, {0, 0, -1}},
+                   {{-1, 1, 0}, {0, 0, -1}}};
+  q.proxy.facce = {prova::faccia({0, 1, 2, 3})};
+  q.proxy = prova::come_nel_file(q.proxy);
+  prova::InteraProva &d = q.intera;
+  d = prova::tessuta(prova::intera_di(q.proxy));
+  d.colori.assign(12, 1.0f);
+  d.uv = {0, 0, 1, 0, 1, 1, 0, 1};
+  const unsigned char quarti[4][4] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+  const int lato = 8;
+  d.tessiture[0].larghezza = d.tessiture[0].altezza = lato;
+  d.immagini.assign(1, {});
+  for (int y = 0; y < lato; y++)
+    for (int x = 0; x < lato; x++)
+      d.immagini[0].insert(d.immagini[0].end(),
+                           quarti[(y >= lato / 2) * 2 + (x >= lato / 2)],
+                           quarti[(y >= lato / 2) * 2 + (x >= lato / 2)] + 4);
+  return q;
+}
+
+// The colour at the middle of each quarter of what a frame drew over the
+// empty one: lower left, lower right, upper left, upper right.
+std::vector<std::array<int, 3>> quarti_disegnati(
+    const std::vector<unsigned char> &f,
+    const std::vector<unsigned char> &vuoto) {
+  int x0 = LARGHEZZA_FINESTRA, x1 = -1, y0 = ALTEZZA_FINESTRA, y1 = -1;
+  for (int y = 0; y < ALTEZZA_FINESTRA; y++)
+    for (int x = 0; x < LARGHEZZA_FINESTRA; x++) {
+      const std::size_t i = 3 * (std::size_t(y) * LARGHEZZA_FINESTRA + x);
+      if (std::memcmp(&f[i], &vuoto[i], 3) == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  std::vector<std::array<int, 3>> c;
+  if (x1 < 0) return c;
+  for (int q = 0; q < 4; q++) {
+    const int x = x0 + (x1 - x0) * (q % 2 ? 3 : 1) / 4,
+              y = y0 + (y1 - y0) * (q / 2 ? 3 : 1) / 4;
+    const unsigned char *p = &f[3 * (std::size_t(y) * LARGHEZZA_FINESTRA + x)];
+    c.push_back({p[0], p[1], p[2]});
+  }
+  return c;
+}
+
+// Which of red, green, blue a pixel shows strongly: a bit each.
+int tinta(const std::array<int, 3> &c) {
+  const int massimo = std::max({c[0], c[1], c[2]});
+  int t = 0;
+  for (int k = 0; k < 3; k++)
+    if (c[k] > massimo / 2) t |= 1 << k;
+  return massimo > 40 ? t : 0;
+}
+
+// The image shows, lit, on the square, at either level; the GL state the
+// frame found is the state it leaves, and only the image's triangles are
+// drawn with it.
+TEST_F(Intere, UnQuadratoTessutoMostraLaSuaImmagine) {
+  const QuadratoTessuto q = quadrato_tessuto();
+  dichiara(1, q.proxy);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 1;
+  installa(1, q.intera, LIVELLO_INTERO);
+  prova::InteraProva grossolana = q.intera;
+  grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
+  grossolana.immagini.clear();
+  installa(1, grossolana, LIVELLO_GROSSOLANO);
+  colloca_come_il_proxy(1);
+  keyboard('1', 0, 0);
+  GLint legata_prima = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &legata_prima);
+  const std::vector<unsigned char> fermo = frame();
+  const int ROSSO = 1, VERDE = 2, BLU = 4, GIALLO = ROSSO | VERDE;
+  const std::vector<int> attese = {ROSSO, VERDE, BLU, GIALLO};
+  const auto tinte = [&](const std::vector<unsigned char> &f) {
+    std::vector<int> t;
+    for (const std::array<int, 3> &c : quarti_disegnati(f, vuoto))
+      t.push_back(tinta(c));
+    return t;
+  };
+  EXPECT_EQ(tinte(fermo), attese);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+  GLint legata = -1, allineamento = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &legata);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &allineamento);
+  EXPECT_EQ(legata, legata_prima);
+  EXPECT_EQ(allineamento, 4);
+  // The coarser level, while it moves, shows the whole surface's image.
+  keyboard_s(GLUT_KEY_UP, 0, 0);
+  keyboard_s(GLUT_KEY_DOWN, 0, 0);
+  misura_frame(BUDGET_FRAME_MS + 1);
+  const std::vector<unsigned char> in_moto = frame();
+  EXPECT_EQ(livello_disegnato(1), LIVELLO_GROSSOLANO);
+  EXPECT_EQ(tinte(in_moto), attese);
+  // Without its image the same triangles show the material's white.
+  scarta_livelli(1);
+  prova::InteraProva senza = q.intera;
+  senza.segni = 0;
+  senza.tessiture.clear();
+  senza.uv.clear();
+  senza.immagini.clear();
+  installa(1, senza, LIVELLO_INTERO);
+  colloca_come_il_proxy(1);
+  EXPECT_EQ(tinte(frame()), std::vector<int>(4, ROSSO | VERDE | BLU));
+  scarta_livelli(1);
+}
+
+// Each image on its own triangles: the square's lower right triangle
+// shows a red image, its upper left one a blue one.
+TEST_F(Intere, OgniImmagineSuiSuoiTriangoli) {
+  QuadratoTessuto q = quadrato_tessuto();
+  dichiara(1, q.proxy);
+  keyboard('o', 0, 0);
+  ElencoPoliedri[1].nfacce = 0;
+  const std::vector<unsigned char> vuoto = frame();
+  ElencoPoliedri[1].nfacce = 1;
+  ASSERT_EQ(q.intera.triangoli.size(), 6u);
+  q.intera.tessiture = {{1, 1, 1}, {1, 1, 1}};
+  q.intera.immagini = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+  installa(1, q.intera, LIVELLO_INTERO);
+  colloca_come_il_proxy(1);
+  const std::vector<std::array<int, 3>> quarti =
+      quarti_disegnati(frame(), vuoto);
+  ASSERT_EQ(quarti.size(), 4u);
+  EXPECT_EQ(tinta(quarti[1]), 1) << "lower right";
+  EXPECT_EQ(tinta(quarti[2]), 4) << "upper left";
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   scarta_livelli(1);
 }
 

@@ -30,10 +30,12 @@
 
 #include "decodifica.h"
 #include "facce.h"
+#include "intera.h"
 #include "lettore.h"
 #include "maglia.h"
 #include "parametri.h"
 #include "programma_lettore.h"
+#include "punti_e_linee.h"
 #include "semplificazione.h"
 
 namespace {
@@ -2279,10 +2281,13 @@ TEST(Lettore, FileSenzaSuperficieDannoUnErroreChiaro) {
     const char *estensione;
     const char *motivo;
   } casi[] = {
-      {"v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n", "obj",
-       "no faces: the file holds only points or lines"},
-      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "obj",
-       "no faces: the file holds only points or lines"},
+      // Points and lines alone are shown, when there is something to show.
+      {"v 2 2 2\nv 2 2 2\np 1 2\n", "obj", "all points coincide"},
+      // The lines' points alone count: the third is on no line.
+      {"v 1 1 1\nv 1 1 1\nv 0 0 0\nl 1 2\n", "obj", "all points coincide"},
+      {"v 0 0 0\nv 1 0 0\nl 1 2 5\n", "obj",
+       "OBJ, line 3: line 1 names point 5, and the file has 2 points"},
+      {"vn 0 0 1\n", "obj", "no faces: the file has none"},
       {"v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "obj",
        "OBJ, line 1: point 1: coordinates are not finite (NaN, infinite, or "
        "beyond 1.8e308)"},
@@ -2337,6 +2342,310 @@ TEST(Lettore, CartelleTubiEDispositiviNonSonoLetti) {
 // ---- Files nobody here wrote: Debian's Assimp test models.
 
 const std::string MODELLI = MODELLI_ASSIMP;
+
+// ---- Files of points or lines alone.
+
+// What a file without faces comes as: its points, or its segments on the
+// points they name, in the order they first name them.
+struct SenzaFacce {
+  const char *nome;
+  std::string testo;         // the file's bytes, or
+  const char *estensione;    // null: testo is a test model's path
+  std::uint32_t segno;       // flusso::SEGNO_PUNTI or SEGNO_LINEE
+  std::vector<double> file;  // x, y, z of the points kept, as in the file
+  std::vector<std::uint32_t> segmenti;
+  std::vector<float> colori;  // r, g, b of each point, or none
+};
+
+// Every point of the whole surface is the file's, in the proxy's frame:
+// the proxy is the box about them, at least MIN_SPESSORE_SCATOLA of its
+// longest side thick along every axis.
+void nella_scatola(const SenzaFacce &c, const Letto &r) {
+  const flusso::InteraLetta &w = r.intera.l;
+  const std::size_t n = c.file.size() / 3;
+  double basso[3], alto[3], p_basso[3], p_alto[3];
+  for (int k = 0; k < 3; ++k) {
+    basso[k] = p_basso[k] = DBL_MAX;
+    alto[k] = p_alto[k] = -DBL_MAX;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      basso[k] = std::min<double>(basso[k], c.file[3 * i + k]);
+      alto[k] = std::max<double>(alto[k], c.file[3 * i + k]);
+    }
+  for (int i = 0; i < r.s->npunti; ++i)
+    for (int k = 0; k < 3; ++k) {
+      p_basso[k] = std::min(p_basso[k], r.s->punti[i].coord[k]);
+      p_alto[k] = std::max(p_alto[k], r.s->punti[i].coord[k]);
+    }
+  const double lato =
+      std::max({alto[0] - basso[0], alto[1] - basso[1], alto[2] - basso[2]});
+  // The proxy's frame scales the file by scala, about the box's centre.
+  const double scala =
+      (p_alto[0] - p_basso[0]) /
+      std::max(alto[0] - basso[0], lato * lettore::MIN_SPESSORE_SCATOLA);
+  for (int k = 0; k < 3; ++k) {
+    const double spessore =
+        std::max(alto[k] - basso[k], lato * lettore::MIN_SPESSORE_SCATOLA);
+    EXPECT_NEAR(p_alto[k] - p_basso[k], scala * spessore, 1e-9) << k;
+    EXPECT_NEAR(p_alto[k] + p_basso[k], 0, 1e-9) << k;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      const double atteso =
+          scala * (c.file[3 * i + k] - (basso[k] + alto[k]) / 2);
+      EXPECT_NEAR(w.posizioni[3 * i + k], atteso, 1e-6) << i << ", " << k;
+    }
+}
+
+TEST(Lettore, UnFileDiSoliPuntiOLineeArrivaComeTale) {
+  using flusso::SEGNO_LINEE;
+  using flusso::SEGNO_PUNTI;
+  const std::string ply =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+      "property float y\nproperty float z\nproperty uchar red\n"
+      "property uchar green\nproperty uchar blue\nend_header\n"
+      "0 0 0 255 0 0\n2 0 0 0 255 0\n0 1 3 0 0 51\n";
+  const std::string modelli = MODELLI.empty() ? "" : MODELLI + "/";
+  const std::vector<SenzaFacce> casi = {
+      {"a PLY cloud, coloured",
+       ply,
+       "ply",
+       SEGNO_PUNTI,
+       {0, 0, 0, 2, 0, 0, 0, 1, 3},
+       {},
+       {1, 0, 0, 0, 1, 0, 0, 0, 0.2f}},
+      {"an OBJ of points alone, flat",
+       "v 0 0 0\nv 4 0 0\nv 0 2 0\n",
+       "obj",
+       SEGNO_PUNTI,
+       {0, 0, 0, 4, 0, 0, 0, 2, 0},
+       {},
+       {}},
+      {"an OBJ of points on a line",
+       "v 0 0 0\nv 0 0 5\n",
+       "obj",
+       SEGNO_PUNTI,
+       {0, 0, 0, 0, 0, 5},
+       {},
+       {}},
+      // A p names points the file shows already.
+      {"an OBJ of p",
+       "v 0 0 0\nv 1 1 1\nv 1 0 1\np 1 2\n",
+       "obj",
+       SEGNO_PUNTI,
+       {0, 0, 0, 1, 1, 1, 1, 0, 1},
+       {},
+       {}},
+      // Its second point is on no line; v/vt names the point alone.
+      {"an OBJ of lines",
+       "v 0 0 0\nv 9 9 9\nv 1 0 0\nv 1 1 1\nl 1 3 4\nl 4/2 1/1\n",
+       "obj",
+       SEGNO_LINEE,
+       {0, 0, 0, 1, 0, 0, 1, 1, 1},
+       {0, 1, 1, 2, 2, 0},
+       {}},
+      {"an OBJ of lines, coloured",
+       "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nl 1 2 3\n",
+       "obj",
+       SEGNO_LINEE,
+       {0, 0, 0, 1, 0, 0, 1, 1, 0},
+       {0, 1, 1, 2},
+       {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"an OBJ of lines, a point before its first line",
+       "v 5 5 5\nl 2 3\nv 0 0 0\nv 0 1 0\n",
+       "obj",
+       SEGNO_LINEE,
+       {0, 0, 0, 0, 1, 0},
+       {0, 1},
+       {}},
+      {"Assimp's points.ply",
+       modelli + "PLY/points.ply",
+       nullptr,
+       SEGNO_PUNTI,
+       {0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1},
+       {},
+       {1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 1, 1}},
+      {"Assimp's point_cloud.obj",
+       modelli + "OBJ/point_cloud.obj",
+       nullptr,
+       SEGNO_PUNTI,
+       {-0.207717, -0.953997, 2.554110, -0.275607, -0.965401, 2.541530,
+        -0.270155, -0.963170, 2.548000},
+       {},
+       {}},
+  };
+  for (const SenzaFacce &c : casi) {
+    SCOPED_TRACE(c.nome);
+    if (!c.estensione && MODELLI.empty()) continue;
+    const Letto r = c.estensione ? leggi_testo(c.testo, c.estensione)
+                                 : leggi_percorso(c.testo);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    const std::size_t n = c.file.size() / 3;
+    // The store holds the box, of the slot's colour.
+    EXPECT_EQ(r.s->nfacce, 6);
+    EXPECT_EQ(r.s->colorata, 0);
+    EXPECT_EQ(r.s->facce_file, 0);
+    EXPECT_EQ(r.s->facce_scartate, 0);
+    EXPECT_EQ(r.s->punti_file, int(n));
+    EXPECT_FALSE(r.grossolana.presente);
+    ASSERT_TRUE(r.intera.presente);
+    const flusso::InteraLetta &w = r.intera.l;
+    EXPECT_EQ(w.testata.segni, c.segno);
+    EXPECT_EQ(w.testata.ntriangoli, 0u);
+    ASSERT_EQ(w.testata.npunti, n);
+    EXPECT_EQ(std::vector<std::uint32_t>(w.spigoli,
+                                         w.spigoli + 2 * w.testata.nspigoli),
+              c.segmenti);
+    ASSERT_EQ(w.testata.colorata, c.colori.empty() ? 0u : 1u);
+    if (!c.colori.empty()) {
+      EXPECT_EQ(std::vector<float>(w.colori, w.colori + 3 * n), c.colori);
+    }
+    nella_scatola(c, r);
+  }
+}
+
+// A line with an end without colour keeps the slot's colour, first; a
+// cloud is coloured only when every point is. (A file that leaves some
+// points without a colour is one of several meshes, some coloured.)
+TEST(Lettore, IColoriDeiPuntiSenzaFacceSonoTuttiOCedono) {
+  const float S = lettore::SENZA_COLORE;
+  lettore::Maglia m;
+  m.posizioni = {0, 0, 0, 1, 0, 0, 2, 1, 0, 3, 1, 1};
+  m.colori_punti = {1, 0, 0, 0, 1, 0, S, 0, 0, 0, 0, 1};
+  m.segmenti = {0, 1, 1, 2, 2, 3, 3, 1};
+  const lettore::Cornice cornice = {{0, 0, 0}, 1};
+  lettore::Intera w = lettore::intera_punti_e_linee(m, cornice);
+  ASSERT_EQ(w.testata.colorata, 1u);
+  EXPECT_EQ(w.testata.spigoli_senza_colore, 2u);
+  EXPECT_EQ(w.spigoli, (std::vector<std::uint32_t>{1, 2, 2, 3, 0, 1, 3, 1}));
+  EXPECT_EQ(w.colori, (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}));
+  m.segmenti.clear();
+  w = lettore::intera_punti_e_linee(m, cornice);
+  EXPECT_EQ(w.testata.colorata, 0u);
+  EXPECT_TRUE(w.colori.empty());
+  // Lines none of which has both ends coloured take the slot's colour.
+  m.segmenti = {0, 2, 2, 3};
+  w = lettore::intera_punti_e_linee(m, cornice);
+  EXPECT_EQ(w.testata.colorata, 0u);
+  EXPECT_EQ(w.testata.spigoli_senza_colore, 2u);
+}
+
+// Points as far out, or as close together, as doubles go still make a box
+// the viewer takes, and points the doubles hardly tell apart coincide.
+TEST(Lettore, LaScatolaTieneAgliEstremiDeiDouble) {
+  const struct {
+    const char *testo;
+    bool coincidono;
+  } casi[] = {
+      {"v 1e308 0 0\nv -1e308 0 0\nv 0 1e308 0\n", false},
+      {"v 1.7e308 1.7e308 1.7e308\nv -1.7e308 -1.7e308 -1.7e308\n", false},
+      {"v 1e308 1e308 0\nv -1e308 0 0\nl 1 2\n", false},
+      {"v 4e-320 0 0\nv 0 0 0\n", false},
+      {"v 1e300 0 0\nv 1e300 1e290 0\n", false},
+      {"v 1 1 1\nv 1.0000000000000002 1 1\n", true},
+      {"v 1e300 0 0\nv 1e300 1e280 0\n", true},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.testo);
+    const Letto r = leggi_testo(c.testo, "obj");
+    if (c.coincidono) {
+      EXPECT_EQ(r.esito, flusso::ESITO_ERRORE);
+      EXPECT_EQ(r.motivo, flusso::TUTTI_COINCIDENTI);
+      continue;
+    }
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    EXPECT_EQ(r.s->nfacce, 6);
+    EXPECT_TRUE(r.intera.presente);
+  }
+}
+
+// A binary PLY of n points along a curve, coloured.
+std::string nuvola_ply(std::size_t n) {
+  std::string s = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                  std::to_string(n) +
+                  "\nproperty float x\nproperty float y\nproperty float z\n"
+                  "property uchar red\nproperty uchar green\n"
+                  "property uchar blue\nend_header\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    const float c[3] = {float(i), std::sin(float(i) / 1000), float(i % 7)};
+    s.append(reinterpret_cast<const char *>(c), sizeof c);
+    const unsigned char rgb[3] = {static_cast<unsigned char>(i), 7, 200};
+    s.append(reinterpret_cast<const char *>(rgb), 3);
+  }
+  return s;
+}
+
+// A big cloud has a coarser level of its points, evenly through them; a
+// cloud within it has none, nor have lines.
+TEST(Lettore, UnaNuvolaGrandeHaUnLivelloPiùGrossolano) {
+  const std::size_t quanti = flusso::MAX_PUNTI_GROSSOLANA;
+  for (const std::size_t n : {quanti, 2 * quanti + 17}) {
+    SCOPED_TRACE(n);
+    const Letto r = leggi_testo(nuvola_ply(n), "ply");
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    ASSERT_EQ(r.intera.l.testata.npunti, n);
+    ASSERT_EQ(r.grossolana.presente, n > quanti);
+    if (n <= quanti) continue;
+    const flusso::InteraLetta &g = r.grossolana.l, &w = r.intera.l;
+    EXPECT_EQ(g.testata.segni, flusso::SEGNO_PUNTI);
+    ASSERT_EQ(g.testata.npunti, quanti);
+    ASSERT_EQ(g.testata.colorata, 1u);
+    for (std::size_t j = 0; j < quanti; ++j) {
+      const std::size_t i = j * n / quanti;
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(g.posizioni[3 * j + k], w.posizioni[3 * i + k]) << j;
+        ASSERT_EQ(g.colori[3 * j + k], w.colori[3 * i + k]) << j;
+      }
+    }
+  }
+  std::string linee;
+  for (std::size_t i = 0; i < 2 * quanti; ++i)
+    linee += "v " + std::to_string(i) + " " + std::to_string(i % 3) + " 0\n";
+  linee += "l";
+  for (std::size_t i = 1; i <= 2 * quanti; ++i)
+    linee += " " + std::to_string(i);
+  const Letto r = leggi_testo(linee + "\n", "obj");
+  ASSERT_TRUE(r.intera.presente) << r.motivo;
+  EXPECT_EQ(r.intera.l.testata.nspigoli, 2 * quanti - 1);
+  EXPECT_FALSE(r.grossolana.presente);
+}
+
+// Faces are what a file with faces shows: its lines are left out.
+TEST(Lettore, UnFileConFacceNonMostraLeSueLinee) {
+  Letto r = leggi_testo("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nf 1 2 3\nl 1 4\n",
+                        "obj");
+  ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+  EXPECT_EQ(r.s->facce_file, 1);
+  EXPECT_EQ(r.s->facce_scartate, 1);
+  ASSERT_TRUE(r.intera.presente);
+  EXPECT_EQ(
+      r.intera.l.testata.segni & (flusso::SEGNO_PUNTI | flusso::SEGNO_LINEE),
+      0u);
+  EXPECT_EQ(r.intera.l.testata.ntriangoli, 1u);
+}
+
+// Lines through the library: Assimp's polylines of the AC format, and the
+// OBJ polylines read by ours.
+TEST(Lettore, LeLineeDeiModelliDiProvaArrivano) {
+  if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const struct {
+    const char *nome;
+    std::uint32_t segno, npunti, nspigoli;
+  } casi[] = {{"OBJ/testline.obj", flusso::SEGNO_LINEE, 8, 18},
+              {"OBJ/testpoints.obj", flusso::SEGNO_PUNTI, 8, 0},
+              {"AC/openLine.ac", flusso::SEGNO_LINEE, 8, 4}};
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.nome);
+    const Letto r = leggi_percorso(MODELLI + "/" + c.nome);
+    ASSERT_EQ(r.esito, flusso::ESITO_SUPERFICIE) << r.motivo;
+    ASSERT_TRUE(r.intera.presente);
+    EXPECT_EQ(r.intera.l.testata.segni, c.segno);
+    EXPECT_EQ(r.intera.l.testata.npunti, c.npunti);
+    EXPECT_EQ(r.intera.l.testata.nspigoli, c.nspigoli);
+  }
+}
 
 TEST(Lettore, OgniModelloDiProvaSiApreODaUnErroreChiaro) {
   if (MODELLI.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";

@@ -6,6 +6,7 @@
 // where a table says why they do not.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -957,6 +958,8 @@ void stessa_maglia(const Letta &a, const Letta &b, const std::string &nome) {
   EXPECT_EQ(a.m.inizi, b.m.inizi);
   EXPECT_EQ(a.m.colori, b.m.colori);
   EXPECT_EQ(a.m.colori_punti, b.m.colori_punti);
+  EXPECT_EQ(a.m.segmenti, b.m.segmenti);
+  EXPECT_EQ(a.m.uv, b.m.uv);
   EXPECT_EQ(a.m.facce_scartate, b.m.facce_scartate);
   EXPECT_EQ(a.m.saldata, b.m.saldata);
   std::vector<unsigned char> flussi[2];
@@ -1281,7 +1284,8 @@ Letta leggi_obj_con(const std::string &byte, unsigned fili, int cartella,
 // normal now and then, objects and groups, materials from a library,
 // points and lines, joined lines, comments, a byte-order mark; with
 // colours, every point has one, on the scale of its object.
-std::string sfera_obj(int paralleli, int meridiani, bool colori) {
+std::string sfera_obj(int paralleli, int meridiani, bool colori,
+                      bool tessuta = false) {
   std::string s = "\xEF\xBB\xBF# a sphere\nmtllib materiali.mtl\nvt 0 0\n";
   char riga[160];
   int facce = 0;
@@ -1307,6 +1311,11 @@ std::string sfera_obj(int paralleli, int meridiani, bool colori) {
       }
       std::snprintf(riga, sizeof riga, "\nvn %.6g %.6g %.6g\n", x, y, z);
       s += riga;
+      if (tessuta) {
+        std::snprintf(riga, sizeof riga, "vt %.4g %.4g\n",
+                      double(j) / meridiani, double(i) / paralleli);
+        s += riga;
+      }
     }
     if (i == 0) continue;
     // The points and normals of rings i - 1 and i, counted from 1.
@@ -1316,12 +1325,23 @@ std::string sfera_obj(int paralleli, int meridiani, bool colori) {
     const int letti = (i + 1) * meridiani;
     for (int j = 0; j < meridiani; ++j) {
       if (facce % 50 == 0)
-        s += std::string("usemtl ") + MATERIALI[facce / 50 % 3] + "\n";
+        s += std::string("usemtl ") +
+             (tessuta ? "tela" : MATERIALI[facce / 50 % 3]) + "\n";
       const int q[4] = {punto(i - 1, j), punto(i, j), punto(i, j + 1),
                         punto(i - 1, j + 1)};
       s += "f";
       for (int k = 0; k < 4; ++k) {
         const int v = q[k], n = facce % 17 == 0 && k == 1 ? v + 1 : v;
+        // Each point has its texture coordinates, named forwards or back.
+        if (tessuta) {
+          if ((facce + k) % 2)
+            std::snprintf(riga, sizeof riga, " %d/%d", v, v);
+          else
+            std::snprintf(riga, sizeof riga, " %d/%d/%d", v - letti - 1,
+                          v - letti - 1, v - letti - 1);
+          s += riga;
+          continue;
+        }
         switch ((facce + k) % 5) {
           case 0:
             std::snprintf(riga, sizeof riga, " %d", v);
@@ -1360,7 +1380,12 @@ TEST(LetturaObj, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
                             ("curvalia_obj_fili_" + std::to_string(::getpid()));
   fs::create_directories(cartella);
   std::ofstream(cartella / "materiali.mtl")
-      << "newmtl rosso\nKd 1 0 0\nnewmtl blu\nKd 0 0 1\n";
+      << "newmtl rosso\nKd 1 0 0\nnewmtl blu\nKd 0 0 1\n"
+         "newmtl tela\nmap_Kd quadri.png\n";
+  const unsigned char quadri[] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                  0,   0, 255, 255, 255, 255, 255, 255};
+  ASSERT_TRUE(stbi_write_png((cartella / "quadri.png").c_str(), 2, 2, 4, quadri,
+                             2 * 4));
   const int fd = open(cartella.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   const std::string sfera = sfera_obj(60, 80, false);
@@ -1374,6 +1399,7 @@ TEST(LetturaObj, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
   } casi[] = {
       {"normals, materials, groups", sfera, true},
       {"every point with a colour", sfera_obj(60, 80, true), true},
+      {"an image laid on it", sfera_obj(60, 80, false, true), true},
       {"a face that names points read after it", "f 1 2 3\n" + sfera, false},
       {"a misspelt corner late in the file", guasta, false},
       {"no faces, only points and lines",
@@ -1397,7 +1423,8 @@ TEST(LetturaObj, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
     }
     std::printf("%-45s %s\n", c.nome,
                 uno.letta ? (std::to_string(uno.m.nfacce()) + " faces, " +
-                             std::to_string(uno.m.npunti()) + " points")
+                             std::to_string(uno.m.npunti()) + " points, " +
+                             std::to_string(uno.m.uv.size()) + " uv")
                                 .c_str()
                           : uno.errore.c_str());
   }
@@ -1847,9 +1874,14 @@ TEST(LetturaFormati, OgniGuastoEUnaRigaCheDiceCosaEDove) {
       {"an OBJ normal of 2 numbers", "vn 0 1\n", "obj",
        "OBJ, line 1: normal 1: the end of the line where a component is "
        "expected"},
-      {"an OBJ of points and lines only", "v 0 0 0\nv 1 0 0\np 1\nl 1 2\n",
-       "obj", "no faces: the file holds only points or lines"},
-      {"an OBJ of no faces", "v 0 0 0\n# nothing more\n", "obj",
+      {"an OBJ line that names a point past the last",
+       "v 0 0 0\nv 1 0 0\nl 1 2\nl 2 3\n", "obj",
+       "OBJ, line 4: line 2 names point 3, and the file has 2 points"},
+      {"an OBJ line point that is no index", "v 0 0 0\nv 1 0 0\nl 1 x\n", "obj",
+       "OBJ, line 3: line 1: \"x\" is no point of a line (v or v/vt)"},
+      {"an OBJ line point with a normal", "v 0 0 0\nv 1 0 0\nl 1//1 2\n", "obj",
+       "OBJ, line 3: line 1: \"1//1\" is no point of a line (v or v/vt)"},
+      {"an OBJ of no points and no faces", "vn 0 0 1\n# nothing more\n", "obj",
        "no faces: the file has none"},
   };
   for (const Caso &c : casi) {
@@ -1877,21 +1909,32 @@ std::string contenuto(const fs::path &p) {
 // PLY/issue623.ply, whose vertex element holds the faces' list;
 // OBJ/box_UTF16BE.obj, in UTF-16, which neither reads; OBJ/point_cloud.obj,
 // OBJ/testline.obj and OBJ/testpoints.obj, points and lines alone.
-const char UN_MATERIALE[] =
-    "one material for all its faces: ours colours them by its Kd, the "
-    "library's path took one material for the file's look";
+const char MATERIALE_ASSENTE[] =
+    "its faces use a material that no library of it defines: ours leaves "
+    "them without a colour, the library makes one up in its default grey";
 const std::map<std::string, const char *> DISACCORDI = {
+    {"PLY/issue623.ply",
+     "its header gives the vertex element the faces' list of corners and "
+     "names no face element: the library reads its points alone, ours "
+     "refuses the file naming the line where a count is expected"},
     {"OBJ/number_formats.obj",
      "its \"3.1+e2\" is no number: the library reads 3.1 and passes over "
      "the rest of the word, ours refuses the file naming the line"},
     {"OBJ/cube_usemtl.obj",
      "two of its faces use mtl3, which its library lacks: ours leaves them "
      "without a colour, the library gives them its default grey"},
-    {"OBJ/box_mat_with_spaces.obj", UN_MATERIALE},
-    {"OBJ/concave_polygon.obj", UN_MATERIALE},
-    {"OBJ/empty_mat.obj", UN_MATERIALE},
-    {"OBJ/regr_3429812.obj", UN_MATERIALE},
-    {"OBJ/space_in_material_name.obj", UN_MATERIALE},
+    {"OBJ/box.obj", MATERIALE_ASSENTE},
+    {"OBJ/box_longline.obj", MATERIALE_ASSENTE},
+    {"OBJ/box_without_lineending.obj", MATERIALE_ASSENTE},
+    {"OBJ/cube_mtllib_after_g.obj",
+     "it names cube_mtllib_after_g.mat, which is not there: ours leaves its "
+     "faces without a colour, the library makes up their material in its "
+     "default grey"},
+    {"OBJ/testmixed.obj", MATERIALE_ASSENTE},
+    {"OBJ/empty_mat.obj",
+     "its faces use a material of no name (\"usemtl \"): ours colours them "
+     "by the Kd of the library's unnamed material, the library's path takes "
+     "a material of no name for the library's own default"},
 };
 
 // A face as both readers are held to give it: its corners' places as
@@ -1944,10 +1987,53 @@ std::string differenza_in_ordine(const std::vector<FacciaConfrontata> &a,
   return "";
 }
 
+// A file without faces shows its segments, or else its points: the same
+// places in any order, each once (the library may give a point to each
+// segment that names it).
+std::vector<std::vector<float>> sciolti_di(const Maglia &m) {
+  std::vector<std::vector<float>> v;
+  const auto punto = [&](std::uint32_t i) {
+    return std::vector<float>(m.punto(i), m.punto(i) + 3);
+  };
+  for (std::size_t i = 0; i < m.segmenti.size(); i += 2) {
+    std::vector<float> a = punto(m.segmenti[i]), b = punto(m.segmenti[i + 1]);
+    if (b < a) std::swap(a, b);
+    v.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+  }
+  for (std::size_t i = 0; i < m.npunti() && m.segmenti.empty(); ++i)
+    v.push_back(punto(std::uint32_t(i)));
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+std::string differenza_senza_facce(const Maglia &a, const Maglia &b) {
+  if (a.segmenti.empty() != b.segmenti.empty())
+    return a.segmenti.empty() ? "only the library's file has lines"
+                              : "only our file has lines";
+  const auto va = sciolti_di(a), vb = sciolti_di(b);
+  if (va.size() != vb.size())
+    return std::to_string(va.size()) + " points or lines against " +
+           std::to_string(vb.size());
+  // The library's floats are not always the nearest to the file's text.
+  for (std::size_t i = 0; i < va.size(); ++i)
+    for (std::size_t k = 0; k < va[i].size(); ++k)
+      if (std::fabs(va[i][k] - vb[i][k]) >
+          3e-7 * std::max(1.0f, std::fabs(va[i][k])))
+        return "point or line " + std::to_string(i) + ": " +
+               std::to_string(va[i][k]) + " against " +
+               std::to_string(vb[i][k]);
+  return "";
+}
+
 // The same faces in the same order; or, where the library gathers a
 // file's faces by material (OBJ), the same faces in any order. Both with
 // colours or both without.
 std::string differenza(const Maglia &a, const Maglia &b) {
+  if (a.nfacce() == 0 || b.nfacce() == 0) {
+    if (a.nfacce() != b.nfacce()) return "only one of them has faces";
+    return differenza_senza_facce(a, b);
+  }
   if (a.colori.empty() != b.colori.empty())
     return a.colori.empty() ? "only the library's faces are coloured"
                             : "only our faces are coloured";
@@ -1989,6 +2075,9 @@ Confronto leggi_entrambi(const std::string &nome, const fs::path &percorso,
 }
 
 std::string esito(const Letta &l) {
+  if (l.letta && l.m.nfacce() == 0)
+    return std::to_string(l.m.npunti()) + " points, " +
+           std::to_string(l.m.segmenti.size() / 2) + " segments";
   return l.letta ? std::to_string(l.m.nfacce()) + " faces" +
                        (l.m.colori.empty() ? "" : ", coloured")
                  : l.errore;

@@ -7,6 +7,9 @@
 //   fine_a_fine file FILE1 FILE2 -- PROGRAM [ARGS...]
 //   fine_a_fine colori FILE -- PROGRAM [ARGS...]
 //   fine_a_fine fori FILE -- PROGRAM [ARGS...]
+//   fine_a_fine punti CLOUD LINES -- PROGRAM [ARGS...]
+//   fine_a_fine tessitura FILE -- PROGRAM [ARGS...]
+//   fine_a_fine in_piedi FILE -- PROGRAM [ARGS...]
 //
 // "completa" runs every check; "breve" is a short session for a program
 // that runs slowly (under memcheck), whose report giudice_memcheck reads
@@ -14,7 +17,9 @@
 // and once before that without them, to know where slot 0 stands alone;
 // "colori" the same with one file of a cube whose faces have colours of
 // their own; "fori" with the plate of 64 round holes that tools/
-// genera_piastra writes.
+// genera_piastra writes; "punti" with a file of points alone and one of
+// lines alone; "tessitura" with a cube whose sides show an image;
+// "in_piedi" with a tower whose file has z up.
 //
 // "Identical" frames are compared pixel for pixel; every failure says which
 // check, how many pixels differ and where, and leaves both frames as PPM
@@ -504,6 +509,41 @@ void controlla_primo_quadro_colori(void) {
            std::to_string(arancio) + " orange pixels");
 }
 
+// The hues of the textured cube's image, whose material is white: one
+// channel, or red and green, well above the rest.
+bool e_rossa(std::uint32_t p) {
+  return rosso(p) > 60 && rosso(p) > 2 * verde(p) && rosso(p) > 2 * blu(p);
+}
+bool e_verde(std::uint32_t p) {
+  return verde(p) > 60 && verde(p) > 2 * rosso(p) && verde(p) > 2 * blu(p);
+}
+bool e_blu(std::uint32_t p) {
+  return blu(p) > 60 && blu(p) > 2 * rosso(p) && blu(p) > 2 * verde(p);
+}
+bool e_gialla(std::uint32_t p) {
+  return rosso(p) > 60 && verde(p) > 60 && rosso(p) > 2 * blu(p) &&
+         verde(p) > 2 * blu(p);
+}
+
+// The hues of the image that slot 1 shows in at least 300 pixels each.
+int tinte_a_sinistra(const Quadro &q) {
+  int n = 0;
+  for (bool (*tinta)(std::uint32_t) : {e_rossa, e_verde, e_blu, e_gialla})
+    n += conta_a_sinistra(q, tinta) >= 300;
+  return n;
+}
+
+// A cube of one white material whose sides show an image of four hues:
+// its front side shows all four, where its material alone would be one
+// colour.
+void controlla_primo_quadro_tessitura(void) {
+  quadro_stabile(
+      primo, [](const Quadro &q) { return tinte_a_sinistra(q) == 4; }, 30);
+  verifica(tinte_a_sinistra(primo) == 4,
+           "slot 1 shows the four hues of its file's image",
+           std::to_string(tinte_a_sinistra(primo)) + " hues of 4");
+}
+
 // The plate is in view once its reader is done.
 void controlla_primo_quadro_fori(void) {
   quadro_stabile(
@@ -623,6 +663,52 @@ void controlla_primo_quadro_in_piedi(void) {
            "slot 1 shows the z-up tower standing", r.descrivi());
 }
 
+// A file of points or lines alone, in its slot's colour: sparse, as no
+// face is, with more than almeno pixels, above a shadow of its own.
+void mostra_senza_facce(const Regione &r, long almeno,
+                        const std::string &controllo) {
+  const Fascia f = fascia_di(r, 3, primo);
+  const Regione o = ombra_in(primo, f);
+  const long area = long(r.larghezza()) * r.altezza();
+  verifica(r.n > almeno && 2 * r.n < area && o.n > 100 && o.y0 > r.y1,
+           controllo, r.descrivi() + ", its shadow " + o.descrivi());
+}
+
+void controlla_primo_quadro_punti(void) {
+  quadro_stabile(
+      primo,
+      [](const Quadro &q) {
+        return superficie(q).n > 2000 && arancio(q).n > 500 && ciano(q).n > 200;
+      },
+      30);
+  mostra_senza_facce(arancio(primo), 500,
+                     "slot 1 shows its cloud as orange points, not their "
+                     "box, above their shadow");
+  mostra_senza_facce(ciano(primo), 200,
+                     "slot 2 shows its helix as cyan lines, not their box, "
+                     "above their shadow");
+}
+
+// Lines turn as a surface does: "2" and a drag turn slot 2 alone.
+void controlla_giro_linee(void) {
+  const Fascia f0 = fascia_slot_0(senza_file);
+  Fascia sinistra, destra;
+  sinistra.x1 = f0.x0 - 1;
+  destra.x0 = f0.x1 + 1;
+  destra.x1 = primo.w - 1;
+  tasto("2");
+  trascina(1, primo.w / 2, primo.h / 2, 60, 40, 6);
+  const Quadro girato = quadro_diverso_da(primo);
+  const long cambiati = differenze_in(primo, girato, destra);
+  verifica(
+      cambiati > 200, "\"2\" and a left drag turn slot 2's helix",
+      std::to_string(cambiati) + " pixels changed in its " + destra.descrivi());
+  uguale_in(primo, girato, sinistra, "slot 1's cloud stays as it was");
+  tasto("r");
+  torna_a(primo, "\"r\" then gives back the first frame");
+  tasto("0");
+}
+
 // A window manager's close, and a clean exit.
 void chiudi(const std::string &controllo) {
   chiudi_finestra();
@@ -687,7 +773,9 @@ const Sessione SESSIONI[] = {
      controlla_primo_quadro_colori,
      {controlla_trasparenza_colori}},
     {"fori", false, 1, controlla_primo_quadro_fori, {controlla_fori}},
+    {"tessitura", false, 1, controlla_primo_quadro_tessitura, {}},
     {"in_piedi", false, 1, controlla_primo_quadro_in_piedi, {}},
+    {"punti", false, 2, controlla_primo_quadro_punti, {controlla_giro_linee}},
 };
 
 const Sessione *trova_sessione(const char *nome) {
@@ -703,11 +791,11 @@ int main(int argc, char **argv) {
   int meno = 2;  // where "--" is
   while (meno < argc && std::strcmp(argv[meno], "--") != 0) meno++;
   if (!sessione || meno + 1 >= argc || meno - 2 != sessione->file) {
-    std::fprintf(
-        stderr,
-        "usage: fine_a_fine completa|breve -- COMMAND...\n"
-        "       fine_a_fine file FILE1 FILE2 -- COMMAND...\n"
-        "       fine_a_fine colori|fori|in_piedi FILE -- COMMAND...\n");
+    std::fprintf(stderr,
+                 "usage: fine_a_fine completa|breve -- COMMAND...\n"
+                 "       fine_a_fine file|punti FILE1 FILE2 -- COMMAND...\n"
+                 "       fine_a_fine colori|fori|tessitura|in_piedi FILE -- "
+                 "COMMAND...\n");
     return 2;
   }
   const std::vector<std::string> comando(argv + meno + 1, argv + argc);
