@@ -286,11 +286,16 @@ class LettoreObj {
   bool in_blocco_ = false, segna_ = true;
   Maglia m_;
   std::size_t npunti_ = 0;
-  // In a block: the normals of the blocks before it, the normal each
-  // corner names (NESSUNO for none, and none past its end), the
-  // libraries it names, and whether a face named what was not yet read.
+  // In a block: the normals and texture coordinates of the blocks
+  // before it, the corners that name a normal, in their order (those of
+  // faces left out too, which name it for their point all the same), and
+  // the libraries it names.
   std::size_t normali_prima_ = 0, uv_prima_ = 0;
-  std::vector<std::uint32_t> normali_angoli_;
+  struct ConNormale {
+    std::uint32_t punto, normale;
+    std::uint32_t angolo;  // of the block's, or NESSUNO: left out
+  };
+  std::vector<ConNormale> con_normali_;
   std::vector<std::string> librerie_nominate_;
   // The points' colours as written, while every point has one.
   std::vector<float> colori_punti_;
@@ -453,8 +458,7 @@ std::uint32_t LettoreObj::angolo(std::size_t f) {
   const std::uint32_t n = indice(vn, f, nnormali(), "normal", normale_avanti_);
   if (!in_blocco_) return con_normale(p, n);
   // Which point the corner takes depends on every corner before it.
-  normali_angoli_.resize(m_.angoli.size(), NESSUNO);
-  normali_angoli_.push_back(n);
+  con_normali_.push_back({p, n, static_cast<std::uint32_t>(m_.angoli.size())});
   return p;
 }
 
@@ -464,7 +468,10 @@ void LettoreObj::faccia() {
   while (!righe_.fine_riga()) m_.angoli.push_back(angolo(f));
   if (m_.angoli.size() - base < 3) {
     m_.angoli.resize(base);
-    if (normali_angoli_.size() > base) normali_angoli_.resize(base);
+    for (auto c = con_normali_.rbegin();
+         c != con_normali_.rend() && c->angolo != NESSUNO && c->angolo >= base;
+         ++c)
+      c->angolo = NESSUNO;
     if (vt_nominate_) vt_angoli_.resize(base);
     ++m_.facce_scartate;
     return;
@@ -791,10 +798,9 @@ bool LettoreObj::prendi(std::vector<LettoreObj> &blocchi) {
     else if (vt_nominate_)
       vt_angoli_.resize(angoli[i + 1], NESSUNO);
     // The corners that name a normal, in their order, as they were read.
-    for (std::size_t k = 0; k < b.normali_angoli_.size(); ++k) {
-      const std::uint32_t n = b.normali_angoli_[k];
-      std::uint32_t &a = m_.angoli[angoli[i] + k];
-      if (n != NESSUNO) a = con_normale(a, n);
+    for (const ConNormale &c : b.con_normali_) {
+      const std::uint32_t q = con_normale(c.punto, c.normale);
+      if (c.angolo != NESSUNO) m_.angoli[angoli[i] + c.angolo] = q;
     }
     punti_senza_colore_ = punti_senza_colore_ || b.punti_senza_colore_;
     if (punti_senza_colore_)

@@ -1402,6 +1402,10 @@ TEST(LetturaObj, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
       {"an image laid on it", sfera_obj(60, 80, false, true), true},
       {"a face that names points read after it", "f 1 2 3\n" + sfera, false},
       {"a misspelt corner late in the file", guasta, false},
+      {"a face left out names its point's normal",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 1 0 0\nf 1//2\n"
+       "f 1//1 2//1 3//1\nf 2//2 3 1\n",
+       true},
       {"no faces, only points and lines",
        "v 0 0 0\nv 1 0 0\nl 1 2\n" + std::string(1 << 16, '\n') + "p 1\n",
        true},
