@@ -3,10 +3,13 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "parametri.h"
@@ -249,6 +252,10 @@ flusso::InteraDaInviare da_inviare(const Intera &w) {
 }  // namespace
 
 Intera intera_di(Maglia m, const Cornice &cornice) {
+  return intera_in_cornice(dividi_intera(std::move(m)), cornice);
+}
+
+InteraDivisa dividi_intera(Maglia m) {
   // Its sides gathered once for both stages that walk them.
   LatiRaccolti lati = raccogli_lati(m);
   orienta_dentro(m, lati);
@@ -267,15 +274,45 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   metti_facce(m, contorni, senza, false, w);
   m.angoli = std::vector<std::uint32_t>();
   m.inizi = std::vector<std::uint32_t>();
-  metti_punti(m, cornice, w);
-  w.testata = {u32(w.posizioni.size() / 3),
+  w.testata = {u32(m.npunti()),
                u32(w.triangoli.size() / 3),
                u32(w.spigoli.size() / 2),
                w.senza_colore.empty() ? 0u : 1u,
                u32(triangoli_senza),
                u32(spigoli_senza),
                0u};
-  return w;
+  return {std::move(m), std::move(w)};
+}
+
+Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice) {
+  metti_punti(d.m, cornice, d.w);
+  return std::move(d.w);
+}
+
+namespace {
+thread_local bool filo_disegnata = false;
+std::atomic<bool> inviata_intera{false};
+}  // namespace
+
+bool intera_inviata() {
+  return inviata_intera;
+}
+
+bool nel_filo_disegnata() {
+  return filo_disegnata;
+}
+
+std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {
+  try {
+    return std::async(std::launch::async, [file]() mutable {
+      filo_disegnata = true;
+      Maglia m = *file;
+      file.reset();
+      return dividi_intera(std::move(m));
+    });
+  } catch (const std::system_error &) {
+    return {};
+  }
 }
 
 Intera grossolana_di(const Intera &w) {
@@ -313,24 +350,32 @@ bool entro_i_limiti(const Intera &w) {
   return true;
 }
 
-void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
+void invia_disegnata(const flusso::Uscita &uscita, InteraDivisa d,
                      const Cornice &cornice) {
-  const Intera w = intera_di(std::move(m), cornice);
+  inviata_intera = false;
+  const Intera w = intera_in_cornice(std::move(d), cornice);
   if (!entro_i_limiti(w)) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it reaches far beyond its "
                  "simplified form\n");
     return;
   }
-  {
-    const Intera g = grossolana_di(w);
-    if (g.testata.ntriangoli > 0)
-      flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
-  }
-  if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w)))
+  // The whole surface first: the viewer draws it as soon as it has come,
+  // while the coarser level, which only a moving frame needs, is made.
+  if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w))) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it is more than a record "
                  "holds\n");
+    return;
+  }
+  inviata_intera = true;
+  try {
+    const Intera g = grossolana_di(w);
+    if (g.testata.ntriangoli > 0)
+      flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "the coarser level is not sent: out of memory\n");
+  }
 }
 
 }  // namespace lettore

@@ -19,6 +19,7 @@
 
 #include "confino.h"
 #include "flusso.h"
+#include "intera.h"
 #include "lettore.h"
 #include "scrittura.h"
 
@@ -42,10 +43,16 @@ void scrivi_tutto(const unsigned char *dati, std::size_t n) {
 // After the surface the stream takes no error: the surface as drawn is
 // left out, and the surface stands.
 void senza_memoria() {
+  if (lettore::nel_filo_disegnata()) throw std::bad_alloc();
   if (lettore::superficie_inviata()) {
-    static const char testo[] =
+    static const char intera[] =
         "the whole surface is not sent: out of memory\n";
-    if (write(STDERR_FILENO, testo, sizeof testo - 1) < 0) {
+    static const char grossolana[] =
+        "the coarser level is not sent: out of memory\n";
+    const bool dopo = lettore::intera_inviata();
+    const char *testo = dopo ? grossolana : intera;
+    const std::size_t n = (dopo ? sizeof grossolana : sizeof intera) - 1;
+    if (write(STDERR_FILENO, testo, n) < 0) {
       // Nothing more can be said.
     }
     _exit(flusso::USCITA_SUPERFICIE);

@@ -1561,13 +1561,13 @@ TEST(LettoreIntera, PiuDiCentomilaTriangoliHannoUnLivelloPiuGrossolano) {
   EXPECT_EQ(g.testata.nspigoli, 3 * g.testata.ntriangoli);
   ASSERT_EQ(g.testata.colorata, 1u);
   EXPECT_EQ(g.testata.triangoli_senza_colore, 0u);
-  // The coarser level first, then the whole surface.
+  // The whole surface first, then the coarser level.
   std::vector<unsigned char> ordine;
   for (auto [t, tipo] : r.record)
     if (tipo != flusso::RECORD_AVANZAMENTO) ordine.push_back(tipo);
   EXPECT_EQ(ordine, (std::vector<unsigned char>{flusso::RECORD_SUPERFICIE,
-                                                flusso::RECORD_GROSSOLANA,
-                                                flusso::RECORD_INTERA}));
+                                                flusso::RECORD_INTERA,
+                                                flusso::RECORD_GROSSOLANA}));
   std::map<std::array<float, 3>, std::uint32_t> della_intera;
   for (std::uint32_t i = 0; i < w.testata.npunti; ++i)
     della_intera[{w.posizioni[3 * i], w.posizioni[3 * i + 1],
@@ -2126,7 +2126,8 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
 // Under address-space limits from too little for anything to plenty: the
 // stream is always one the viewer takes, its status agrees with it, and
 // somewhere between the proxy is sent and the surface as drawn, which
-// takes more, is left out with a line that says so.
+// takes more, is left out with a line that says so; so is the coarser
+// level, made after the whole surface is sent.
 TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
 #ifdef LETTORE_SANITIZZATO
   GTEST_SKIP()
@@ -2155,7 +2156,11 @@ TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
     EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE) << f.errori;
     if (f.intera.presente) {
       ++intere;
-      EXPECT_TRUE(f.grossolana.presente);
+      if (!f.grossolana.presente) {
+        EXPECT_NE(f.errori.find("the coarser level is not sent: out of memory"),
+                  std::string::npos)
+            << f.errori;
+      }
     } else {
       ++solo_proxy;
       EXPECT_NE(f.errori.find("the whole surface is not sent: out of memory"),
