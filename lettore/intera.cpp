@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "fili.h"
 #include "parametri.h"
 
 namespace lettore {
@@ -142,15 +143,22 @@ void metti_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     while (k < tagli && m.tagliate[2 * k + 1] <= f) ++k;
     if (bool(senza[f]) != quali) continue;
+    // One index at a time: room is made for all of them beforehand, and a
+    // list inserted whole costs several times as much.
     const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
-    for (std::uint32_t i = 1; i + 1 < n; ++i)
-      w.triangoli.insert(w.triangoli.end(), {c[0], c[i], c[i + 1]});
+    for (std::uint32_t i = 1; i + 1 < n; ++i) {
+      w.triangoli.push_back(c[0]);
+      w.triangoli.push_back(c[i]);
+      w.triangoli.push_back(c[i + 1]);
+    }
     if (k < tagli && m.tagliate[2 * k] <= f) {
       if (m.tagliate[2 * k] == f) lati_del_contorno(m, contorni, k, w.spigoli);
       continue;
     }
-    for (std::uint32_t i = 0; i < n; ++i)
-      w.spigoli.insert(w.spigoli.end(), {c[i], c[i + 1 == n ? 0 : i + 1]});
+    for (std::uint32_t i = 0; i < n; ++i) {
+      w.spigoli.push_back(c[i]);
+      w.spigoli.push_back(c[i + 1 == n ? 0 : i + 1]);
+    }
   }
 }
 
@@ -258,6 +266,10 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
 InteraDivisa dividi_intera(Maglia m) {
   // Its sides gathered once for both stages that walk them.
   LatiRaccolti lati = raccogli_lati(m);
+  return dividi_intera(std::move(m), std::move(lati));
+}
+
+InteraDivisa dividi_intera(Maglia m, LatiRaccolti lati) {
   orienta_dentro(m, lati);
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
   dividi_pieghe(m, true, std::move(lati));
@@ -290,7 +302,6 @@ Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice) {
 }
 
 namespace {
-thread_local bool filo_disegnata = false;
 std::atomic<bool> inviata_intera{false};
 }  // namespace
 
@@ -299,16 +310,25 @@ bool intera_inviata() {
 }
 
 bool nel_filo_disegnata() {
-  return filo_disegnata;
+  return fallisce_da_solo;
 }
 
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {
   try {
     return std::async(std::launch::async, [file]() mutable {
-      filo_disegnata = true;
-      Maglia m = *file;
+      fallisce_da_solo = true;
+      // Its sides are gathered from the file as it is copied: both only
+      // read it.
+      LatiRaccolti lati;
+      Maglia m;
+      in_parallelo(2, [&](std::size_t i) {
+        if (i == 0)
+          lati = raccogli_lati(*file);
+        else
+          m = *file;
+      });
       file.reset();
-      return dividi_intera(std::move(m));
+      return dividi_intera(std::move(m), std::move(lati));
     });
   } catch (const std::system_error &) {
     return {};

@@ -41,6 +41,8 @@ struct InteraDivisa {
   Intera w;  // all of the whole surface but its points
 };
 InteraDivisa dividi_intera(Maglia m);
+// The same with m's sides gathered already (raccogli_lati).
+InteraDivisa dividi_intera(Maglia m, LatiRaccolti lati);
 Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice);
 
 // dividi_intera on a copy of *file, on a thread of its own: the proxy is
