@@ -1,6 +1,7 @@
 #include "intera.h"
 
 #include <meshoptimizer.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -313,7 +314,35 @@ bool nel_filo_disegnata() {
   return fallisce_da_solo;
 }
 
+namespace {
+
+// The memory that making the surface as drawn beside the proxy takes, as
+// a multiple of the file's surface: its copy, and the split made from it
+// while the proxy still holds its own (measured: about 3.8 at 10M
+// triangles, against 2.8 made after the proxy), with room to spare.
+constexpr std::size_t VOLTE_LA_MAGLIA = 5;
+
+std::size_t byte_di(const Maglia &m) {
+  return 8 * (m.posizioni.size() + m.normali.size()) +
+         4 * (m.normali_di.size() + m.inizi.size() + m.angoli.size() +
+              m.colori.size() + m.colori_punti.size() + m.colori_angoli.size() +
+              m.tagliate.size() + m.inizi_contorni.size() + m.contorni.size());
+}
+
+// Whether the reader's address space leaves room for that.
+bool entra_a_parte(const Maglia &m) {
+  rlimit limite;
+  if (getrlimit(RLIMIT_AS, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+    return true;
+  return VOLTE_LA_MAGLIA * byte_di(m) < limite.rlim_cur;
+}
+
+}  // namespace
+
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {
+  // Within a tight address space, the surface as drawn is made after the
+  // proxy, as it fits.
+  if (!entra_a_parte(*file)) return {};
   try {
     return std::async(std::launch::async, [file]() mutable {
       fallisce_da_solo = true;

@@ -49,7 +49,8 @@ Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice);
 // made from file meanwhile, and the two only read it. Memory that runs
 // out on that thread ends its work alone (std::bad_alloc through the
 // future), never the reading. No future (not valid) when no thread can
-// be had.
+// be had, or when the reader's address space would not hold the two at
+// once.
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file);
 
 // Whether invia_disegnata has sent the whole surface: what fails after it

@@ -7,6 +7,7 @@
 // for the file's format, for the names of the files beside it and for
 // messages: it is never opened.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,10 @@ int main(int argc, char **argv) {
   struct stat st;
   if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
     return uso("standard input is not a regular file");
+  // Its threads share one arena: each arena of a thread's own would hold
+  // 64 MiB of the address space the reader is limited to, which a big
+  // file needs for itself.
+  mallopt(M_ARENA_MAX, 1);
   record_memoria = flusso::record_errore("out of memory");
   std::set_new_handler(senza_memoria);
   const int cartella = cartella_data();
