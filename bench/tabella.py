@@ -295,9 +295,10 @@ FORMATI = (("ply", "binary PLY"), ("ply_ascii", "ASCII PLY"),
 
 
 def formati(a, caso):
-    """Each home format at 1M triangles, the viewer with its readers' huge
-    pages and without, beside f3d on the same file; then the two settings
-    set against each other over the six formats, round by round."""
+    """Each home format at 1M triangles, the viewer as it is (its readers
+    on plain pages) and with its readers on huge pages, beside f3d on the
+    same file; then the two settings set against each other over the six
+    formats, round by round."""
     def mostra(nome):
         # The first frame that shows the file, proxy or whole.
         return [t - 1e3 * x
@@ -305,20 +306,21 @@ def formati(a, caso):
     con, senza = [], []
     for chiave, formato in FORMATI:
         n = f"formato_{chiave}"
-        f3d, si, no = a[f"{n}_f3d"], mostra(n), mostra(f"{n}_senza")
+        f3d, si, pagine = a[f"{n}_f3d"], mostra(n), mostra(f"{n}_pagine")
         riga(f"{caso}, {formato}: first frame that shows it", si)
         riga(f"{caso}, {formato}: every triangle drawn", a[n])
         riga(f"{caso}, {formato}: f3d, offscreen to its exit", f3d)
         riga(f"{caso}, {formato}: first frame that shows it / f3d", None, si,
              f3d, "f3d", 0.2)
-        riga(f"{caso}, {formato}: the same, the readers without huge pages",
-             None, no, f3d, "f3d", 0.2)
+        riga(f"{caso}, {formato}: the same, the readers on huge pages",
+             None, pagine, f3d, "f3d", 0.2)
         riga(f"{caso}, {formato}: every triangle drawn / f3d", None, a[n],
              f3d, "f3d")
-        con.append(si)
-        senza.append(no)
-    riga(f"{caso}: the six formats' first frames, huge pages / none", None,
-         [sum(t) for t in zip(*con)], [sum(t) for t in zip(*senza)], "none")
+        con.append(pagine)
+        senza.append(si)
+    riga(f"{caso}: the six formats' first frames, huge pages / plain pages",
+         None, [sum(t) for t in zip(*con)], [sum(t) for t in zip(*senza)],
+         "plain")
 
 
 def main():

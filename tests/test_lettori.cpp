@@ -256,8 +256,8 @@ TEST_F(Lettori, LInteraSiVedeMentreArrivaIlLivelloPiuGrossolano) {
   azzera_livelli();
 }
 
-// A reader's malloc backs its blocks with huge pages, unless the user has
-// a setting of their own, which it keeps.
+// A reader's malloc gets the viewer's setting, unless the user has a
+// setting of their own, which it keeps.
 TEST_F(Lettori, IlLettoreHaLaSuaImpostazioneDiMallocOQuellaDellUtente) {
   struct Caso {
     const char *dell_utente;  // nullptr: none
