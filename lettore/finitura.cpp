@@ -665,9 +665,9 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
   };
   // On threads, each over the edges under a range of points, its creases
   // gathered on their own and then taken in the order of their ranges.
-  std::vector<std::vector<Piega>> pieghe_dei_tratti(MAX_FILI);
   const std::size_t np = lati.inizi.size() - 1;
   const unsigned tratti = fili_per(np, MIN_PER_FILO, 0);
+  std::vector<std::vector<Piega>> pieghe_dei_tratti(tratti);
   in_parallelo(tratti, [&](std::size_t i) {
     std::vector<Piega> &proprie = pieghe_dei_tratti[i];
     per_ogni_lato(
