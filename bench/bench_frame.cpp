@@ -276,8 +276,12 @@ void installa(Livello livello, const Toro &t) {
 Collocazione collocazione;
 
 // Slot 1 shows intero, with grossolano as its coarser level if any.
+// Shown as a reader's file is, with nothing moved nor timed before it: a
+// move or a slow frame of the surface shown last would have its first
+// frames drawn coarser when they follow within the moving's 250 ms, as
+// they do on a quick machine.
 void mostra(const Toro &intero, const Toro *grossolano) {
-  scarta_livelli(1);
+  azzera_livelli();
   if (grossolano) installa(LIVELLO_GROSSOLANO, *grossolano);
   installa(LIVELLO_INTERO, intero);
   collocazione = collocazione_del_proxy(1, toro_letto);

@@ -3,7 +3,12 @@
 // machine fall on all of them alike.
 //
 //   misura_avvio LIBRARY ROUNDS PROGRAM [-- PROGRAM ...]
-//   PROGRAM: [exit:|self:]NAME=PATH [ARG ...]
+//   PROGRAM: [env:VAR=VALUE ...] [exit:|self:]NAME=PATH [ARG ...]
+//
+// Each env: sets a variable of the program's environment. With
+// MISURA_RIPOSO=SECONDS in misura_avvio's own environment, every start
+// that counts waits that long first, the machine idle: what a start costs
+// when the memory it takes has not just been freed by another.
 //
 // A plain NAME runs with the primo_frame LIBRARY preloaded, which reports
 // the end of its first swap. An exit: program runs as it is and is timed
@@ -43,7 +48,8 @@ enum Fine { PRIMO_FRAME, USCITA, DA_SE };
 struct Programma {
   std::string nome;
   Fine fine;
-  std::vector<std::string> argv;  // the path first
+  std::vector<std::string> argv;       // the path first
+  std::vector<std::string> variabili;  // VAR=VALUE, set for it alone
   std::vector<double> ms;
   std::map<std::string, std::vector<std::string>> altro;
 };
@@ -61,15 +67,22 @@ double adesso(void) {
 
 // The environment of a start: the library preloaded only where the first
 // frame is taken, before whatever the caller preloads.
-std::vector<std::string> ambiente(const std::string &libreria, Fine fine) {
+std::vector<std::string> ambiente(const std::string &libreria,
+                                  const Programma &p) {
   std::vector<std::string> env;
-  std::string preload = fine == PRIMO_FRAME ? "LD_PRELOAD=" + libreria : "";
+  std::string preload = p.fine == PRIMO_FRAME ? "LD_PRELOAD=" + libreria : "";
+  const auto propria = [&](const char *e) {
+    for (const std::string &v : p.variabili)
+      if (!v.compare(0, v.find('=') + 1, e, 0, v.find('=') + 1)) return true;
+    return false;
+  };
   for (char **e = environ; *e; e++) {
     if (!std::strncmp(*e, "LD_PRELOAD=", 11))
       preload += (preload.empty() ? "LD_PRELOAD=" : " ") + std::string(*e + 11);
-    else if (std::strncmp(*e, "PRIMO_FRAME_FD=", 15))
+    else if (std::strncmp(*e, "PRIMO_FRAME_FD=", 15) && !propria(*e))
       env.push_back(*e);
   }
+  env.insert(env.end(), p.variabili.begin(), p.variabili.end());
   if (!preload.empty()) env.push_back(preload);
   env.push_back("PRIMO_FRAME_FD=" + std::to_string(FD_FRAME));
   return env;
@@ -152,6 +165,13 @@ void una_corsa(Programma &p, const std::vector<std::string> &env, bool conta) {
 
 Programma leggi_programma(char **da, char **a) {
   Programma p;
+  for (; da != a && !std::strncmp(*da, "env:", 4); da++) {
+    const char *v = *da + 4;
+    if (!std::strchr(v, '=') || *v == '=')
+      fallisci("not env:VAR=VALUE: " + std::string(*da));
+    p.variabili.push_back(v);
+  }
+  if (da == a) fallisci("a program with no NAME=PROGRAM");
   std::string testa = *da;
   p.fine = PRIMO_FRAME;
   if (!testa.compare(0, 5, "exit:")) p.fine = USCITA;
@@ -191,7 +211,9 @@ int main(int argc, char **argv) {
     i = j + 1;
   }
   std::vector<std::vector<std::string>> env;
-  for (const Programma &p : programmi) env.push_back(ambiente(argv[1], p.fine));
+  for (const Programma &p : programmi) env.push_back(ambiente(argv[1], p));
+  const char *riposo = std::getenv("MISURA_RIPOSO");
+  const double secondi_riposo = riposo ? std::atof(riposo) : 0.0;
   const size_t n = programmi.size();
   // One round first that counts for nothing: it brings every binary,
   // library and file into the page cache.
@@ -200,6 +222,7 @@ int main(int argc, char **argv) {
   for (int g = 0; g < giri; g++)
     for (size_t k = 0; k < n; k++) {
       const size_t i = (size_t(g) + k) % n;
+      if (secondi_riposo > 0) usleep(useconds_t(secondi_riposo * 1e6));
       una_corsa(programmi[i], env[i], true);
     }
   for (const Programma &p : programmi) stampa(p);

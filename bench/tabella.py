@@ -2,7 +2,7 @@
 """Prints the table of figures from the benchmark runs of scripts/bench.
 
   tabella.py CALCOLO.json FRAME.json AVVIO.txt AVVIO_FILE.txt LIVELLI.txt \
-      [IMMAGINI.txt MINIATURE.txt]
+      [IMMAGINI.txt MINIATURE.txt [FORMATI.txt FORMATI_RIPOSO.txt]]
 
 LIVELLI.txt, from byte_livelli.py, gives the bytes of the surface as
 drawn that the reader sends of the 10M-triangle file.
@@ -289,6 +289,40 @@ def intera(f):
              g(f"moving_{n}_max_us"), g("whole_100k_max_us"), "100k slowest")
 
 
+FORMATI = (("ply", "binary PLY"), ("ply_ascii", "ASCII PLY"),
+           ("off", "ASCII OFF"), ("stl", "binary STL"),
+           ("stl_ascii", "ASCII STL"), ("obj", "OBJ"))
+
+
+def formati(a, caso):
+    """Each home format at 1M triangles, the viewer as it is (its readers
+    on plain pages) and with its readers on huge pages, beside f3d on the
+    same file; then the two settings set against each other over the six
+    formats, round by round."""
+    def mostra(nome):
+        # The first frame that shows the file, proxy or whole.
+        return [t - 1e3 * x
+                for t, x in zip(a[nome], a[f"{nome}/anticipo_ms"])]
+    con, senza = [], []
+    for chiave, formato in FORMATI:
+        n = f"formato_{chiave}"
+        f3d, si, pagine = a[f"{n}_f3d"], mostra(n), mostra(f"{n}_pagine")
+        riga(f"{caso}, {formato}: first frame that shows it", si)
+        riga(f"{caso}, {formato}: every triangle drawn", a[n])
+        riga(f"{caso}, {formato}: f3d, offscreen to its exit", f3d)
+        riga(f"{caso}, {formato}: first frame that shows it / f3d", None, si,
+             f3d, "f3d", 0.2)
+        riga(f"{caso}, {formato}: the same, the readers on huge pages",
+             None, pagine, f3d, "f3d", 0.2)
+        riga(f"{caso}, {formato}: every triangle drawn / f3d", None, a[n],
+             f3d, "f3d")
+        con.append(pagine)
+        senza.append(si)
+    riga(f"{caso}: the six formats' first frames, huge pages / plain pages",
+         None, [sum(t) for t in zip(*con)], [sum(t) for t in zip(*senza)],
+         "plain")
+
+
 def main():
     contesto_c, calcolo = ripetizioni(sys.argv[1])
     contesto_f, frame = ripetizioni(sys.argv[2])
@@ -338,6 +372,9 @@ def main():
     dieci_milioni(avvio_file, livelli)
     if len(sys.argv) > 7:
         immagini(avvii(sys.argv[6]), avvii(sys.argv[7]))
+    if len(sys.argv) > 9:
+        formati(avvii(sys.argv[8]), "back to back")
+        formati(avvii(sys.argv[9]), "after 10 s idle")
 
     print(f"surface: {contesto_c.get('surface')}")
     print(f"machine: {processore()}, {contesto_c.get('num_cpus')} CPUs at "

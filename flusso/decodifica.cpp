@@ -732,11 +732,12 @@ bool grande(unsigned char tipo) {
   return tipo == RECORD_GROSSOLANA || tipo == RECORD_INTERA;
 }
 
-// The coarser level may come first, once; the whole surface once, last.
+// The whole surface comes first, once; the coarser level may follow it,
+// once.
 bool al_suo_posto(const Smistamento &s, unsigned char tipo) {
   if (!s.superficie) return false;
-  if (s.grandi == 0) return true;
-  return s.grandi == 1 && s.tipo == RECORD_GROSSOLANA && tipo == RECORD_INTERA;
+  if (s.grandi == 0) return tipo == RECORD_INTERA;
+  return s.grandi == 1 && s.tipo == RECORD_INTERA && tipo == RECORD_GROSSOLANA;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 // A mesh file is read by curvalia-lettore, a program of its own that runs
 // in a process of its own, one per file. It writes a stream of records on
 // its standard output: any number of progress records, then exactly one
-// error, or one surface followed by the surface as it is drawn (its
-// coarser level, when it has one, and then the whole of it), and nothing
-// after that. A record is one byte of
+// error, or one surface followed by the surface as it is drawn (the whole
+// of it, and then its coarser level when it has one), and nothing after
+// that. A record is one byte of
 // kind, the length of its payload as a 32-bit count, and the payload.
 // Every number is little-endian: counts are unsigned 32-bit, coordinates
 // IEEE doubles, colours IEEE floats.
@@ -48,8 +48,9 @@ constexpr bool vertici_ammessi(long long n) {
 constexpr unsigned char RECORD_AVANZAMENTO = 'P';  // fase, percent: 2 bytes
 constexpr unsigned char RECORD_SUPERFICIE = 'S';   // the layout below
 constexpr unsigned char RECORD_ERRORE = 'E';       // one line of text
-// The surface drawn, after the surface record: the coarser level first,
-// when there is one, then the whole surface. Both have the layout of
+// The surface drawn, after the surface record: the whole surface first,
+// which the viewer may draw as soon as it has come, then the coarser
+// level, when there is one. Both have the layout of
 // TESTATA_INTERA below; the viewer takes their payloads into memory of
 // their own, not into the stream's buffer.
 constexpr unsigned char RECORD_GROSSOLANA = 'C';

@@ -48,8 +48,8 @@ int semi_flussi(const fs::path &cartella) {
     if (!scrivi_seme(cartella / seme.nome, b)) return 1;
     // With the surface as drawn, both levels.
     const prova::InteraProva intera = prova::intera_di(seme.superficie);
-    prova::metti_intera(b, intera, flusso::RECORD_GROSSOLANA);
     prova::metti_intera(b, intera);
+    prova::metti_intera(b, intera, flusso::RECORD_GROSSOLANA);
     if (!scrivi_seme(cartella / (std::string(seme.nome) + "_intera"), b))
       return 1;
   }
@@ -78,8 +78,8 @@ int semi_flussi(const fs::path &cartella) {
     prova::InteraProva grossolana = tessuta;
     grossolana.tessiture[0].larghezza = grossolana.tessiture[0].altezza = 0;
     grossolana.immagini.clear();
-    prova::metti_intera(b, grossolana, flusso::RECORD_GROSSOLANA);
     prova::metti_intera(b, tessuta);
+    prova::metti_intera(b, grossolana, flusso::RECORD_GROSSOLANA);
     if (!scrivi_seme(cartella / "tetraedro_tessuto", b)) return 1;
   }
   prova::Byte errore;

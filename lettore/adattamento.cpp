@@ -1,6 +1,7 @@
 #include "adattamento.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "facce.h"
@@ -87,26 +88,28 @@ Maglia per_lo_store(const Maglia &m, std::vector<float> colori) {
   return p;
 }
 
-// The store's proxy of the file's surface m. A surface that fits is never
-// simplified: it is the proxy, split at its creases where the split keeps
-// within the stream's points, smooth where it would not. One that does
-// not fit is simplified until it does, split included. m itself stays as
-// the file has it, but turned inward where it is the proxy.
-Maglia proxy_di(Maglia &m, Superficie &s, flusso::Avanzamento &avanzamento) {
+// The store's proxy of the file's surface m, which fits the store: never
+// simplified, it is the proxy, split at its creases where the split keeps
+// within the stream's points, smooth where it would not. m is turned
+// inward.
+Maglia proxy_intero(Maglia &m) {
   std::vector<float> colori = colori_delle_facce(m);
-  if (entra(m.npunti(), m.nfacce())) {
-    orienta_dentro(m);
-    Maglia p = per_lo_store(m, std::move(colori));
-    Maglia divisa = p;
-    dividi_pieghe(divisa);
-    if (divisa.npunti() <= static_cast<std::size_t>(flusso::MAX_PUNTI_FLUSSO))
-      return divisa;
-    normali_lisce(p);
-    return p;
-  }
-  Maglia p = semplificata(m, colori, s.errore, avanzamento);
+  orienta_dentro(m);
+  Maglia p = per_lo_store(m, std::move(colori));
+  Maglia divisa = p;
+  dividi_pieghe(divisa);
+  if (divisa.npunti() <= static_cast<std::size_t>(flusso::MAX_PUNTI_FLUSSO))
+    return divisa;
+  normali_lisce(p);
+  return p;
+}
+
+// The proxy of a surface m that does not fit: simplified until it does,
+// split included; m only read.
+Maglia proxy_semplificato(const Maglia &m, Superficie &s,
+                          flusso::Avanzamento &avanzamento) {
+  Maglia p = semplificata(m, colori_delle_facce(m), s.errore, avanzamento);
   s.semplificata = 1;
-  colori = std::vector<float>();
   dividi_entro_i_limiti(p, s, avanzamento);
   return p;
 }
@@ -127,7 +130,18 @@ Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   s.facce_file = static_cast<int>(sistema_facce(m, avanzamento));
   compatta(m);
   s.punti_file = static_cast<int>(m.npunti());
-  Maglia p = proxy_di(m, s, avanzamento);
+  Maglia p;
+  if (entra(m.npunti(), m.nfacce())) {
+    p = proxy_intero(m);
+    a.file = std::move(m);
+  } else {
+    // The whole surface is split for drawing while the proxy is simplified
+    // from the same surface: it comes soon after the proxy.
+    const auto file = std::make_shared<Maglia>(std::move(m));
+    a.divisa = dividi_a_parte(file);
+    p = proxy_semplificato(*file, s, avanzamento);
+    if (!a.divisa.valid()) a.file = std::move(*file);
+  }
   // Past the whole size, a relative error says no more than "all of it".
   s.errore = std::min(s.errore, 1.0);
   // Flat faces and sharp edges are in the points' normals now.
@@ -141,7 +155,6 @@ Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   if (!colorata) p.colori.clear();
   s.colorata = colorata;
   s.maglia = std::move(p);
-  a.file = std::move(m);
   return a;
 }
 

@@ -2,7 +2,10 @@
 #ifndef LETTORE_ADATTAMENTO_H
 #define LETTORE_ADATTAMENTO_H
 
+#include <future>
+
 #include "finitura.h"
+#include "intera.h"
 #include "invio.h"
 #include "maglia.h"
 #include "scrittura.h"
@@ -14,8 +17,11 @@ namespace lettore {
 struct Adattata {
   Superficie superficie;  // the proxy, as it goes on the pipe
   // The file's surface, welded, its faces sorted out and its unused
-  // points dropped, in the file's place and size.
+  // points dropped, in the file's place and size: as a mesh where it fits
+  // the store, else split for drawing already (in divisa), on a thread
+  // begun while its proxy was simplified.
   Maglia file;
+  std::future<InteraDivisa> divisa;
   Cornice cornice;  // the proxy's centre and scale
 };
 

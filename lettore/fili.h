@@ -17,12 +17,22 @@ namespace lettore {
 // cores, sets the pace.
 constexpr unsigned MAX_FILI = 8;
 
+// Set on a thread whose work may fail alone (the surface as drawn, made
+// beside the proxy): memory that runs out there throws instead of ending
+// the reading. The threads that in_parallelo starts from it share it.
+inline thread_local bool fallisce_da_solo = false;
+
+// When not 0, every stage that takes as many threads as the machine has
+// takes this many instead, however few items each gets: the tests set it
+// to see that the outcome stays the same.
+inline unsigned fili_imposti = 0;
+
 // How many threads to split lavoro items into: with richiesti 0, as many
 // as the machine has, up to MAX_FILI, each given minimo items at the
 // least; else richiesti, however few items each gets (the tests ask so).
 inline unsigned fili_per(std::size_t lavoro, std::size_t minimo,
                          unsigned richiesti) {
-  std::size_t n = richiesti;
+  std::size_t n = richiesti > 0 ? richiesti : fili_imposti;
   if (n == 0) {
     n = std::thread::hardware_concurrency();
     if (n == 0 || n > MAX_FILI) n = MAX_FILI;
@@ -38,7 +48,9 @@ inline unsigned fili_per(std::size_t lavoro, std::size_t minimo,
 template <typename Lavoro>
 void in_parallelo(std::size_t blocchi, Lavoro lavoro) {
   std::vector<std::exception_ptr> guasti(blocchi);
+  const bool da_solo = fallisce_da_solo;
   auto esegui = [&](std::size_t i) {
+    fallisce_da_solo = da_solo;
     try {
       lavoro(i);
     } catch (...) {
@@ -57,6 +69,15 @@ void in_parallelo(std::size_t blocchi, Lavoro lavoro) {
   for (std::thread &f : fili) f.join();
   for (const std::exception_ptr &g : guasti)
     if (g) std::rethrow_exception(g);
+}
+
+// fai(da, a) for every range [da, a) of n items, cut in as many ranges as
+// fili_per gives, each of at least minimo items.
+template <typename Fai>
+void a_tratti(std::size_t n, std::size_t minimo, Fai fai) {
+  const unsigned fili = fili_per(n, minimo, 0);
+  in_parallelo(fili,
+               [&](std::size_t i) { fai(n * i / fili, n * (i + 1) / fili); });
 }
 
 }  // namespace lettore

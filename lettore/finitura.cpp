@@ -1,12 +1,14 @@
 #include "finitura.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "fili.h"
 #include "geometria.h"
 
 namespace lettore {
@@ -41,12 +43,18 @@ struct Direzione {
   operator V3() const { return {x, y, z}; }
 };
 
+// Below this many items a stage runs on one thread: a thread costs more
+// than it saves.
+constexpr std::size_t MIN_PER_FILO = 1 << 16;
+
 std::vector<Direzione> normali_facce(const Maglia &m) {
   std::vector<Direzione> n(m.nfacce());
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
-    const V3 v = normale_newell(m, m.faccia(f), m.nangoli(f));
-    n[f] = {float(v.x), float(v.y), float(v.z)};
-  }
+  a_tratti(m.nfacce(), MIN_PER_FILO, [&](std::size_t da, std::size_t a) {
+    for (std::size_t f = da; f < a; ++f) {
+      const V3 v = normale_newell(m, m.faccia(f), m.nangoli(f));
+      n[f] = {float(v.x), float(v.y), float(v.z)};
+    }
+  });
   return n;
 }
 
@@ -87,11 +95,14 @@ void ordina(Voce *inizio, Voce *fine) {
 
 // Calls fai(lati, quanti) for every edge of the surface with the sides of
 // the quanti faces that run along it, edges in the order of their ends
-// and sides in the order of their faces.
+// and sides in the order of their faces: those whose lower end is from
+// da to fino - 1, or all of them.
 template <typename Fai>
-void per_ogni_lato(const LatiRaccolti &r, Fai fai) {
+void per_ogni_lato(const LatiRaccolti &r, Fai fai, std::size_t da = 0,
+                   std::size_t fino = ~std::size_t(0)) {
   std::vector<Lato> lati;
-  for (std::size_t a = 0; a + 1 < r.inizi.size(); ++a) {
+  const std::size_t ultimo = std::min(fino, r.inizi.size() - 1);
+  for (std::size_t a = da; a < ultimo; ++a) {
     const Voce *v = r.voci.data() + r.inizi[a],
                *fine = r.voci.data() + r.inizi[a + 1];
     while (v != fine) {
@@ -102,6 +113,39 @@ void per_ogni_lato(const LatiRaccolti &r, Fai fai) {
                         (v->faccia & DIRITTO) != 0});
       fai(lati.data(), lati.size());
     }
+  }
+}
+
+// Unions made on several threads at once, over an array where each item
+// hangs from a lesser one or is a root: links go only from the greater
+// root to the lesser, so every set comes out hanging from its least
+// member whatever the order the unions ran in. The atomic builtins work
+// on the plain array that the stages after read as it is.
+std::uint32_t radice_concorrente(std::uint32_t *padre, std::uint32_t i) {
+  for (;;) {
+    std::uint32_t p = __atomic_load_n(&padre[i], __ATOMIC_RELAXED);
+    if (p == i) return i;
+    const std::uint32_t nonno = __atomic_load_n(&padre[p], __ATOMIC_RELAXED);
+    // Halving the path: i hangs from its grandparent, where it still hangs
+    // from p.
+    if (nonno != p)
+      __atomic_compare_exchange_n(&padre[i], &p, nonno, false, __ATOMIC_RELAXED,
+                                  __ATOMIC_RELAXED);
+    i = nonno;
+  }
+}
+
+void unisci_concorrente(std::uint32_t *padre, std::uint32_t i,
+                        std::uint32_t j) {
+  for (;;) {
+    i = radice_concorrente(padre, i);
+    j = radice_concorrente(padre, j);
+    if (i == j) return;
+    if (i < j) std::swap(i, j);
+    std::uint32_t atteso = i;
+    if (__atomic_compare_exchange_n(&padre[i], &atteso, j, false,
+                                    __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+      return;
   }
 }
 
@@ -210,8 +254,10 @@ LatiRaccolti raccogli_lati(const Maglia &m) {
           static_cast<std::uint32_t>(f) | (a < b ? DIRITTO : 0)};
     }
   }
-  for (std::size_t a = 0; a < np; ++a)
-    ordina(r.voci.data() + r.inizi[a], r.voci.data() + r.inizi[a + 1]);
+  a_tratti(np, MIN_PER_FILO, [&](std::size_t da, std::size_t a) {
+    for (; da < a; ++da)
+      ordina(r.voci.data() + r.inizi[da], r.voci.data() + r.inizi[da + 1]);
+  });
   return r;
 }
 
@@ -233,15 +279,48 @@ void orienta_dentro(Maglia &m) {
   orienta_dentro(m, raccogli_lati(m));
 }
 
+namespace {
+
+// The pieces of a surface whose faces are all wound alike along every edge
+// they share, as most files' are: none is to be turned over against
+// another, and the pieces are joined on threads. False, with what was
+// joined to be thrown away, when some edge has two faces wound alike.
+bool unisci_concordi(const LatiRaccolti &lati, Pezzi &pezzi,
+                     std::vector<char> &aperta) {
+  std::atomic<bool> discordi{false};
+  std::uint32_t *padre = pezzi.padre_.data();
+  a_tratti(
+      lati.inizi.size() - 1, MIN_PER_FILO, [&](std::size_t da, std::size_t a) {
+        per_ogni_lato(
+            lati,
+            [&](const Lato *l, std::size_t quanti) {
+              if (quanti == 1)
+                __atomic_store_n(&aperta[l->faccia], char(1), __ATOMIC_RELAXED);
+              if (quanti != 2 || discordi.load(std::memory_order_relaxed))
+                return;
+              if (l[0].diritto == l[1].diritto)
+                discordi = true;
+              else
+                unisci_concorrente(padre, l[0].faccia, l[1].faccia);
+            },
+            da, a);
+      });
+  return !discordi;
+}
+
+}  // namespace
+
 void orienta_dentro(Maglia &m, const LatiRaccolti &lati) {
   Pezzi pezzi(m.nfacce());
   // A piece with a side that no other face shares is open.
   std::vector<char> aperta(m.nfacce(), 0);
-  per_ogni_lato(lati, [&](const Lato *l, std::size_t quanti) {
-    if (quanti == 1) aperta[l->faccia] = 1;
-    if (quanti == 2)
-      pezzi.unisci(l[0].faccia, l[1].faccia, l[0].diritto == l[1].diritto);
-  });
+  if (!unisci_concordi(lati, pezzi, aperta)) {
+    pezzi = Pezzi(m.nfacce());
+    per_ogni_lato(lati, [&](const Lato *l, std::size_t quanti) {
+      if (quanti == 2)
+        pezzi.unisci(l[0].faccia, l[1].faccia, l[0].diritto == l[1].diritto);
+    });
+  }
   const std::uint32_t npezzi = pezzi.numera();
   const std::vector<std::uint32_t> &pezzo = pezzi.padre_;
   std::vector<char> aperto(npezzi, 0);
@@ -297,8 +376,10 @@ namespace {
 struct Gruppi {
   std::vector<std::uint32_t> padre;
   explicit Gruppi(std::size_t n) : padre(n) {
-    for (std::size_t i = 0; i < n; ++i)
-      padre[i] = static_cast<std::uint32_t>(i);
+    a_tratti(n, MIN_PER_FILO, [&](std::size_t da, std::size_t a) {
+      for (std::size_t i = da; i < a; ++i)
+        padre[i] = static_cast<std::uint32_t>(i);
+    });
   }
   std::uint32_t radice(std::uint32_t i) {
     while (padre[i] != i) i = padre[i] = padre[padre[i]];
@@ -518,6 +599,83 @@ struct Divisione {
   }
 };
 
+// normale_newell over points held in posizioni, number for number.
+V3 normale_newell_di(const std::vector<double> &posizioni,
+                     const std::uint32_t *c, std::size_t n) {
+  const auto in = [&](std::uint32_t i) {
+    const double *q = &posizioni[3 * std::size_t(i)];
+    return V3{q[0], q[1], q[2]};
+  };
+  V3 s{0, 0, 0};
+  for (std::size_t i = 0; i < n; ++i) {
+    V3 a = in(c[i]), b = in(c[(i + 1) % n]);
+    s = s + V3{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x),
+               (a.x - b.x) * (a.y + b.y)};
+  }
+  return s;
+}
+
+// The points of the split surface where no colour splits them further,
+// on threads: one for each group of corners (padre: each corner's root,
+// its first corner), numbered in the order of the roots, each corner
+// renumbered to its group's point, and each group's sum of its faces'
+// normals added up in the order of the faces, as one thread adds it.
+void punti_dei_gruppi(Maglia &m, std::vector<std::uint32_t> &padre,
+                      const std::vector<std::uint32_t> &scelta, Divisione &d) {
+  const std::size_t n = m.angoli.size();
+  const unsigned fili = fili_per(n, MIN_PER_FILO, 0);
+  const auto da = [&](std::size_t i) { return n * i / fili; };
+  std::vector<char> radice(n);
+  std::vector<std::uint32_t> primi(fili + 1, 0);
+  in_parallelo(fili, [&](std::size_t i) {
+    std::uint32_t quanti = 0;
+    for (std::size_t c = da(i); c < da(i + 1); ++c) {
+      radice[c] = padre[c] == c;
+      quanti += std::uint32_t(radice[c]);
+    }
+    primi[i + 1] = quanti;
+  });
+  for (unsigned i = 0; i < fili; ++i) primi[i + 1] += primi[i];
+  const std::uint32_t gruppi = primi[fili];
+  d.posizioni.resize(3 * std::size_t(gruppi));
+  d.somme.assign(gruppi, V3{0, 0, 0});
+  if (!scelta.empty()) d.direzione.resize(gruppi);
+  in_parallelo(fili, [&](std::size_t i) {
+    std::uint32_t gruppo = primi[i];
+    for (std::size_t c = da(i); c < da(i + 1); ++c) {
+      if (!radice[c]) continue;
+      std::copy_n(m.punto(m.angoli[c]), 3,
+                  &d.posizioni[3 * std::size_t(gruppo)]);
+      if (!scelta.empty()) d.direzione[gruppo] = scelta[c];
+      padre[c] = gruppo++;
+    }
+  });
+  // Every root stands before its corners, with its number in place now.
+  in_parallelo(fili, [&](std::size_t i) {
+    for (std::size_t c = da(i); c < da(i + 1); ++c) {
+      if (!radice[c]) padre[c] = padre[padre[c]];
+      m.angoli[c] = padre[c];
+    }
+  });
+  // Each thread sums its own range of groups over every face, in order.
+  in_parallelo(fili, [&](std::size_t i) {
+    const std::uint32_t primo = std::uint32_t(std::uint64_t(gruppi) * i / fili),
+                        oltre = std::uint32_t(std::uint64_t(gruppi) * (i + 1) /
+                                              fili);
+    for (std::size_t f = 0; f < m.nfacce(); ++f) {
+      const std::uint32_t *c = m.faccia(f), k = m.nangoli(f);
+      bool sua = false;
+      for (std::uint32_t j = 0; j < k && !sua; ++j)
+        sua = c[j] >= primo && c[j] < oltre;
+      if (!sua) continue;
+      const V3 normale = normale_newell_di(d.posizioni, c, k);
+      for (std::uint32_t j = 0; j < k; ++j)
+        if (c[j] >= primo && c[j] < oltre)
+          d.somme[c[j]] = d.somme[c[j]] + normale;
+    }
+  });
+}
+
 }  // namespace
 
 void dividi_pieghe(Maglia &m, bool per_colore) {
@@ -556,16 +714,36 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
       if (scelta_di(cf) == NESSUNO) g.unisci(cf, ch);
     }
   };
-  std::vector<Piega> pieghe;
-  per_ogni_lato(lati, [&](const Lato *l, std::size_t quanti) {
-    if (quanti != 2) return;
-    const std::uint32_t f = l[0].faccia, h = l[1].faccia;
-    if (liscio(facce[f], facce[h]))
-      unisci_lato(f, h, l->a, l->b);
-    else
-      pieghe.push_back({f, h, l->a, l->b});
+  // On threads, each over the edges under a range of points, its creases
+  // gathered on their own and then taken in the order of their ranges.
+  const std::size_t np = lati.inizi.size() - 1;
+  const unsigned tratti = fili_per(np, MIN_PER_FILO, 0);
+  std::vector<std::vector<Piega>> pieghe_dei_tratti(tratti);
+  in_parallelo(tratti, [&](std::size_t i) {
+    std::vector<Piega> &proprie = pieghe_dei_tratti[i];
+    per_ogni_lato(
+        lati,
+        [&](const Lato *l, std::size_t quanti) {
+          if (quanti != 2) return;
+          const std::uint32_t f = l[0].faccia, h = l[1].faccia;
+          if (!liscio(facce[f], facce[h])) {
+            proprie.push_back({f, h, l->a, l->b});
+            return;
+          }
+          for (std::uint32_t p : {l->a, l->b}) {
+            const std::uint32_t cf = angolo_di(m, f, p),
+                                ch = angolo_di(m, h, p);
+            if (scelta_di(cf) == NESSUNO)
+              unisci_concorrente(g.padre.data(), cf, ch);
+          }
+        },
+        np * i / tratti, np * (i + 1) / tratti);
   });
   lati = LatiRaccolti();
+  std::vector<Piega> pieghe;
+  for (const std::vector<Piega> &proprie : pieghe_dei_tratti)
+    pieghe.insert(pieghe.end(), proprie.begin(), proprie.end());
+  pieghe_dei_tratti = std::vector<std::vector<Piega>>();
   const std::vector<char> risvolto = risvolti(m, facce, pieghe);
   for (const Piega &p : pieghe)
     if (risvolto[p.f] || risvolto[p.h]) unisci_lato(p.f, p.h, p.a, p.b);
@@ -587,7 +765,8 @@ void dividi_pieghe(Maglia &m, bool per_colore, LatiRaccolti lati) {
     d.seguente.reserve(m.npunti());
   }
   facce = std::vector<Direzione>();
-  for (std::size_t f = 0; f < m.nfacce(); ++f) {
+  if (!per_colore) punti_dei_gruppi(m, g.padre, scelta, d);
+  for (std::size_t f = 0; f < m.nfacce() && per_colore; ++f) {
     const V3 normale = normale_newell(m, m.faccia(f), m.nangoli(f));
     for (std::uint32_t c = m.inizi[f]; c < m.inizi[f + 1]; ++c) {
       std::uint32_t &gruppo = g.padre[c];

@@ -1,15 +1,20 @@
 #include "intera.h"
 
 #include <meshoptimizer.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
+#include "fili.h"
 #include "parametri.h"
 #include "punti_e_linee.h"
 
@@ -174,15 +179,22 @@ void metti_facce(const Maglia &m, const std::vector<std::uint32_t> &contorni,
   for (std::size_t f = 0; f < m.nfacce(); ++f) {
     while (k < tagli && m.tagliate[2 * k + 1] <= f) ++k;
     if (gruppo[f] != quale) continue;
+    // One index at a time: room is made for all of them beforehand, and a
+    // list inserted whole costs several times as much.
     const std::uint32_t *c = m.faccia(f), n = m.nangoli(f);
-    for (std::uint32_t i = 1; i + 1 < n; ++i)
-      w.triangoli.insert(w.triangoli.end(), {c[0], c[i], c[i + 1]});
+    for (std::uint32_t i = 1; i + 1 < n; ++i) {
+      w.triangoli.push_back(c[0]);
+      w.triangoli.push_back(c[i]);
+      w.triangoli.push_back(c[i + 1]);
+    }
     if (k < tagli && m.tagliate[2 * k] <= f) {
       if (m.tagliate[2 * k] == f) lati_del_contorno(m, contorni, k, w.spigoli);
       continue;
     }
-    for (std::uint32_t i = 0; i < n; ++i)
-      w.spigoli.insert(w.spigoli.end(), {c[i], c[i + 1 == n ? 0 : i + 1]});
+    for (std::uint32_t i = 0; i < n; ++i) {
+      w.spigoli.push_back(c[i]);
+      w.spigoli.push_back(c[i + 1 == n ? 0 : i + 1]);
+    }
   }
 }
 
@@ -380,8 +392,17 @@ flusso::InteraDaInviare da_inviare(const Intera &w) {
 }  // namespace
 
 Intera intera_di(Maglia m, const Cornice &cornice) {
+  return intera_in_cornice(dividi_intera(std::move(m)), cornice);
+}
+
+InteraDivisa dividi_intera(Maglia m) {
+  if (solo_punti_o_linee(m)) return {std::move(m), Intera(), true};
   // Its sides gathered once for both stages that walk them.
   LatiRaccolti lati = raccogli_lati(m);
+  return dividi_intera(std::move(m), std::move(lati));
+}
+
+InteraDivisa dividi_intera(Maglia m, LatiRaccolti lati) {
   const std::uint32_t segni = aperta(lati) ? flusso::SEGNO_APERTA : 0u;
   orienta_dentro(m, lati);
   const std::vector<std::uint32_t> contorni = angoli_dei_contorni(m);
@@ -413,8 +434,7 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
   if (tutti == 0) w.tessuto.clear();
   m.angoli = std::vector<std::uint32_t>();
   m.inizi = std::vector<std::uint32_t>();
-  metti_punti(m, cornice, w);
-  w.testata = {u32(w.posizioni.size() / 3),
+  w.testata = {u32(m.npunti()),
                u32(w.triangoli.size() / 3),
                u32(w.spigoli.size() / 2),
                w.senza_colore.empty() ? 0u : 1u,
@@ -426,7 +446,83 @@ Intera intera_di(Maglia m, const Cornice &cornice) {
     testata_tessiture(w.testata, tessuti, &w.immagini);
     for (const Immagine &i : w.immagini) w.texel.push_back(i.rgba.data());
   }
-  return w;
+  return {std::move(m), std::move(w)};
+}
+
+Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice) {
+  if (d.senza_facce) return intera_punti_e_linee(d.m, cornice);
+  metti_punti(d.m, cornice, d.w);
+  return std::move(d.w);
+}
+
+namespace {
+std::atomic<bool> inviata_intera{false};
+}  // namespace
+
+bool intera_inviata() {
+  return inviata_intera;
+}
+
+bool nel_filo_disegnata() {
+  return fallisce_da_solo;
+}
+
+namespace {
+
+// The memory that making the surface as drawn beside the proxy takes, as
+// a multiple of the file's surface: its copy, and the split made from it
+// while the proxy still holds its own (measured: about 3.8 at 10M
+// triangles, against 2.8 made after the proxy), with room to spare.
+constexpr std::size_t VOLTE_LA_MAGLIA = 5;
+
+std::size_t byte_immagini(const Maglia &m) {
+  std::size_t n = 0;
+  for (const Immagine &i : m.tessiture) n += i.rgba.size();
+  return n;
+}
+
+std::size_t byte_di(const Maglia &m) {
+  return 8 * (m.posizioni.size() + m.normali.size()) +
+         4 * (m.normali_di.size() + m.inizi.size() + m.angoli.size() +
+              m.colori.size() + m.colori_punti.size() + m.colori_angoli.size() +
+              m.tagliate.size() + m.inizi_contorni.size() + m.contorni.size() +
+              m.uv.size()) +
+         byte_immagini(m);
+}
+
+// Whether the reader's address space leaves room for that.
+bool entra_a_parte(const Maglia &m) {
+  rlimit limite;
+  if (getrlimit(RLIMIT_AS, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+    return true;
+  return VOLTE_LA_MAGLIA * byte_di(m) < limite.rlim_cur;
+}
+
+}  // namespace
+
+std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {
+  // Within a tight address space, the surface as drawn is made after the
+  // proxy, as it fits.
+  if (!entra_a_parte(*file)) return {};
+  try {
+    return std::async(std::launch::async, [file]() mutable {
+      fallisce_da_solo = true;
+      // Its sides are gathered from the file as it is copied: both only
+      // read it.
+      LatiRaccolti lati;
+      Maglia m;
+      in_parallelo(2, [&](std::size_t i) {
+        if (i == 0)
+          lati = raccogli_lati(*file);
+        else
+          m = *file;
+      });
+      file.reset();
+      return dividi_intera(std::move(m), std::move(lati));
+    });
+  } catch (const std::system_error &) {
+    return {};
+  }
 }
 
 Intera grossolana_di(const Intera &w) {
@@ -464,26 +560,33 @@ bool entro_i_limiti(const Intera &w) {
   return true;
 }
 
-void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
+void invia_disegnata(const flusso::Uscita &uscita, InteraDivisa d,
                      const Cornice &cornice) {
-  const bool senza_facce = solo_punti_o_linee(m);
-  const Intera w = senza_facce ? intera_punti_e_linee(m, cornice)
-                               : intera_di(std::move(m), cornice);
+  const bool senza_facce = d.senza_facce;
+  inviata_intera = false;
+  const Intera w = intera_in_cornice(std::move(d), cornice);
   if (!entro_i_limiti(w)) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it reaches far beyond its "
                  "simplified form\n");
     return;
   }
-  {
-    const Intera g = senza_facce ? grossolana_punti(w) : grossolana_di(w);
-    if (g.testata.npunti > 0)
-      flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
-  }
-  if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w)))
+  // The whole surface first: the viewer draws it as soon as it has come,
+  // while the coarser level, which only a moving frame needs, is made.
+  if (!flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, da_inviare(w))) {
     std::fprintf(stderr,
                  "the whole surface is not sent: it is more than a record "
                  "holds\n");
+    return;
+  }
+  inviata_intera = true;
+  try {
+    const Intera g = senza_facce ? grossolana_punti(w) : grossolana_di(w);
+    if (g.testata.npunti > 0)
+      flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, da_inviare(g));
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "the coarser level is not sent: out of memory\n");
+  }
 }
 
 }  // namespace lettore

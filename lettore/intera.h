@@ -4,6 +4,8 @@
 #define LETTORE_INTERA_H
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "finitura.h"
@@ -45,6 +47,36 @@ struct Intera {
 // side of the welded faces runs along no other face.
 Intera intera_di(Maglia m, const Cornice &cornice);
 
+// The same in two halves: what needs only the file's surface, and then
+// its points put in the proxy's frame once that is known.
+struct InteraDivisa {
+  Maglia m;  // split at its creases, in the file's frame; its faces let go
+  Intera w;  // all of the whole surface but its points
+  // m holds points or lines alone, as read: nothing is split, and w is
+  // made from m once the frame is known.
+  bool senza_facce = false;
+};
+InteraDivisa dividi_intera(Maglia m);
+// The same with m's sides gathered already (raccogli_lati).
+InteraDivisa dividi_intera(Maglia m, LatiRaccolti lati);
+Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice);
+
+// dividi_intera on a copy of *file, on a thread of its own: the proxy is
+// made from file meanwhile, and the two only read it. Memory that runs
+// out on that thread ends its work alone (std::bad_alloc through the
+// future), never the reading. No future (not valid) when no thread can
+// be had, or when the reader's address space would not hold the two at
+// once.
+std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file);
+
+// Whether invia_disegnata has sent the whole surface: what fails after it
+// leaves out the coarser level alone.
+bool intera_inviata();
+
+// Whether this thread makes the surface as drawn beside the proxy: one
+// whose memory runs out throws, where any other ends the reading.
+bool nel_filo_disegnata();
+
 // The coarser level of w: at most flusso::MAX_TRIANGOLI_GROSSOLANA of its
 // triangles, simplified from them, on its own points, which keep their
 // normals, colours and texture coordinates; its edges the sides of its
@@ -60,10 +92,10 @@ Intera grossolana_di(const Intera &w);
 // may have coordinates past flusso::MAX_COORDINATA in the proxy's frame.
 bool entro_i_limiti(const Intera &w);
 
-// The coarser level, when there is one, and the whole surface of m on the
-// stream, after the proxy in the frame of cornice. What cannot go is left
-// out, with a line on stderr: the proxy is sent already.
-void invia_disegnata(const flusso::Uscita &uscita, Maglia m,
+// The whole surface of d on the stream, after the proxy in the frame of
+// cornice, and then its coarser level, when there is one. What cannot go
+// is left out, with a line on stderr: the proxy is sent already.
+void invia_disegnata(const flusso::Uscita &uscita, InteraDivisa d,
                      const Cornice &cornice);
 
 }  // namespace lettore

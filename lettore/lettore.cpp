@@ -63,7 +63,11 @@ int scrivi_esito(const flusso::Uscita &uscita, Leggi leggi) {
   }
   inviata = true;
   a.superficie = Superficie();
-  senza_errori([&] { invia_disegnata(uscita, std::move(a.file), a.cornice); });
+  senza_errori([&] {
+    InteraDivisa d =
+        a.divisa.valid() ? a.divisa.get() : dividi_intera(std::move(a.file));
+    invia_disegnata(uscita, std::move(d), a.cornice);
+  });
   return flusso::USCITA_SUPERFICIE;
 }
 

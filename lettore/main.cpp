@@ -9,6 +9,7 @@
 // for the file's format, for the names of the files beside it and for
 // messages: it is never opened.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "alto.h"
 #include "confino.h"
 #include "flusso.h"
+#include "intera.h"
 #include "lettore.h"
 #include "lettura.h"
 #include "scrittura.h"
@@ -46,10 +48,16 @@ void scrivi_tutto(const unsigned char *dati, std::size_t n) {
 // After the surface the stream takes no error: the surface as drawn is
 // left out, and the surface stands.
 void senza_memoria() {
+  if (lettore::nel_filo_disegnata()) throw std::bad_alloc();
   if (lettore::superficie_inviata()) {
-    static const char testo[] =
+    static const char intera[] =
         "the whole surface is not sent: out of memory\n";
-    if (write(STDERR_FILENO, testo, sizeof testo - 1) < 0) {
+    static const char grossolana[] =
+        "the coarser level is not sent: out of memory\n";
+    const bool dopo = lettore::intera_inviata();
+    const char *testo = dopo ? grossolana : intera;
+    const std::size_t n = (dopo ? sizeof grossolana : sizeof intera) - 1;
+    if (write(STDERR_FILENO, testo, n) < 0) {
       // Nothing more can be said.
     }
     _exit(flusso::USCITA_SUPERFICIE);
@@ -117,6 +125,10 @@ int main(int argc, char **argv) {
   struct stat st;
   if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
     return uso("standard input is not a regular file");
+  // Its threads share one arena: each arena of a thread's own would hold
+  // 64 MiB of the address space the reader is limited to, which a big
+  // file needs for itself.
+  mallopt(M_ARENA_MAX, 1);
   record_memoria = flusso::record_errore("out of memory");
   std::set_new_handler(senza_memoria);
   const int cartella = cartella_data();

@@ -28,12 +28,14 @@ constexpr double LIMITE_TEMPO = 30.0;
 // the few that reading a file's side files takes.
 constexpr int LIMITE_DESCRITTORI = 16;
 // What a reader's environment gets besides the viewer's own: glibc's
-// malloc backs its blocks with transparent huge pages, so that the fresh
-// memory of a big file costs a few hundred page faults instead of tens of
-// thousands (a 1M-triangle file reads some 35 ms sooner). A setting of
-// the user's own is left as it is.
+// malloc on plain pages, said outright. Transparent huge pages cost a big
+// file's fresh memory fewer page faults, but each one clears 2 MiB, and
+// measured over the six home formats at 1M triangles the first frame came
+// later with them, by a quarter back to back and by half after the machine
+// idled, and far less evenly. A setting of the user's own is left as it
+// is.
 constexpr char VARIABILE_MALLOC[] = "GLIBC_TUNABLES";
-constexpr char MALLOC_LETTORE[] = "glibc.malloc.hugetlb=1";
+constexpr char MALLOC_LETTORE[] = "glibc.malloc.hugetlb=0";
 // The exit status of a reader's process that could not set itself up or
 // start the reader (its exec failed: why comes back on its start pipe).
 constexpr int USCITA_NON_ESEGUITO = 127;

@@ -404,7 +404,7 @@ unsigned char *prepara_livello(int slot, Livello livello, std::size_t n,
 bool accetta_livello(int slot, Livello livello, char *motivo,
                      std::size_t dimensione) {
   Disegnata &d = disegnate[slot];
-  if (d.dati[livello] == nullptr) return true;
+  if (d.dati[livello] == nullptr || d.accettato[livello]) return true;
   const unsigned char tipo = livello == LIVELLO_GROSSOLANO
                                  ? flusso::RECORD_GROSSOLANA
                                  : flusso::RECORD_INTERA;

@@ -46,7 +46,8 @@ unsigned char *prepara_livello(int slot, Livello livello, std::size_t n,
                                std::size_t dimensione);
 
 // Checks a level whose payload has all arrived (flusso::decodifica_intera).
-// False, with the level given up and why in motivo, when it is malformed.
+// False, with the level given up and why in motivo, when it is malformed;
+// a level accepted already stays so.
 bool accetta_livello(int slot, Livello livello, char *motivo,
                      std::size_t dimensione);
 

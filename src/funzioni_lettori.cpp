@@ -57,6 +57,7 @@ struct Lettore {
   pid_t pid;             // 0: no reader was started for the file
   Sorveglianza s;        // its pipes and its clock
   bool anticipato;       // its surface is in its slot before its end
+  bool intera_mostrata;  // ... and its whole surface is drawn there too
   bool raccolto;         // reaped, with its status in stato
   int stato;
   double limite_gib;  // its address space; 0: no limit
@@ -67,6 +68,9 @@ struct Lettore {
 
 Lettore lettori[MAX_FILE];
 int nlettori = 0;  // files of the command line, as lettori holds them
+// Readers started and not yet concluded. The title's count of files
+// loading leaves out those whose whole surface is drawn already.
+int da_concludere = 0;
 unsigned char flussi[MAX_FILE][flusso::MAX_FLUSSO];
 // Decoded one slot after the other into the same storage.
 flusso::SuperficieLetta superficie;
@@ -285,6 +289,26 @@ bool anticipa(Lettore &l, int i) {
   return true;
 }
 
+// The whole surface is drawn in its slot as soon as it has come and is
+// checked, while its reader still makes the coarser level: the file is no
+// longer loading, as the title counts it. A whole surface found malformed
+// refuses the stream, as its verdict would.
+bool mostra_intera(Lettore &l, int i) {
+  if (!l.anticipato || l.intera_mostrata || !l.s.intera_arrivata ||
+      l.s.rifiuto[0] != '\0')
+    return false;
+  char perche[MAX_RIGA / 2];
+  if (!accetta_livello(i + 1, LIVELLO_INTERO, perche, sizeof perche)) {
+    std::snprintf(l.s.rifiuto, sizeof l.s.rifiuto, "whole surface: %s", perche);
+    l.s.congedato = true;
+    l.s.da_finire = true;
+    return false;
+  }
+  l.intera_mostrata = true;
+  file_in_caricamento--;
+  return true;
+}
+
 // A slot whose surface came before its verdict, and that the verdict does
 // not take, is empty again.
 void svuota_slot(int slot) {
@@ -349,7 +373,8 @@ void concludi(Lettore &l, int i, double limite) {
   fine.limite_memoria_gib = l.limite_gib;
   // A reader out of time once its surface has come has sent the surface
   // the window shows, only not the whole of it.
-  if (l.s.scaduto && esito == flusso::ESITO_SUPERFICIE && !l.s.intero) {
+  if (l.s.scaduto && esito == flusso::ESITO_SUPERFICIE &&
+      !l.s.intera_arrivata && !l.s.intero) {
     std::snprintf(l.s.non_intera, sizeof l.s.non_intera,
                   "its reader took longer than %g s", limite);
     fine.congedato = true;
@@ -376,7 +401,8 @@ void concludi(Lettore &l, int i, double limite) {
     prepara_riga_finale(i, v.riga);
   }
   l.concluso = true;
-  file_in_caricamento--;
+  da_concludere--;
+  if (!l.intera_mostrata) file_in_caricamento--;
 }
 
 // The lines of the files concluded, in slot order: a file still loading
@@ -407,7 +433,7 @@ void alla_fine(void) {
     if (!avviato(l) || l.concluso) continue;
     rifiuta(l, NON_LETTO);
   }
-  file_in_caricamento = 0;
+  file_in_caricamento = da_concludere = 0;
   pulisci_avanzamento();
   riferisci_in_ordine();
 }
@@ -445,6 +471,7 @@ void avvia(Lettore &l, int slot, const char *eseguibile, int file, int cartella,
   l.s.fd_errori = p.fd_errori;
   l.s.fd_avvio = p.fd_avvio;
   file_in_caricamento++;
+  da_concludere++;
 }
 
 void prepara(Lettore &l, const char *percorso) {
@@ -486,7 +513,7 @@ void avvia_lettori(const char *eseguibile) {
   if (nfile > 0) titolo_con_file();
   inizio_lettori = ultimo_passo = adesso();
   ripreso = 0;
-  file_in_caricamento = 0;
+  file_in_caricamento = da_concludere = 0;
   nlettori = nfile;
   char motivo[MAX_RIGA];
   int file[MAX_FILE], cartelle[MAX_FILE];
@@ -545,7 +572,7 @@ void avvia_lettori(const char *eseguibile) {
 }
 
 bool lettori_in_corso(void) {
-  return file_in_caricamento > 0;
+  return da_concludere > 0;
 }
 
 bool sorveglia_lettori(double limite) {
@@ -557,6 +584,7 @@ bool sorveglia_lettori(double limite) {
     if (!avviato(l) || l.concluso) continue;
     leggi_pipe(l.s);
     if (anticipa(l, i)) cambiato = true;
+    if (mostra_intera(l, i)) cambiato = true;
     if (!l.raccolto) raccogli_se_uscito(l);
     if (!l.raccolto) conta_tempo(l.s, passo, limite);
     if (l.s.da_finire) uccidi(l);
@@ -618,5 +646,5 @@ void congeda_lettori(void) {
   termina_lettori();
   for (int i = 0; i < nlettori; i++)
     lettori[i].concluso = lettori[i].riferito = true;
-  file_in_caricamento = 0;
+  file_in_caricamento = da_concludere = 0;
 }

@@ -23,7 +23,8 @@
 #include "funzioni_avvio.h"
 #include "funzioni_riga_di_comando.h"
 // file_in_caricamento: the files whose readers are started and not yet
-// concluded, which this unit counts and the title shows.
+// concluded, but for those whose whole surface is drawn already, which
+// this unit counts and the title shows.
 #include "funzioni_titolo.h"
 
 // How often the main loop looks at the readers' pipes while any runs, ms.

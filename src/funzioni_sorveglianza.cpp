@@ -38,9 +38,12 @@ void rifiuta_flusso(Sorveglianza &l, const char *motivo) {
   l.da_finire = true;
 }
 
-// A payload of the surface as drawn has all arrived.
+// A payload of the surface as drawn has all arrived. The coarser level
+// comes last, after the whole surface; a whole surface with no coarser
+// level after it ends with its reader's exit.
 void payload_arrivato(Sorveglianza &l) {
-  if (l.livello_in_arrivo == LIVELLO_INTERO) l.intero = true;
+  if (l.livello_in_arrivo == LIVELLO_INTERO) l.intera_arrivata = true;
+  if (l.livello_in_arrivo == LIVELLO_GROSSOLANO) l.intero = true;
   l.livello_in_arrivo = -1;
   l.dove = nullptr;
 }

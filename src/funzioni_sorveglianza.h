@@ -36,7 +36,8 @@ struct Sorveglianza {
   int livello_in_arrivo;
   unsigned char *dove;
   std::size_t mancanti;
-  bool intero;  // its stream holds all it will: an error, or its whole
+  bool intera_arrivata;  // its whole surface has all arrived
+  bool intero;           // its stream holds all it will: an error, or its whole
   char rifiuto[MAX_RIGA_SORVEGLIANZA];     // why its stream was refused as it
                                            // came; or ""
   char non_intera[MAX_RIGA_SORVEGLIANZA];  // why its whole surface is not

@@ -3,8 +3,8 @@
 #ifndef FUNZIONI_TITOLO_H
 #define FUNZIONI_TITOLO_H
 
-// Files still being read; while above 0 the title ends in " - loading N
-// files". 0 at start.
+// Files still being read and not yet drawn whole; while above 0 the title
+// ends in " - loading N files". 0 at start.
 extern int file_in_caricamento;
 
 // The most bytes a title holds, its ending 0 included.

@@ -6,13 +6,15 @@
 //   curvalia-lettore [--verbose] [--] NAME
 //
 //   superficie  sends a cube after a progress record, exit 0
-//   intera      sends a cube, its coarser level and its whole surface
+//   intera      sends a cube, its whole surface and its coarser level
 //   intera_grande  sends a cube and the head of a whole surface of 4 GiB,
 //               then sleeps for good
 //   intera_indice, intera_nan  sends a cube and a whole surface with a
 //               triangle past its points, or a coordinate that is NaN
 //   intera_tronca  sends a cube and half of its whole surface, exit 0
 //   intera_lenta  sends a cube, sleeps 1 s, then its whole surface
+//   intera_poi_grossolana  sends a cube and its whole surface, sleeps 1 s,
+//               then its coarser level
 //   intera_uscita1  sends a cube and its whole surface, then exit 1
 //   superficie5 sends a cube, then exit 5
 //   cubo_lento  sleeps 1.5 s, then sends a cube
@@ -177,10 +179,10 @@ int main(int argc, char **argv) {
     prova::Byte b;
     prova::metti_superficie(b, prova::cubo());
     prova::InteraProva w = prova::intera_di(prova::cubo());
-    if (caso == "intera") prova::metti_intera(b, w, flusso::RECORD_GROSSOLANA);
     if (caso == "intera_indice") w.triangoli[0] = 8;
     if (caso == "intera_nan") w.posizioni[0] = std::nanf("");
     prova::metti_intera(b, w);
+    if (caso == "intera") prova::metti_intera(b, w, flusso::RECORD_GROSSOLANA);
     if (caso == "intera_tronca") b.resize(b.size() - 100);
     if (caso == "intera_lenta") {
       prova::Byte superficie;
@@ -195,6 +197,12 @@ int main(int argc, char **argv) {
     }
     scrivi(b);
     if (caso == "intera_grande") dormi_per_sempre();
+    if (caso == "intera_poi_grossolana") {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      prova::Byte g;
+      prova::metti_intera(g, w, flusso::RECORD_GROSSOLANA);
+      scrivi(g);
+    }
     return caso == "intera_uscita1" ? 1 : flusso::USCITA_SUPERFICIE;
   }
   if (caso == "intero") {

@@ -969,8 +969,8 @@ TEST(Flusso, LaSuperficieDisegnataArrivaComeScritta) {
   const flusso::Uscita uscita = [&](const unsigned char *p, std::size_t n) {
     b.insert(b.end(), p, p + n);
   };
-  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, w));
   ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_INTERA, w));
+  ASSERT_TRUE(flusso::scrivi_intera(uscita, flusso::RECORD_GROSSOLANA, w));
   const Intere r = smista(b);
   ASSERT_TRUE(r.smistato) << r.motivo;
   EXPECT_EQ(r.intera, prova::payload_intera(d));
@@ -1003,12 +1003,15 @@ TEST(Flusso, LaSuperficieDisegnataStaSoloDopoLaSuperficie) {
   const unsigned char C = flusso::RECORD_GROSSOLANA, W = flusso::RECORD_INTERA;
   EXPECT_TRUE(smista(con({})).smistato);
   EXPECT_TRUE(smista(con({W})).smistato);
-  EXPECT_TRUE(smista(con({C, W})).smistato);
+  EXPECT_TRUE(smista(con({W, C})).smistato);
   const struct {
     Byte dati_flusso;
     const char *motivo;
   } casi[] = {
-      {con({W, C}), "a coarser level where the stream allows none"},
+      {con({C, W}), "a coarser level where the stream allows none"},
+      {con({C}), "a coarser level where the stream allows none"},
+      {con({W, C, C}), "a coarser level where the stream allows none"},
+      {con({W, C, W}), "a whole surface where the stream allows none"},
       {con({W, W}), "a whole surface where the stream allows none"},
       {con({C, C}), "a coarser level where the stream allows none"},
       {[&] {

@@ -30,6 +30,7 @@
 
 #include "decodifica.h"
 #include "facce.h"
+#include "fili.h"
 #include "intera.h"
 #include "lettore.h"
 #include "maglia.h"
@@ -1851,6 +1852,60 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
             flusso::MAX_TRIANGOLI_GROSSOLANA);
 }
 
+// The whole stream is the same however many threads the stages of the
+// surface as drawn take: spheres past the store and within it, smooth and
+// creased, wound alike or not, closed or open, with the file's normals.
+TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
+  const auto off = [](const SferaUV &s, bool normali, int rovesciata_ogni,
+                      bool mezza) {
+    std::ostringstream o;
+    std::size_t facce = 0;
+    for (std::size_t f = 0; f < s.facce.size(); ++f)
+      facce += !mezza || f % 4 < 2;
+    o << (normali ? "NOFF\n" : "OFF\n") << s.punti.size() / 3 << ' ' << facce
+      << " 0\n";
+    for (std::size_t i = 0; i < s.punti.size(); i += 3) {
+      o << s.punti[i] << ' ' << s.punti[i + 1] << ' ' << s.punti[i + 2];
+      if (normali)
+        o << ' ' << s.punti[i] << ' ' << s.punti[i + 1] << ' '
+          << s.punti[i + 2];
+      o << '\n';
+    }
+    for (std::size_t f = 0; f < s.facce.size(); ++f) {
+      if (mezza && f % 4 >= 2) continue;
+      std::array<int, 3> c = s.facce[f];
+      if (rovesciata_ogni > 0 && f % std::size_t(rovesciata_ogni) == 0)
+        std::swap(c[1], c[2]);
+      o << "3 " << c[0] << ' ' << c[1] << ' ' << c[2] << '\n';
+    }
+    return o.str();
+  };
+  const SferaUV fine = sfera_uv(40, 90), grossa = sfera_uv(6, 7);
+  const struct {
+    const char *nome;
+    std::string testo;
+  } casi[] = {
+      {"smooth, past the store", off(fine, false, 0, false)},
+      {"every 7th face turned over", off(fine, false, 7, false)},
+      {"open", off(fine, false, 0, true)},
+      {"the file's normals", off(fine, true, 0, false)},
+      {"creased, within the store", off(grossa, false, 0, false)},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.nome);
+    lettore::fili_imposti = 1;
+    const Letto uno = leggi_testo(c.testo, "off");
+    ASSERT_EQ(uno.esito, flusso::ESITO_SUPERFICIE) << uno.motivo;
+    ASSERT_TRUE(uno.intera.presente);
+    for (unsigned fili : {2u, 3u, 7u}) {
+      lettore::fili_imposti = fili;
+      const Letto piu = leggi_testo(c.testo, "off");
+      EXPECT_TRUE(piu.dati_flusso == uno.dati_flusso) << fili << " threads";
+    }
+  }
+  lettore::fili_imposti = 0;
+}
+
 // A binary PLY sphere whose points' colours change smoothly from pole to
 // pole.
 void scrivi_ply_sfera_colorata(const std::string &percorso, int paralleli,
@@ -1896,13 +1951,13 @@ TEST(LettoreIntera, PiuDiCentomilaTriangoliHannoUnLivelloPiuGrossolano) {
   EXPECT_EQ(g.testata.nspigoli, 3 * g.testata.ntriangoli);
   ASSERT_EQ(g.testata.colorata, 1u);
   EXPECT_EQ(g.testata.triangoli_senza_colore, 0u);
-  // The coarser level first, then the whole surface.
+  // The whole surface first, then the coarser level.
   std::vector<unsigned char> ordine;
   for (auto [t, tipo] : r.record)
     if (tipo != flusso::RECORD_AVANZAMENTO) ordine.push_back(tipo);
   EXPECT_EQ(ordine, (std::vector<unsigned char>{flusso::RECORD_SUPERFICIE,
-                                                flusso::RECORD_GROSSOLANA,
-                                                flusso::RECORD_INTERA}));
+                                                flusso::RECORD_INTERA,
+                                                flusso::RECORD_GROSSOLANA}));
   std::map<std::array<float, 3>, std::uint32_t> della_intera;
   for (std::uint32_t i = 0; i < w.testata.npunti; ++i)
     della_intera[{w.posizioni[3 * i], w.posizioni[3 * i + 1],
@@ -2768,7 +2823,8 @@ TEST(Lettore, UnFileCheEsaurisceLaMemoriaFinisceNelSuoErrore) {
 // Under address-space limits from too little for anything to plenty: the
 // stream is always one the viewer takes, its status agrees with it, and
 // somewhere between the proxy is sent and the surface as drawn, which
-// takes more, is left out with a line that says so.
+// takes more, is left out with a line that says so; so is the coarser
+// level, made after the whole surface is sent.
 TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
 #ifdef LETTORE_SANITIZZATO
   GTEST_SKIP()
@@ -2797,7 +2853,11 @@ TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
     EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE) << f.errori;
     if (f.intera.presente) {
       ++intere;
-      EXPECT_TRUE(f.grossolana.presente);
+      if (!f.grossolana.presente) {
+        EXPECT_NE(f.errori.find("the coarser level is not sent: out of memory"),
+                  std::string::npos)
+            << f.errori;
+      }
     } else {
       ++solo_proxy;
       EXPECT_NE(f.errori.find("the whole surface is not sent: out of memory"),

@@ -227,8 +227,38 @@ TEST_F(Lettori, LaSuperficieSiVedeMentreArrivaLaSuaInteraPoiLIntera) {
   azzera_livelli();
 }
 
-// A reader's malloc backs its blocks with huge pages, unless the user has
-// a setting of their own, which it keeps.
+// The whole surface is drawn as soon as it has come, while its reader
+// still makes the coarser level: the file no longer counts as loading,
+// and the coarser level is taken when it comes.
+TEST_F(Lettori, LInteraSiVedeMentreArrivaIlLivelloPiuGrossolano) {
+  const std::string lenta = file("lenta.off", "intera_poi_grossolana");
+  const std::vector<std::string> riga = {lenta};
+  prendi_riga_di_comando(riga);
+  avvia_lettori(LETTORE_FINTO);
+  EXPECT_EQ(file_in_caricamento, 1);
+  const auto inizio = Orologio::now();
+  while (!disegnata_da_livelli(1) &&
+         Orologio::now() - inizio < std::chrono::seconds(3)) {
+    sorveglia_lettori(LIMITE_PROVA);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(disegnata_da_livelli(1));
+  EXPECT_TRUE(lettori_in_corso());
+  EXPECT_EQ(file_in_caricamento, 0);
+  EXPECT_EQ(livello_letto(1, LIVELLO_GROSSOLANO), nullptr);
+  carica_superfici(LIMITE_PROVA);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(righe_con(err, {"slot 1: " + lenta + ": 8 points, 6 faces"}), 1)
+      << err;
+  EXPECT_FALSE(lettori_in_corso());
+  EXPECT_EQ(file_in_caricamento, 0);
+  EXPECT_TRUE(disegnata_da_livelli(1));
+  EXPECT_NE(livello_letto(1, LIVELLO_GROSSOLANO), nullptr);
+  azzera_livelli();
+}
+
+// A reader's malloc gets the viewer's setting, unless the user has a
+// setting of their own, which it keeps.
 TEST_F(Lettori, IlLettoreHaLaSuaImpostazioneDiMallocOQuellaDellUtente) {
   struct Caso {
     const char *dell_utente;  // nullptr: none

@@ -42,7 +42,8 @@ class Sorvegliato : public ::testing::Test {
 };
 
 // Bytes by bytes, the surface stays in the buffer and the whole surface
-// goes to its level's memory, whatever the pieces it comes in.
+// and the coarser level after it go to their levels' memory, whatever the
+// pieces they come in.
 TEST_F(Sorvegliato, LaSuperficieNelBufferLIneraNellaSuaMemoria) {
   prova::Byte b;
   prova::metti_avanzamento(b, flusso::FASE_LETTURA, 50);
@@ -50,20 +51,29 @@ TEST_F(Sorvegliato, LaSuperficieNelBufferLIneraNellaSuaMemoria) {
   const std::size_t piccolo = b.size();
   const prova::InteraProva w = prova::intera_di(prova::cubo());
   prova::metti_intera(b, w);
+  const std::size_t con_intera = b.size();
+  prova::metti_intera(b, prova::intera_di(prova::tetraedro()),
+                      flusso::RECORD_GROSSOLANA);
   for (std::size_t da = 0; da < b.size(); da += 37) {
     scrivi(
         prova::Byte(b.begin() + std::ptrdiff_t(da),
                     b.begin() + std::ptrdiff_t(std::min(da + 37, b.size()))));
     leggi_pipe(s);
     EXPECT_FALSE(s.da_finire);
+    // The whole surface may be drawn once it has come; the clock runs on
+    // while the coarser level may still follow.
+    EXPECT_EQ(s.intera_arrivata, da + 37 >= con_intera) << da;
+    EXPECT_EQ(s.intero, da + 37 >= b.size()) << da;
   }
-  EXPECT_TRUE(s.intero);
   EXPECT_EQ(s.n, piccolo);
   EXPECT_EQ(std::memcmp(buffer, b.data(), piccolo), 0);
   char motivo[256];
   ASSERT_TRUE(accetta_livello(1, LIVELLO_INTERO, motivo, sizeof motivo))
       << motivo;
   EXPECT_EQ(livello_letto(1, LIVELLO_INTERO)->testata.ntriangoli, 12u);
+  ASSERT_TRUE(accetta_livello(1, LIVELLO_GROSSOLANO, motivo, sizeof motivo))
+      << motivo;
+  EXPECT_EQ(livello_letto(1, LIVELLO_GROSSOLANO)->testata.ntriangoli, 4u);
   // Then the clock stops, and after its grace the reader is ended.
   conta_tempo(s, 0.5, 10.0);
   EXPECT_EQ(s.secondi, 0.0);
