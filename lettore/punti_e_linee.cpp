@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "saldatura.h"
+
 namespace lettore {
 
 namespace {
@@ -36,18 +38,6 @@ void tieni_punti_dei_segmenti(Maglia &m) {
   }
   m.posizioni = std::move(posizioni);
   m.colori_punti = std::move(colori_punti);
-}
-
-// Brings every coordinate below 1 in size by a power of two, which is
-// exact: the box's sides and radius are then free of overflow, however
-// far out the file's points lie.
-void riduci_scala(Maglia &m) {
-  double massimo = 0;
-  for (double x : m.posizioni) massimo = std::max(massimo, std::fabs(x));
-  esigi_punti_distinti(massimo != 0);
-  int esponente;
-  std::frexp(massimo, &esponente);
-  for (double &x : m.posizioni) x = std::ldexp(x, -esponente) + 0.0;
 }
 
 // The box about m's points, already in the frame it defines: centred on

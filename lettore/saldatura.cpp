@@ -18,8 +18,6 @@ namespace lettore {
 // a point with the same normal.
 const double COS_STESSA_NORMALE = std::cos(1.0 * M_PI / 180);
 
-namespace {
-
 void riduci_scala(Maglia &m) {
   // std::max passes over a NaN as fmax would, without its checks.
   double massimo = 0;
@@ -38,6 +36,8 @@ void riduci_scala(Maglia &m) {
     for (double &x : m.posizioni) x = std::ldexp(x, potenza) + 0.0;
   }
 }
+
+namespace {
 
 // The distinct unit normals of each welded point, in the order of the
 // points: the raw points are sorted by the point they weld into, and

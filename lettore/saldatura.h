@@ -16,6 +16,12 @@
 
 namespace lettore {
 
+// Brings every coordinate of m below 1 in size by a power of two, which is
+// exact: what is computed from the points after (sides, radius, hashes)
+// is then free of overflow, however far out the file's points lie. Throws
+// ErroreFile when every coordinate is 0.
+void riduci_scala(Maglia &m);
+
 // Scales the positions by a power of two so that the largest magnitude is
 // below 1 (exact, and nothing later can overflow), welds identical
 // positions and renumbers the corners. The file's normals, normalised,
