@@ -39,7 +39,7 @@ double secondi_da(Orologio::time_point inizio) {
 // hands the library: doubles to weld, floats to simplify.
 struct Maglia {
   std::vector<double> posizioni;
-  std::vector<float> posizioni_float;
+  lettore::Posizioni posizioni_float;
   std::vector<unsigned> triangoli;
 };
 
@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
   // triangles left still use, with the corners of the file's box.
   const lettore::PuntiUsati usati =
       lettore::punti_usati_soli(maglia.posizioni_float, t);
-  const std::vector<float> &p =
+  const lettore::Posizioni &p =
       usati.tutti ? maglia.posizioni_float : usati.posizioni;
   const std::vector<unsigned> &q = usati.tutti ? t : usati.triangoli;
   inizio = Orologio::now();

@@ -5,7 +5,11 @@
 #ifndef LETTORE_FILI_H
 #define LETTORE_FILI_H
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -109,6 +113,46 @@ struct Grezzo : std::allocator<T> {
 // A vector of numbers whose sizing leaves them uninitialised.
 template <typename T>
 using Grezzi = std::vector<T, Grezzo<T>>;
+
+// Below this many bytes fresh memory is not worth the threads.
+constexpr std::size_t MIN_BYTE_PAGINE = std::size_t(1) << 22;
+
+// The pages of [p, p + n) made present, on threads: the kernel zeroes
+// fresh memory as it is first touched, several times as fast on several
+// threads as on the one that would touch it first. Where it cannot
+// (an older kernel), the pages come as they are touched, as ever.
+inline void pagine_pronte(void *p, std::size_t n) {
+  if (n < MIN_BYTE_PAGINE) return;
+  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t da = (reinterpret_cast<std::uintptr_t>(p) + pagina - 1) /
+                            pagina * pagina,
+                       a = (reinterpret_cast<std::uintptr_t>(p) + n) / pagina *
+                           pagina;
+  if (a <= da) return;
+  const std::size_t pagine = (a - da) / pagina;
+  const unsigned fili = fili_per(pagine, MIN_BYTE_PAGINE / pagina / 4, 0);
+  in_parallelo(fili, [&](std::size_t t) {
+    const std::uintptr_t inizio = da + pagine * t / fili * pagina,
+                         fine = da + pagine * (t + 1) / fili * pagina;
+    madvise(reinterpret_cast<void *>(inizio), fine - inizio,
+            MADV_POPULATE_WRITE);
+  });
+}
+
+// Room in v for n, its fresh memory made present on threads.
+template <typename V>
+void riserva(V &v, std::size_t n) {
+  if (n <= v.capacity()) return;
+  v.reserve(n);
+  pagine_pronte(v.data(), n * sizeof(*v.data()));
+}
+
+// v sized to n, its fresh memory made present on threads first.
+template <typename V>
+void dimensiona(V &v, std::size_t n) {
+  riserva(v, n);
+  v.resize(n);
+}
 
 // Work whose sums must not depend on the number of threads is cut into
 // pieces of this many items, each piece's sum taken on its own and the

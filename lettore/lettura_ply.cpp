@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "fili.h"
 #include "lettura_propria.h"
 #include "scansione.h"
 
@@ -736,14 +737,14 @@ bool LettorePly::facce_veloci(DatiBinari &s, const Elemento &e) {
 
 template <typename S>
 void LettorePly::dati(S &s) {
-  m_.posizioni.resize(3 * npunti_);
-  if (normali_) m_.normali.resize(3 * npunti_);
-  if (colori_punti_) colori_.punti.resize(3 * npunti_);
+  dimensiona(m_.posizioni, 3 * npunti_);
+  if (normali_) dimensiona(m_.normali, 3 * npunti_);
+  if (colori_punti_) dimensiona(colori_.punti, 3 * npunti_);
   for (const Elemento &e : elementi_) {
     if (e.proprieta.empty()) continue;
     if (e.facce()) {
-      m_.inizi.reserve(e.n + 1);
-      m_.angoli.reserve(std::min<std::uint64_t>(3 * e.n, n_));
+      riserva(m_.inizi, e.n + 1);
+      riserva(m_.angoli, std::min<std::uint64_t>(3 * e.n, n_));
     }
     if constexpr (std::is_same_v<S, DatiBinari>) {
       if (e.punti() && punti_veloci(s, e)) continue;

@@ -269,8 +269,8 @@ Maglia LettoreStlBinario::leggi(unsigned fili) {
                      " facets, too big: more corners than can be indexed");
   if (facet_ == 0) throw ErroreFile("no faces: the file has none");
   fili = fili_per(facet_, MIN_FACET_BLOCCO, fili);
-  m_.angoli.resize(3 * facet_);
-  m_.inizi.resize(facet_ + 1);
+  dimensiona(m_.angoli, 3 * facet_);
+  dimensiona(m_.inizi, facet_ + 1);
   if (fili > 1)
     a_blocchi(fili);
   else

@@ -24,12 +24,13 @@ Scatola scatola_di(const Posizioni &posizioni) {
   const std::size_t n = posizioni.size() / 3;
   std::vector<Scatola> parti(pezzi(n));
   a_pezzi(n, [&](std::size_t p, std::size_t da, std::size_t a) {
+    Scatola q;
     for (std::size_t i = da; i < a; ++i)
       for (int k = 0; k < 3; ++k) {
-        parti[p].minimo[k] = std::min(parti[p].minimo[k], posizioni[3 * i + k]);
-        parti[p].massimo[k] =
-            std::max(parti[p].massimo[k], posizioni[3 * i + k]);
+        q.minimo[k] = std::min(q.minimo[k], posizioni[3 * i + k]);
+        q.massimo[k] = std::max(q.massimo[k], posizioni[3 * i + k]);
       }
+    parti[p] = q;
   });
   Scatola s;
   for (const Scatola &q : parti)

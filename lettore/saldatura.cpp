@@ -24,8 +24,10 @@ void riduci_scala(Maglia &m) {
   std::vector<double> massimi(pezzi(m.posizioni.size()), 0.0);
   a_pezzi(m.posizioni.size(),
           [&](std::size_t q, std::size_t da, std::size_t a) {
+            double pezzo = 0;
             for (std::size_t i = da; i < a; ++i)
-              massimi[q] = std::max(massimi[q], std::fabs(m.posizioni[i]));
+              pezzo = std::max(pezzo, std::fabs(m.posizioni[i]));
+            massimi[q] = pezzo;
           });
   double massimo = 0;
   for (double x : massimi) massimo = std::max(massimo, x);
@@ -521,14 +523,15 @@ std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
   return base[nb];
 }
 
-void salda(Maglia &m, std::vector<unsigned> *saldatura) {
+void salda(Maglia &m) {
   riduci_scala(m);
   if (m.saldata) return;
   verifica_normali(m);
   std::vector<unsigned> mappa;
   std::vector<std::uint32_t> originali;
   const std::size_t unici = mappa_saldatura(m.posizioni, mappa, originali);
-  std::vector<double> saldate(3 * unici);
+  std::vector<double> saldate;
+  dimensiona(saldate, 3 * unici);
   a_tratti(unici, PEZZO, [&](std::size_t da, std::size_t a) {
     for (std::size_t k = da; k < a; ++k)
       std::copy_n(&m.posizioni[3 * std::size_t(originali[k])], 3,
@@ -540,7 +543,6 @@ void salda(Maglia &m, std::vector<unsigned> *saldatura) {
     for (std::size_t c = da; c < a; ++c) m.angoli[c] = mappa[m.angoli[c]];
   });
   if (!m.normali.empty()) salda_normali(m, mappa, unici);
-  if (saldatura) *saldatura = std::move(mappa);
 }
 
 }  // namespace lettore

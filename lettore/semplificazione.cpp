@@ -42,12 +42,17 @@ Posizioni posizioni_float(const Maglia &m) {
   const unsigned fili = fili_per(n, MINIMO_PER_FILO, 0);
   std::vector<double> minimi(3 * fili, DBL_MAX), massimi(3 * fili, -DBL_MAX);
   in_parallelo(fili, [&](std::size_t f) {
+    // Kept here, not in the shared arrays, whose neighbours share a cache
+    // line with other threads.
+    double minimo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double massimo[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
     for (std::size_t i = n * f / fili; i < n * (f + 1) / fili; ++i)
       for (int k = 0; k < 3; ++k) {
-        minimi[3 * f + k] = std::min(minimi[3 * f + k], m.posizioni[3 * i + k]);
-        massimi[3 * f + k] =
-            std::max(massimi[3 * f + k], m.posizioni[3 * i + k]);
+        minimo[k] = std::min(minimo[k], m.posizioni[3 * i + k]);
+        massimo[k] = std::max(massimo[k], m.posizioni[3 * i + k]);
       }
+    std::copy_n(minimo, 3, &minimi[3 * f]);
+    std::copy_n(massimo, 3, &massimi[3 * f]);
   });
   double centro[3];
   for (int k = 0; k < 3; ++k) {
@@ -166,12 +171,7 @@ class Semplificatore {
     std::vector<unsigned> d =
         passo_a_griglia(posizioni_, *sorgente_, bersaglio, limite, e);
     if (d.empty()) return;
-    prendi_grossolano(std::move(d), e);
-  }
-
-  // The coarse pass made already, on the same points.
-  void prendi_grossolano(std::vector<unsigned> triangoli, float e) {
-    triangoli_ = std::move(triangoli);
+    triangoli_ = std::move(d);
     sorgente_ = &triangoli_;
     usati_pronti_ = false;
     errore_ += e;
@@ -388,58 +388,12 @@ Maglia su_punti_usati(const Maglia &m, const std::vector<unsigned> &t) {
 
 }  // namespace
 
-Abbozzo da_abbozzare(const Maglia &m) {
-  Abbozzo a;
-  if (m.angoli.size() != 3 * m.nfacce() || m.nfacce() <= SOGLIA_GROSSOLANA)
-    return a;
-  a.posizioni = posizioni_float(m);
-  a.letti.resize(m.angoli.size());
-  a_tratti(m.angoli.size(), MINIMO_PER_FILO,
-           [&](std::size_t da, std::size_t a_) {
-             std::copy(m.angoli.begin() + std::ptrdiff_t(da),
-                       m.angoli.begin() + std::ptrdiff_t(a_),
-                       a.letti.begin() + std::ptrdiff_t(da));
-           });
-  return a;
-}
-
-void abbozza(Abbozzo &a) {
-  a.triangoli = passo_a_griglia(a.posizioni, a.letti, BERSAGLIO_GROSSOLANO,
-                                ERRORE_GROSSOLANO, a.errore);
-  a.posizioni = Posizioni();
-  a.letti = Grezzi<unsigned>();
-}
-
-bool rinumera(Abbozzo &a, const std::vector<unsigned> &saldatura,
-              const std::vector<std::uint32_t> &compattazione,
-              std::size_t npunti) {
-  auto per = [](const auto &mappa, unsigned p) {
-    return mappa.empty() ? p : p < mappa.size() ? mappa[p] : NESSUN_PUNTO;
-  };
-  std::size_t tenuti = 0;
-  for (std::size_t t = 0; t + 2 < a.triangoli.size(); t += 3) {
-    unsigned c[3];
-    for (int k = 0; k < 3; ++k) {
-      const unsigned s = per(saldatura, a.triangoli[t + k]);
-      c[k] = s == NESSUN_PUNTO ? s : per(compattazione, s);
-      if (c[k] >= npunti) return false;
-    }
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
-    std::copy_n(c, 3, &a.triangoli[tenuti]);
-    tenuti += 3;
-  }
-  a.triangoli.resize(tenuti);
-  return tenuti > 0;
-}
-
 Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
                     double &errore, flusso::Avanzamento &avanzamento,
-                    std::size_t max_punti, Abbozzo *abbozzo) {
+                    std::size_t max_punti) {
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
   Semplificatore s(m, max_punti, avanzamento);
-  if (abbozzo)
-    s.prendi_grossolano(std::move(abbozzo->triangoli), abbozzo->errore);
-  else if (s.triangoli() > SOGLIA_GROSSOLANA)
+  if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
