@@ -6,6 +6,7 @@
 #define LETTORE_FILI_H
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -34,12 +35,29 @@ inline thread_local bool fallisce_da_solo = false;
 // to see that the outcome stays the same.
 inline unsigned fili_imposti = 0;
 
+// Below this much address space the reader works on one thread: each
+// thread's stack and its share of the work's memory would take what a
+// file near that limit needs for itself.
+constexpr std::uint64_t SPAZIO_PER_I_FILI = std::uint64_t(512) << 20;
+
+inline bool spazio_stretto() {
+  static const bool stretto = [] {
+    rlimit limite;
+    return getrlimit(RLIMIT_AS, &limite) == 0 &&
+           limite.rlim_cur != RLIM_INFINITY &&
+           limite.rlim_cur < SPAZIO_PER_I_FILI;
+  }();
+  return stretto;
+}
+
 // How many threads to split lavoro items into: with richiesti 0, as many
 // as the machine has, up to MAX_FILI, each given minimo items at the
-// least; else richiesti, however few items each gets (the tests ask so).
+// least, or one within a tight address space; else richiesti, however few
+// items each gets (the tests ask so).
 inline unsigned fili_per(std::size_t lavoro, std::size_t minimo,
                          unsigned richiesti) {
   std::size_t n = richiesti > 0 ? richiesti : fili_imposti;
+  if (n == 0 && spazio_stretto()) n = 1;
   if (n == 0) {
     n = std::thread::hardware_concurrency();
     if (n == 0 || n > MAX_FILI) n = MAX_FILI;

@@ -10,14 +10,18 @@
 // messages: it is never opened.
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "alto.h"
@@ -31,6 +35,14 @@
 namespace {
 
 constexpr int FD_CARTELLA = 3;
+
+// The stack of each thread the reader starts; the sanitizers' own frames
+// need the usual size.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t PILA_DEI_FILI = std::size_t(8) << 20;
+#else
+constexpr std::size_t PILA_DEI_FILI = std::size_t(2) << 20;
+#endif
 
 // Encoded at start: when memory runs out nothing more can be allocated.
 std::vector<unsigned char> record_memoria;
@@ -49,6 +61,11 @@ void scrivi_tutto(const unsigned char *dati, std::size_t n) {
 // left out, and the surface stands.
 void senza_memoria() {
   if (lettore::nel_filo_disegnata()) throw std::bad_alloc();
+  // Threads may run out at once: one ends the reading, with one record,
+  // and the others wait for the end rather than write one more.
+  static std::atomic_flag finendo = ATOMIC_FLAG_INIT;
+  if (finendo.test_and_set())
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   if (lettore::superficie_inviata()) {
     static const char intera[] =
         "the whole surface is not sent: out of memory\n";
@@ -129,6 +146,16 @@ int main(int argc, char **argv) {
   // 64 MiB of the address space the reader is limited to, which a big
   // file needs for itself.
   mallopt(M_ARENA_MAX, 1);
+  // Each thread's stack would take as much of that address space as the
+  // main one may grow to (8 MiB, commonly) while the work on the file's
+  // arrays needs little of it: stacks of their own size keep a big file's
+  // memory for the file.
+  pthread_attr_t attributi;
+  if (pthread_attr_init(&attributi) == 0) {
+    if (pthread_attr_setstacksize(&attributi, PILA_DEI_FILI) == 0)
+      pthread_setattr_default_np(&attributi);
+    pthread_attr_destroy(&attributi);
+  }
   record_memoria = flusso::record_errore("out of memory");
   std::set_new_handler(senza_memoria);
   const int cartella = cartella_data();
