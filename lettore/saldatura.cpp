@@ -523,7 +523,7 @@ std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
   return base[nb];
 }
 
-void salda(Maglia &m) {
+void salda(Maglia &m, std::vector<unsigned> *saldatura) {
   riduci_scala(m);
   if (m.saldata) return;
   verifica_normali(m);
@@ -543,6 +543,7 @@ void salda(Maglia &m) {
     for (std::size_t c = da; c < a; ++c) m.angoli[c] = mappa[m.angoli[c]];
   });
   if (!m.normali.empty()) salda_normali(m, mappa, unici);
+  if (saldatura) *saldatura = std::move(mappa);
 }
 
 }  // namespace lettore

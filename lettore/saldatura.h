@@ -30,8 +30,9 @@ void riduci_scala(Maglia &m);
 // The file's point colours go with their points: a welded point whose raw
 // points differ in colour keeps each of them, for the corners that named
 // it (colori_angoli). A mesh the reader has welded already (saldata) is
-// only scaled.
-void salda(Maglia &m);
+// only scaled. Where saldatura is given, it takes the weld: the welded
+// point of each raw one (nothing when none moved).
+void salda(Maglia &m, std::vector<unsigned> *saldatura = nullptr);
 
 // The weld of positions, three doubles a point, as salda welds them: in
 // mappa each point's welded number, the points numbered in the order first

@@ -171,7 +171,12 @@ class Semplificatore {
     std::vector<unsigned> d =
         passo_a_griglia(posizioni_, *sorgente_, bersaglio, limite, e);
     if (d.empty()) return;
-    triangoli_ = std::move(d);
+    prendi_grossolano(std::move(d), e);
+  }
+
+  // The coarse pass made already, on the same points.
+  void prendi_grossolano(std::vector<unsigned> triangoli, float e) {
+    triangoli_ = std::move(triangoli);
     sorgente_ = &triangoli_;
     usati_pronti_ = false;
     errore_ += e;
@@ -388,12 +393,75 @@ Maglia su_punti_usati(const Maglia &m, const std::vector<unsigned> &t) {
 
 }  // namespace
 
+Abbozzo da_abbozzare(const Maglia &m) {
+  Abbozzo a;
+  if (m.angoli.size() != 3 * m.nfacce() || m.nfacce() <= SOGLIA_GROSSOLANA)
+    return a;
+  a.posizioni = posizioni_float(m);
+  a.letti.resize(m.angoli.size());
+  a_tratti(m.angoli.size(), MINIMO_PER_FILO,
+           [&](std::size_t da, std::size_t a_) {
+             std::copy(m.angoli.begin() + std::ptrdiff_t(da),
+                       m.angoli.begin() + std::ptrdiff_t(a_),
+                       a.letti.begin() + std::ptrdiff_t(da));
+           });
+  return a;
+}
+
+void abbozza(Abbozzo &a) {
+  // The points numbered in the order the corners first use them, as the
+  // weld and the compaction number the file's: where no two share a
+  // position, the pass sees the very surface it would see after them, and
+  // breaks its ties alike.
+  std::vector<unsigned> numero(a.posizioni.size() / 3, NESSUN_PUNTO);
+  a.originali.clear();
+  for (unsigned &c : a.letti) {
+    if (numero[c] == NESSUN_PUNTO) {
+      numero[c] = static_cast<unsigned>(a.originali.size());
+      a.originali.push_back(c);
+    }
+    c = numero[c];
+  }
+  Posizioni usate(3 * a.originali.size());
+  for (std::size_t k = 0; k < a.originali.size(); ++k)
+    std::copy_n(&a.posizioni[3 * std::size_t(a.originali[k])], 3,
+                &usate[3 * k]);
+  a.posizioni = Posizioni();
+  a.triangoli = passo_a_griglia(usate, a.letti, BERSAGLIO_GROSSOLANO,
+                                ERRORE_GROSSOLANO, a.errore);
+  a.letti = Grezzi<unsigned>();
+}
+
+bool rinumera(Abbozzo &a, const std::vector<unsigned> &saldatura,
+              const std::vector<std::uint32_t> &compattazione,
+              std::size_t npunti) {
+  auto per = [](const auto &mappa, unsigned p) {
+    return mappa.empty() ? p : p < mappa.size() ? mappa[p] : NESSUN_PUNTO;
+  };
+  std::size_t tenuti = 0;
+  for (std::size_t t = 0; t + 2 < a.triangoli.size(); t += 3) {
+    unsigned c[3];
+    for (int k = 0; k < 3; ++k) {
+      const unsigned s = per(saldatura, a.originali[a.triangoli[t + k]]);
+      c[k] = s == NESSUN_PUNTO ? s : per(compattazione, s);
+      if (c[k] >= npunti) return false;
+    }
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    std::copy_n(c, 3, &a.triangoli[tenuti]);
+    tenuti += 3;
+  }
+  a.triangoli.resize(tenuti);
+  return tenuti > 0;
+}
+
 Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
                     double &errore, flusso::Avanzamento &avanzamento,
-                    std::size_t max_punti) {
+                    std::size_t max_punti, Abbozzo *abbozzo) {
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
   Semplificatore s(m, max_punti, avanzamento);
-  if (s.triangoli() > SOGLIA_GROSSOLANA)
+  if (abbozzo)
+    s.prendi_grossolano(std::move(abbozzo->triangoli), abbozzo->errore);
+  else if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 25);
   s.adatta();
