@@ -570,11 +570,12 @@ Maglia leggi_off(const unsigned char *dati, std::size_t n,
                  flusso::Avanzamento &avanzamento, unsigned fili,
                  bool *in_blocchi) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
-  bool letto;
-  Maglia m = LettoreOff(dati, n, avanzamento)
-                 .leggi(fili_per(n, MIN_BYTE_BLOCCO_RIGHE, fili), letto);
-  if (in_blocchi) *in_blocchi = letto;
-  return m;
+  // Said before the reading, which may throw.
+  bool letto = false;
+  if (in_blocchi) *in_blocchi = false;
+  return LettoreOff(dati, n, avanzamento)
+      .leggi(fili_per(n, MIN_BYTE_BLOCCO_RIGHE, fili),
+             in_blocchi ? *in_blocchi : letto);
 }
 
 }  // namespace lettore
