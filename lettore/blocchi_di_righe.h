@@ -16,7 +16,16 @@ namespace lettore {
 
 // Bytes a block of a text file holds at the least, when it is read on
 // threads: below it a thread costs more than it saves.
-constexpr std::size_t MIN_BYTE_BLOCCO_RIGHE = 1 << 20;
+constexpr std::size_t MIN_BYTE_BLOCCO_RIGHE = 1 << 18;
+
+// How many blocks to read a text of n bytes in, on fili threads (0: as
+// many as the machine has, up to a few). Two gain nothing: the points come
+// first, and the block of the faces, slower to read, is as long as the
+// whole file read in one, for the room made first.
+inline unsigned blocchi_per(std::size_t n, unsigned fili) {
+  const unsigned b = fili_per(n, MIN_BYTE_BLOCCO_RIGHE, fili);
+  return fili == 0 && fili_imposti == 0 && b < 3 ? 1 : b;
+}
 
 // Lines from a line's start (or the line end before it) to just after a
 // line end, or to the file's end.

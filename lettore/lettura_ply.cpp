@@ -899,8 +899,7 @@ Maglia leggi_ply(const unsigned char *dati, std::size_t n,
   bool letto = false;
   if (in_blocchi) *in_blocchi = false;
   return LettorePly(dati, n, avanzamento)
-      .leggi(fili_per(n, MIN_BYTE_BLOCCO_RIGHE, fili),
-             in_blocchi ? *in_blocchi : letto);
+      .leggi(blocchi_per(n, fili), in_blocchi ? *in_blocchi : letto);
 }
 
 }  // namespace lettore
