@@ -195,6 +195,7 @@ class LettorePly {
   void dati(S &s);
   bool a_blocchi(unsigned fili);
   bool leggi_blocco(const BloccoDiRighe &b, bool segna);
+  std::uint64_t facce_fra(std::uint64_t da, std::uint64_t a) const;
   bool punti_veloci(DatiBinari &s, const Elemento &e);
   bool facce_veloci(DatiBinari &s, const Elemento &e);
   template <typename C, typename I>
@@ -824,25 +825,29 @@ bool LettorePly::a_blocchi(unsigned fili) {
       m_, colori_);
 }
 
+// How many of the items from da to a, of the elements with properties in
+// the header's order, are faces.
+std::uint64_t LettorePly::facce_fra(std::uint64_t da, std::uint64_t a) const {
+  std::uint64_t voce = 0;
+  for (const Elemento &e : elementi_) {
+    if (e.proprieta.empty()) continue;
+    if (e.facce() && voce + e.n > da && voce < a)
+      return std::min(voce + e.n, a) - std::max(voce, da);
+    voce += e.n;
+  }
+  return 0;
+}
+
 // The items of block b, those of each element with properties in the
 // header's order, each alone on its line, read as the whole file read in
 // one reads them; false at an item that is not (split over lines, or
 // beside another).
 bool LettorePly::leggi_blocco(const BloccoDiRighe &b, bool segna) {
+  const std::uint64_t facce = facce_fra(b.prima, b.prima + b.righe);
+  m_.inizi.reserve(facce + 1);
+  m_.angoli.reserve(3 * facce);
   // The element of the block's first item, and the item's number in it.
-  std::size_t e = 0, i = b.prima, voce = 0;
-  for (const Elemento &x : elementi_) {
-    if (x.proprieta.empty()) continue;
-    // Room for the faces among the block's items.
-    if (x.facce() && voce + x.n > b.prima && voce < b.prima + b.righe) {
-      const std::size_t facce =
-          std::min<std::uint64_t>(voce + x.n, b.prima + b.righe) -
-          std::max<std::uint64_t>(voce, b.prima);
-      m_.inizi.reserve(facce + 1);
-      m_.angoli.reserve(3 * facce);
-    }
-    voce += x.n;
-  }
+  std::size_t e = 0, i = b.prima;
   const char *p = reinterpret_cast<const char *>(dati_);
   DatiTesto s(b.inizio, p + n_, 1);
   for (std::size_t k = 0;; ++k, ++i) {

@@ -1542,34 +1542,42 @@ std::string sfera_off(const SferaAFacce &s, bool normali, bool colori) {
 
 // The sphere as ASCII PLY: normals and colours at its points, colours of
 // its faces, and elements to pass over before, between and after them,
-// one with no properties, which takes no lines.
-std::string sfera_ply(const SferaAFacce &s) {
-  std::vector<std::string> r = {"0.5 2 1 2", "0.25 0", "1 3 4 5 6"};
+// one with no properties, which takes no lines; with facce_prima, the
+// faces before the points.
+std::string sfera_ply(const SferaAFacce &s, bool facce_prima) {
+  std::vector<std::string> punti, facce;
   for (std::size_t i = 0; i < s.punti.size(); ++i) {
     const Punto &p = s.punti[i];
-    r.push_back(numeri({p[0], p[1], p[2]}, "%.9g") + " " +
-                numeri({p[0], p[1], p[2]}, "%.6g") + " " +
-                numeri({double(i % 256), 128, 7}, "%.0f"));
+    punti.push_back(numeri({p[0], p[1], p[2]}, "%.9g") + " " +
+                    numeri({p[0], p[1], p[2]}, "%.6g") + " " +
+                    numeri({double(i % 256), 128, 7}, "%.0f"));
   }
   for (std::size_t f = 0; f < s.facce.size(); ++f) {
     std::string q = std::to_string(s.facce[f].size());
     for (int v : s.facce[f]) q += " " + std::to_string(v);
-    r.push_back(q + " " + numeri({double(f % 256), 0, 255}, "%.0f"));
+    facce.push_back(q + " " + numeri({double(f % 256), 0, 255}, "%.0f"));
   }
+  const std::string testata_punti =
+      "element vertex " + std::to_string(s.punti.size()) +
+      "\nproperty float x\nproperty float y\nproperty float z\n"
+      "property float nx\nproperty float ny\nproperty float nz\n"
+      "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+      "element nothing 4\n";
+  const std::string testata_facce =
+      "element face " + std::to_string(s.facce.size()) +
+      "\nproperty list uchar int vertex_indices\n"
+      "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+  std::vector<std::string> r = {"0.5 2 1 2", "0.25 0", "1 3 4 5 6"};
+  const auto &primi = facce_prima ? facce : punti;
+  const auto &poi = facce_prima ? punti : facce;
+  r.insert(r.end(), primi.begin(), primi.end());
+  r.insert(r.end(), poi.begin(), poi.end());
   for (int k = 0; k < 5; ++k) r.push_back(numeri({double(k), k + 1.0}, "%.0f"));
   return "ply\nformat ascii 1.0\ncomment a sphere\n"
          "element material 3\nproperty float shine\n"
-         "property list uchar int bar\n"
-         "element vertex " +
-         std::to_string(s.punti.size()) +
-         "\nproperty float x\nproperty float y\nproperty float z\n"
-         "property float nx\nproperty float ny\nproperty float nz\n"
-         "property uchar red\nproperty uchar green\nproperty uchar blue\n"
-         "element nothing 4\n"
-         "element face " +
-         std::to_string(s.facce.size()) +
-         "\nproperty list uchar int vertex_indices\n"
-         "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+         "property list uchar int bar\n" +
+         (facce_prima ? testata_facce + testata_punti
+                      : testata_punti + testata_facce) +
          "element edge 5\nproperty int vertex1\nproperty int vertex2\n"
          "end_header\n" +
          righe_di(r, false);
@@ -1616,7 +1624,7 @@ TEST(LetturaOffEPly, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
   const SferaAFacce s = sfera_a_facce(40, 60);
   const std::string off = sfera_off(s, false, false),
                     coff = sfera_off(s, false, true),
-                    cnoff = sfera_off(s, true, true), ply = sfera_ply(s);
+                    cnoff = sfera_off(s, true, true), ply = sfera_ply(s, false);
   const std::size_t tardi = off.size() * 4 / 5;
   const lettore::Formato OFF = lettore::FORMATO_OFF, PLY = lettore::FORMATO_PLY;
   const CasoABlocchi casi[] = {
@@ -1645,6 +1653,8 @@ TEST(LetturaOffEPly, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
       {"OFF: the file ends before its last face", OFF,
        off.substr(0, off.rfind("\n4 ")), false},
       {"PLY: normals, colours, polygons, elements passed over", PLY, ply, true},
+      {"PLY: faces before the points", PLY, sfera_ply(s, true), true},
+      {"OFF: no faces", OFF, sfera_off({s.punti, {}}, false, false), true},
       {"PLY: an item split over two lines", PLY,
        con(ply, ply.size() / 2, "\n4 ", "\n4\n"), false},
       {"PLY: a face late in the file names a point it lacks", PLY,
