@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <cstring>
 #include <utility>
 
+#include "flusso.h"
 #include "maglia.h"
+#include "scrittura.h"
 
 namespace lettore {
 
@@ -189,6 +193,69 @@ std::vector<unsigned char> contenuto(int fd) {
   }
   dati.resize(letti);
   return dati;
+}
+
+namespace {
+
+// Encoded before the file is mapped: the handler may only write.
+std::vector<unsigned char> record_accorciato;
+
+// A mapped file that shrinks leaves pages past its end that fault when
+// read. The mapping lives only while the file is parsed, before anything
+// but progress is written, and each progress record is one write of its
+// own: the stream takes this one error whole.
+void file_accorciato(int) {
+  const unsigned char *p = record_accorciato.data();
+  std::size_t n = record_accorciato.size();
+  while (n > 0) {
+    const ssize_t scritti = write(STDOUT_FILENO, p, n);
+    if (scritti < 0 && errno == EINTR) continue;
+    if (scritti <= 0) break;
+    p += scritti;
+    n -= static_cast<std::size_t>(scritti);
+  }
+  _exit(flusso::USCITA_ERRORE);
+}
+
+void sorveglia_accorciamento() {
+  if (record_accorciato.empty())
+    record_accorciato =
+        flusso::record_errore("cannot read: the file shrank while it was read");
+  struct sigaction a {};
+  a.sa_handler = file_accorciato;
+  sigemptyset(&a.sa_mask);
+  sigaction(SIGBUS, &a, nullptr);
+}
+
+}  // namespace
+
+FileMappato::FileMappato(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0)
+    throw ErroreFile(std::string("cannot read: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw ErroreFile("not a regular file");
+  const auto n = static_cast<std::size_t>(st.st_size);
+  void *m = MAP_FAILED;
+  if (n > 0) {
+    sorveglia_accorciamento();
+    m = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  }
+  if (m == MAP_FAILED) {
+    letti_ = contenuto(fd);
+    dati_ = letti_.data();
+    dimensione_ = letti_.size();
+    return;
+  }
+  dati_ = static_cast<const unsigned char *>(m);
+  dimensione_ = n;
+  mappato_ = true;
+}
+
+FileMappato::~FileMappato() {
+  if (!mappato_) return;
+  munmap(const_cast<unsigned char *>(dati_), dimensione_);
+  // Past the parse the stream may hold a surface, which no error follows.
+  signal(SIGBUS, SIG_DFL);
 }
 
 int apri_accanto(int cartella, const char *relativo, std::string &motivo) {

@@ -15,6 +15,29 @@ namespace lettore {
 // ErroreFile when it is no regular file or cannot be read.
 std::vector<unsigned char> contenuto(int fd);
 
+// The whole of the regular file open on fd as it is looked at, mapped
+// read-only: the page cache's own pages, with no copy and no fresh memory
+// to fill. A file that cannot be mapped (none of its bytes, say) is read
+// into memory of its own, as contenuto reads it. Should the file shrink
+// while it is mapped, reading past its new end ends the reader with an
+// error record on standard output: it changed while it was read.
+class FileMappato {
+ public:
+  explicit FileMappato(int fd);
+  ~FileMappato();
+  FileMappato(const FileMappato &) = delete;
+  FileMappato &operator=(const FileMappato &) = delete;
+
+  const unsigned char *dati() const { return dati_; }
+  std::size_t dimensione() const { return dimensione_; }
+
+ private:
+  const unsigned char *dati_ = nullptr;
+  std::size_t dimensione_ = 0;
+  bool mappato_ = false;
+  std::vector<unsigned char> letti_;
+};
+
 // The file beside the main one at relativo (a path relative to the folder
 // open on cartella, which may be an O_PATH descriptor), open for reading;
 // -1 with the reason in motivo when it is not a regular file there or

@@ -1,10 +1,15 @@
 #include "adattamento.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "facce.h"
+#include "intera.h"
 #include "punti_e_linee.h"
 #include "saldatura.h"
 #include "semplificazione.h"
@@ -105,13 +110,31 @@ Maglia proxy_intero(Maglia &m) {
 }
 
 // The proxy of a surface m that does not fit: simplified until it does,
-// split included; m only read.
+// split included, from the coarse pass made already when one is given;
+// m only read.
 Maglia proxy_semplificato(const Maglia &m, Superficie &s,
-                          flusso::Avanzamento &avanzamento) {
-  Maglia p = semplificata(m, colori_delle_facce(m), s.errore, avanzamento);
+                          flusso::Avanzamento &avanzamento, Abbozzo *abbozzo) {
+  Maglia p = semplificata(m, colori_delle_facce(m), s.errore, avanzamento,
+                          flusso::MAX_PUNTI_FLUSSO, abbozzo);
   s.semplificata = 1;
   dividi_entro_i_limiti(p, s, avanzamento);
   return p;
+}
+
+// The coarse pass of m as read, begun on a thread of its own, when m
+// takes one: it runs while m is welded and its faces sorted out. Its copy
+// of m, in floats, is smaller than m, and given back before the surface
+// as drawn is made beside the proxy.
+std::future<void> abbozzo_a_parte(const Maglia &m, Abbozzo &abbozzo) {
+  if (!entra_a_parte(m)) return {};
+  abbozzo = da_abbozzare(m);
+  if (abbozzo.letti.empty()) return {};
+  try {
+    return std::async(std::launch::async, [&abbozzo] { abbozza(abbozzo); });
+  } catch (const std::system_error &) {
+    abbozzo = Abbozzo();
+    return {};
+  }
 }
 
 }  // namespace
@@ -124,11 +147,15 @@ Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento) {
   s.facce_mappa = static_cast<int>(m.facce_mappa);
   s.facce_scartate = static_cast<int>(m.facce_scartate);
   avanzamento.segna(flusso::FASE_SALDATURA, 0);
-  salda(m);
+  Abbozzo abbozzo;
+  std::future<void> abbozzato = abbozzo_a_parte(m, abbozzo);
+  std::vector<unsigned> saldatura;
+  std::vector<std::uint32_t> compattazione;
+  salda(m, &saldatura);
   esigi_punti_distinti(m.npunti() != 1);
   avanzamento.segna(flusso::FASE_SALDATURA, 50);
   s.facce_file = static_cast<int>(sistema_facce(m, avanzamento));
-  compatta(m);
+  compatta(m, &compattazione);
   s.punti_file = static_cast<int>(m.npunti());
   Maglia p;
   if (entra(m.npunti(), m.nfacce())) {
@@ -139,7 +166,13 @@ Adattata adatta(Maglia m, flusso::Avanzamento &avanzamento) {
     // from the same surface: it comes soon after the proxy.
     const auto file = std::make_shared<Maglia>(std::move(m));
     a.divisa = dividi_a_parte(file);
-    p = proxy_semplificato(*file, s, avanzamento);
+    bool abbozzata = false;
+    if (abbozzato.valid()) {
+      abbozzato.get();
+      abbozzata = rinumera(abbozzo, saldatura, compattazione, file->npunti());
+    }
+    p = proxy_semplificato(*file, s, avanzamento,
+                           abbozzata ? &abbozzo : nullptr);
     if (!a.divisa.valid()) a.file = std::move(*file);
   }
   // Past the whole size, a relative error says no more than "all of it".

@@ -477,7 +477,7 @@ void sposta_punti(std::vector<std::uint32_t> &nuovo, std::vector<double> &v) {
 
 }  // namespace
 
-void compatta(Maglia &m) {
+void compatta(Maglia &m, std::vector<std::uint32_t> *compattazione) {
   constexpr std::uint32_t NESSUNO = ~0u;
   std::vector<std::uint32_t> nuovo(m.npunti(), NESSUNO);
   std::uint32_t usati = 0;
@@ -511,6 +511,8 @@ void compatta(Maglia &m) {
         std::copy_n(&m.colori_punti[3 * i], 3, &colori[3 * nuovo[i]]);
     m.colori_punti = std::move(colori);
   }
+  // The move takes the numbers apart as it goes.
+  if (compattazione) *compattazione = nuovo;
   sposta_punti(nuovo, m.posizioni);
   m.posizioni.resize(3 * usati);
 }

@@ -26,8 +26,10 @@ void triangola(const Maglia &m, const std::uint32_t *c, std::size_t n,
                std::vector<std::uint32_t> &triangoli);
 
 // Drops the points that no face uses, with their file normals and
-// colours, and renumbers the corners and the outlines.
-void compatta(Maglia &m);
+// colours, and renumbers the corners and the outlines. Where compattazione
+// is given, it takes each point's new number (NESSUN_PUNTO: dropped;
+// nothing when none moved).
+void compatta(Maglia &m, std::vector<std::uint32_t> *compattazione = nullptr);
 
 }  // namespace lettore
 

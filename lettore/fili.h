@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lettore {
@@ -78,6 +81,52 @@ void a_tratti(std::size_t n, std::size_t minimo, Fai fai) {
   const unsigned fili = fili_per(n, minimo, 0);
   in_parallelo(fili,
                [&](std::size_t i) { fai(n * i / fili, n * (i + 1) / fili); });
+}
+
+// An allocator that leaves numbers uninitialised where a vector is sized:
+// fresh memory is then first touched where it is written, on the threads
+// that fill it, which the kernel zeroes several times as fast as one
+// thread zeroing it ahead.
+template <typename T>
+struct Grezzo : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Grezzo<U>;
+  };
+  Grezzo() = default;
+  template <typename U>
+  Grezzo(const Grezzo<U> &) noexcept {}
+  template <typename U>
+  void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U *p, A &&...a) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+// A vector of numbers whose sizing leaves them uninitialised.
+template <typename T>
+using Grezzi = std::vector<T, Grezzo<T>>;
+
+// Work whose sums must not depend on the number of threads is cut into
+// pieces of this many items, each piece's sum taken on its own and the
+// sums added in the pieces' order.
+constexpr std::size_t PEZZO = 1 << 15;
+
+inline std::size_t pezzi(std::size_t n) {
+  return (n + PEZZO - 1) / PEZZO;
+}
+
+// fai(pezzo, da, a) on every piece [da, a) of n items, the pieces shared
+// among threads in runs of their order.
+template <typename Fai>
+void a_pezzi(std::size_t n, Fai fai) {
+  a_tratti(pezzi(n), 1, [&](std::size_t da, std::size_t a) {
+    for (std::size_t p = da; p < a; ++p)
+      fai(p, p * PEZZO, p + 1 < pezzi(n) ? (p + 1) * PEZZO : n);
+  });
 }
 
 }  // namespace lettore

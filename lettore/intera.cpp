@@ -490,15 +490,14 @@ std::size_t byte_di(const Maglia &m) {
          byte_immagini(m);
 }
 
-// Whether the reader's address space leaves room for that.
+}  // namespace
+
 bool entra_a_parte(const Maglia &m) {
   rlimit limite;
   if (getrlimit(RLIMIT_AS, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
     return true;
   return VOLTE_LA_MAGLIA * byte_di(m) < limite.rlim_cur;
 }
-
-}  // namespace
 
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {
   // Within a tight address space, the surface as drawn is made after the

@@ -69,6 +69,10 @@ Intera intera_in_cornice(InteraDivisa d, const Cornice &cornice);
 // once.
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file);
 
+// Whether the reader's address space leaves room for work on m beside its
+// proxy: a few times m's own bytes.
+bool entra_a_parte(const Maglia &m);
+
 // Whether invia_disegnata has sent the whole surface: what fails after it
 // leaves out the coarser level alone.
 bool intera_inviata();

@@ -21,9 +21,9 @@ constexpr std::size_t BYTE_INIZIO = 1 << 16;
 
 Maglia leggi_aperto(int fd, int cartella, const char *nome,
                     flusso::Avanzamento &avanzamento, Alto alto) {
-  const std::vector<unsigned char> dati = contenuto(fd);
-  return leggi_principale(dati.data(), dati.size(), nome, cartella, avanzamento,
-                          alto);
+  const FileMappato file(fd);
+  return leggi_principale(file.dati(), file.dimensione(), nome, cartella,
+                          avanzamento, alto);
 }
 
 Maglia leggi_byte(const unsigned char *dati, std::size_t n,

@@ -19,9 +19,16 @@ namespace lettore {
 const double COS_STESSA_NORMALE = std::cos(1.0 * M_PI / 180);
 
 void riduci_scala(Maglia &m) {
-  // std::max passes over a NaN as fmax would, without its checks.
+  // std::max passes over a NaN as fmax would, without its checks; the
+  // greatest is the same in any order.
+  std::vector<double> massimi(pezzi(m.posizioni.size()), 0.0);
+  a_pezzi(m.posizioni.size(),
+          [&](std::size_t q, std::size_t da, std::size_t a) {
+            for (std::size_t i = da; i < a; ++i)
+              massimi[q] = std::max(massimi[q], std::fabs(m.posizioni[i]));
+          });
   double massimo = 0;
-  for (double x : m.posizioni) massimo = std::max(massimo, std::fabs(x));
+  for (double x : massimi) massimo = std::max(massimo, x);
   esigi_punti_distinti(massimo != 0);
   int esponente;
   std::frexp(massimo, &esponente);
@@ -31,7 +38,10 @@ void riduci_scala(Maglia &m) {
   if (potenza >= DBL_MIN_EXP - DBL_MANT_DIG && potenza < DBL_MAX_EXP) {
     double fattore = std::ldexp(1.0, potenza);
     // + 0.0 makes -0 into +0, which welding must take as the same.
-    for (double &x : m.posizioni) x = x * fattore + 0.0;
+    a_tratti(m.posizioni.size(), PEZZO, [&](std::size_t da, std::size_t a) {
+      for (std::size_t i = da; i < a; ++i)
+        m.posizioni[i] = m.posizioni[i] * fattore + 0.0;
+    });
   } else {
     for (double &x : m.posizioni) x = std::ldexp(x, potenza) + 0.0;
   }
@@ -124,6 +134,97 @@ void salda_colori(Maglia &m, const std::vector<unsigned> &mappa,
 }
 
 constexpr std::uint32_t VUOTO = ~0u;
+
+std::uint32_t hash_doppio(const double *xyz) {
+  std::uint64_t b[3];
+  std::memcpy(b, xyz, sizeof b);
+  std::uint64_t h = b[0] * 0x9E3779B97F4A7C15ull ^
+                    b[1] * 0xC2B2AE3D27D4EB4Full ^ b[2] * 0x165667B19E3779F9ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// Each point's first point at the same position, the points dealt by
+// their hash among as many tables as threads: each table takes its points
+// in their order, so the first is the first whatever the threads.
+Grezzi<std::uint32_t> primi_uguali(const std::vector<double> &p) {
+  const std::size_t n = p.size() / 3;
+  const unsigned tavole = fili_per(n, PEZZO, 0);
+  Grezzi<std::uint32_t> h(n), primo(n);
+  std::vector<std::size_t> quanti(pezzi(n) * tavole, 0);
+  auto tavola = [&](std::uint32_t x) {
+    return static_cast<unsigned>((std::uint64_t(x) * tavole) >> 32);
+  };
+  a_pezzi(n, [&](std::size_t q, std::size_t da, std::size_t a) {
+    for (std::size_t i = da; i < a; ++i) {
+      h[i] = hash_doppio(&p[3 * i]);
+      ++quanti[q * tavole + tavola(h[i])];
+    }
+  });
+  // Where each piece's points of each table go: by table, then piece.
+  std::vector<std::size_t> inizi(tavole + 1, 0);
+  for (unsigned t = 0; t < tavole; ++t) {
+    std::size_t dove = inizi[t];
+    for (std::size_t q = 0; q < pezzi(n); ++q) {
+      const std::size_t c = quanti[q * tavole + t];
+      quanti[q * tavole + t] = dove;
+      dove += c;
+    }
+    inizi[t + 1] = dove;
+  }
+  Grezzi<std::uint32_t> ordine(n);
+  a_pezzi(n, [&](std::size_t q, std::size_t da, std::size_t a) {
+    for (std::size_t i = da; i < a; ++i)
+      ordine[quanti[q * tavole + tavola(h[i])]++] = std::uint32_t(i);
+  });
+  in_parallelo(tavole, [&](std::size_t t) {
+    std::size_t posti = 16;
+    while (posti < 2 * (inizi[t + 1] - inizi[t])) posti *= 2;
+    std::vector<std::uint32_t> tabella(posti, VUOTO);
+    for (std::size_t k = inizi[t]; k < inizi[t + 1]; ++k) {
+      const std::uint32_t i = ordine[k];
+      std::size_t j = h[i] & (posti - 1);
+      while (tabella[j] != VUOTO &&
+             std::memcmp(&p[3 * tabella[j]], &p[3 * i], 3 * sizeof(double)))
+        j = (j + 1) & (posti - 1);
+      if (tabella[j] == VUOTO) tabella[j] = i;
+      primo[i] = tabella[j];
+    }
+  });
+  return primo;
+}
+
+}  // namespace
+
+std::size_t mappa_saldatura(const std::vector<double> &posizioni,
+                            std::vector<unsigned> &mappa,
+                            std::vector<std::uint32_t> &originali) {
+  const std::size_t n = posizioni.size() / 3;
+  const Grezzi<std::uint32_t> primo = primi_uguali(posizioni);
+  std::vector<std::size_t> primi(pezzi(n) + 1, 0);
+  a_pezzi(n, [&](std::size_t q, std::size_t da, std::size_t a) {
+    for (std::size_t i = da; i < a; ++i) primi[q + 1] += primo[i] == i;
+  });
+  for (std::size_t q = 0; q < pezzi(n); ++q) primi[q + 1] += primi[q];
+  mappa.resize(n);
+  originali.resize(primi.back());
+  a_pezzi(n, [&](std::size_t q, std::size_t da, std::size_t a) {
+    std::size_t numero = primi[q];
+    for (std::size_t i = da; i < a; ++i)
+      if (primo[i] == i) {
+        mappa[i] = static_cast<unsigned>(numero);
+        originali[numero++] = std::uint32_t(i);
+      }
+  });
+  a_pezzi(n, [&](std::size_t, std::size_t da, std::size_t a) {
+    for (std::size_t i = da; i < a; ++i)
+      if (primo[i] != i) mappa[i] = mappa[primo[i]];
+  });
+  return originali.size();
+}
+
+namespace {
 // The places of the points last met: 64 kB, which stays in the cache.
 constexpr int BIT_RECENTI = 14;
 
@@ -420,21 +521,26 @@ std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
   return base[nb];
 }
 
-void salda(Maglia &m) {
+void salda(Maglia &m, std::vector<unsigned> *saldatura) {
   riduci_scala(m);
   if (m.saldata) return;
   verifica_normali(m);
-  std::size_t n = m.npunti();
-  std::vector<unsigned> mappa(n);
-  std::size_t unici = meshopt_generateVertexRemap(
-      mappa.data(), nullptr, n, m.posizioni.data(), n, 3 * sizeof(double));
+  std::vector<unsigned> mappa;
+  std::vector<std::uint32_t> originali;
+  const std::size_t unici = mappa_saldatura(m.posizioni, mappa, originali);
   std::vector<double> saldate(3 * unici);
-  meshopt_remapVertexBuffer(saldate.data(), m.posizioni.data(), n,
-                            3 * sizeof(double), mappa.data());
+  a_tratti(unici, PEZZO, [&](std::size_t da, std::size_t a) {
+    for (std::size_t k = da; k < a; ++k)
+      std::copy_n(&m.posizioni[3 * std::size_t(originali[k])], 3,
+                  &saldate[3 * k]);
+  });
   m.posizioni = std::move(saldate);
   if (!m.colori_punti.empty()) salda_colori(m, mappa, unici);
-  for (std::uint32_t &a : m.angoli) a = mappa[a];
+  a_tratti(m.angoli.size(), PEZZO, [&](std::size_t da, std::size_t a) {
+    for (std::size_t c = da; c < a; ++c) m.angoli[c] = mappa[m.angoli[c]];
+  });
   if (!m.normali.empty()) salda_normali(m, mappa, unici);
+  if (saldatura) *saldatura = std::move(mappa);
 }
 
 }  // namespace lettore

@@ -30,8 +30,18 @@ void riduci_scala(Maglia &m);
 // The file's point colours go with their points: a welded point whose raw
 // points differ in colour keeps each of them, for the corners that named
 // it (colori_angoli). A mesh the reader has welded already (saldata) is
-// only scaled.
-void salda(Maglia &m);
+// only scaled. Where saldatura is given, it takes the weld: the welded
+// point of each raw one (nothing when none moved).
+void salda(Maglia &m, std::vector<unsigned> *saldatura = nullptr);
+
+// The weld of positions, three doubles a point, as salda welds them: in
+// mappa each point's welded number, the points numbered in the order first
+// met and equal when their bytes are; in originali the first point of each
+// welded one. Returns how many there are. Made on threads, with the same
+// outcome whatever their number.
+std::size_t mappa_saldatura(const std::vector<double> &posizioni,
+                            std::vector<unsigned> &mappa,
+                            std::vector<std::uint32_t> &originali);
 
 // The distinct float positions of a run of corners, numbered in the
 // order first met: each position is hashed once, and -0 is 0's position.

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "facce.h"
+#include "fili.h"
 #include "flusso.h"
 #include "parametri.h"
+#include "raggruppamento.h"
 
 namespace lettore {
 
@@ -28,22 +30,40 @@ std::size_t punti_usati(const std::vector<unsigned> &t, std::size_t npunti) {
   return n;
 }
 
+// Items a thread takes at the least, where work on a big surface's
+// points or corners is cut into ranges.
+constexpr std::size_t MINIMO_PER_FILO = 1 << 16;
+
 // Positions as meshoptimizer takes them: floats, about the box's centre so
-// that they keep their precision.
-std::vector<float> posizioni_float(const Maglia &m) {
-  double minimo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-  double massimo[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-  for (std::size_t i = 0; i < m.npunti(); ++i)
-    for (int k = 0; k < 3; ++k) {
-      minimo[k] = std::min(minimo[k], m.posizioni[3 * i + k]);
-      massimo[k] = std::max(massimo[k], m.posizioni[3 * i + k]);
-    }
+// that they keep their precision. The box is the same however the points
+// are cut into ranges, and so is every float.
+Posizioni posizioni_float(const Maglia &m) {
+  const std::size_t n = m.npunti();
+  const unsigned fili = fili_per(n, MINIMO_PER_FILO, 0);
+  std::vector<double> minimi(3 * fili, DBL_MAX), massimi(3 * fili, -DBL_MAX);
+  in_parallelo(fili, [&](std::size_t f) {
+    for (std::size_t i = n * f / fili; i < n * (f + 1) / fili; ++i)
+      for (int k = 0; k < 3; ++k) {
+        minimi[3 * f + k] = std::min(minimi[3 * f + k], m.posizioni[3 * i + k]);
+        massimi[3 * f + k] =
+            std::max(massimi[3 * f + k], m.posizioni[3 * i + k]);
+      }
+  });
   double centro[3];
-  for (int k = 0; k < 3; ++k) centro[k] = (minimo[k] + massimo[k]) / 2;
-  std::vector<float> p(m.posizioni.size());
-  for (std::size_t i = 0; i < m.npunti(); ++i)
-    for (int k = 0; k < 3; ++k)
-      p[3 * i + k] = static_cast<float>(m.posizioni[3 * i + k] - centro[k]);
+  for (int k = 0; k < 3; ++k) {
+    double minimo = DBL_MAX, massimo = -DBL_MAX;
+    for (unsigned f = 0; f < fili; ++f) {
+      minimo = std::min(minimo, minimi[3 * f + k]);
+      massimo = std::max(massimo, massimi[3 * f + k]);
+    }
+    centro[k] = (minimo + massimo) / 2;
+  }
+  Posizioni p(m.posizioni.size());
+  in_parallelo(fili, [&](std::size_t f) {
+    for (std::size_t i = n * f / fili; i < n * (f + 1) / fili; ++i)
+      for (int k = 0; k < 3; ++k)
+        p[3 * i + k] = static_cast<float>(m.posizioni[3 * i + k] - centro[k]);
+  });
   return p;
 }
 
@@ -64,7 +84,7 @@ std::vector<unsigned> triangoli_di(const Maglia &m) {
 }
 
 // The box of the points.
-void scatola(const std::vector<float> &posizioni, float (&minimo)[3],
+void scatola(const Posizioni &posizioni, float (&minimo)[3],
              float (&massimo)[3]) {
   for (int k = 0; k < 3; ++k) minimo[k] = FLT_MAX, massimo[k] = -FLT_MAX;
   for (std::size_t i = 0; i < posizioni.size(); i += 3)
@@ -72,6 +92,58 @@ void scatola(const std::vector<float> &posizioni, float (&minimo)[3],
       minimo[k] = std::min(minimo[k], posizioni[i + k]);
       massimo[k] = std::max(massimo[k], posizioni[i + k]);
     }
+}
+
+// Room for as many as it is given, of which it fills a few: left
+// uninitialised, the rest costs no memory.
+template <typename Triangoli>
+std::vector<unsigned> sloppy(const Posizioni &posizioni, std::size_t npunti,
+                             const Triangoli &triangoli, std::size_t indici,
+                             float limite, float &e) {
+  std::unique_ptr<unsigned[]> d(new unsigned[triangoli.size()]);
+  std::size_t n = meshopt_simplifySloppy(
+      d.get(), triangoli.data(), triangoli.size(), posizioni.data(), npunti,
+      3 * sizeof(float), std::min(indici, triangoli.size()), limite, &e);
+  return std::vector<unsigned>(d.get(), d.get() + n);
+}
+
+// The coarse pass down to bersaglio triangles: let go first, held to
+// limite only where that costs more than limite.
+template <typename Triangoli>
+std::vector<unsigned> passo_grossolano(const Posizioni &posizioni,
+                                       std::size_t npunti,
+                                       const Triangoli &triangoli,
+                                       std::size_t bersaglio, float limite,
+                                       float &e) {
+  std::vector<unsigned> d =
+      sloppy(posizioni, npunti, triangoli, 3 * bersaglio, FLT_MAX, e);
+  if (e > limite)
+    d = sloppy(posizioni, npunti, triangoli, 3 * bersaglio, limite, e);
+  return d;
+}
+
+// The same, on a surface that big enough to be clustered first: from the
+// points it clusters into, back on the points given. Its error adds the
+// clustering's.
+template <typename Triangoli>
+std::vector<unsigned> passo_a_griglia(const Posizioni &posizioni,
+                                      const Triangoli &triangoli,
+                                      std::size_t bersaglio, float limite,
+                                      float &e) {
+  float raggruppato = 0;
+  const PuntiUsati g =
+      triangoli.size() / 3 > SOGLIA_RAGGRUPPAMENTO
+          ? raggruppa(posizioni, triangoli.data(), triangoli.size(),
+                      BERSAGLIO_RAGGRUPPAMENTO, raggruppato)
+          : PuntiUsati{true, {}, {}, {}};
+  if (g.tutti)
+    return passo_grossolano(posizioni, posizioni.size() / 3, triangoli,
+                            bersaglio, limite, e);
+  std::vector<unsigned> d = passo_grossolano(
+      g.posizioni, g.posizioni.size() / 3, g.triangoli, bersaglio, limite, e);
+  for (unsigned &a : d) a = g.originali[a];
+  e += raggruppato;
+  return d;
 }
 
 // The file's triangles stay where they are: the chain reads them, and
@@ -91,24 +163,18 @@ class Semplificatore {
   // the quadric pass cannot (loose pieces, seams).
   void grossolano(std::size_t bersaglio, float limite) {
     float e = 0;
-    std::vector<unsigned> d = passo_grossolano(bersaglio, FLT_MAX, e);
-    if (e > limite) d = passo_grossolano(bersaglio, limite, e);
+    std::vector<unsigned> d =
+        passo_a_griglia(posizioni_, *sorgente_, bersaglio, limite, e);
     if (d.empty()) return;
-    triangoli_ = std::move(d);
+    prendi_grossolano(std::move(d), e);
+  }
+
+  // The coarse pass made already, on the same points.
+  void prendi_grossolano(std::vector<unsigned> triangoli, float e) {
+    triangoli_ = std::move(triangoli);
     sorgente_ = &triangoli_;
     usati_pronti_ = false;
     errore_ += e;
-  }
-
-  std::vector<unsigned> passo_grossolano(std::size_t bersaglio, float limite,
-                                         float &e) {
-    // Room for as many as it is given, of which it fills a few: left
-    // uninitialised, the rest costs no memory.
-    std::unique_ptr<unsigned[]> d(new unsigned[sorgente_->size()]);
-    std::size_t n = meshopt_simplifySloppy(
-        d.get(), sorgente_->data(), sorgente_->size(), posizioni_.data(),
-        npunti_, 3 * sizeof(float), indici_bersaglio(bersaglio), limite, &e);
-    return std::vector<unsigned>(d.get(), d.get() + n);
   }
 
   // The quadric pass, as the last step. Returns false when it stops short
@@ -116,7 +182,7 @@ class Semplificatore {
   bool quadrico(std::size_t bersaglio, float limite) {
     float e = 0;
     const PuntiUsati &u = usati();
-    const std::vector<float> &p = u.tutti ? posizioni_ : u.posizioni;
+    const Posizioni &p = u.tutti ? posizioni_ : u.posizioni;
     const std::vector<unsigned> &t = u.tutti ? *sorgente_ : u.triangoli;
     std::vector<unsigned> d(t.size());
     d.resize(meshopt_simplify(d.data(), t.data(), t.size(), p.data(),
@@ -175,7 +241,7 @@ class Semplificatore {
     return usati_;
   }
 
-  std::vector<float> posizioni_;
+  Posizioni posizioni_;
   std::size_t npunti_, max_punti_;
   std::vector<unsigned> triangoli_, risultato_;
   const std::vector<unsigned> *sorgente_;  // the triangles as they are now
@@ -187,7 +253,7 @@ class Semplificatore {
 
 }  // namespace
 
-PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
+PuntiUsati punti_usati_soli(const Posizioni &posizioni,
                             const std::vector<unsigned> &triangoli) {
   constexpr unsigned NESSUNO = ~0u;
   std::vector<unsigned> nuovo(posizioni.size() / 3, NESSUNO);
@@ -322,12 +388,58 @@ Maglia su_punti_usati(const Maglia &m, const std::vector<unsigned> &t) {
 
 }  // namespace
 
+Abbozzo da_abbozzare(const Maglia &m) {
+  Abbozzo a;
+  if (m.angoli.size() != 3 * m.nfacce() || m.nfacce() <= SOGLIA_GROSSOLANA)
+    return a;
+  a.posizioni = posizioni_float(m);
+  a.letti.resize(m.angoli.size());
+  a_tratti(m.angoli.size(), MINIMO_PER_FILO,
+           [&](std::size_t da, std::size_t a_) {
+             std::copy(m.angoli.begin() + std::ptrdiff_t(da),
+                       m.angoli.begin() + std::ptrdiff_t(a_),
+                       a.letti.begin() + std::ptrdiff_t(da));
+           });
+  return a;
+}
+
+void abbozza(Abbozzo &a) {
+  a.triangoli = passo_a_griglia(a.posizioni, a.letti, BERSAGLIO_GROSSOLANO,
+                                ERRORE_GROSSOLANO, a.errore);
+  a.posizioni = Posizioni();
+  a.letti = Grezzi<unsigned>();
+}
+
+bool rinumera(Abbozzo &a, const std::vector<unsigned> &saldatura,
+              const std::vector<std::uint32_t> &compattazione,
+              std::size_t npunti) {
+  auto per = [](const auto &mappa, unsigned p) {
+    return mappa.empty() ? p : p < mappa.size() ? mappa[p] : NESSUN_PUNTO;
+  };
+  std::size_t tenuti = 0;
+  for (std::size_t t = 0; t + 2 < a.triangoli.size(); t += 3) {
+    unsigned c[3];
+    for (int k = 0; k < 3; ++k) {
+      const unsigned s = per(saldatura, a.triangoli[t + k]);
+      c[k] = s == NESSUN_PUNTO ? s : per(compattazione, s);
+      if (c[k] >= npunti) return false;
+    }
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    std::copy_n(c, 3, &a.triangoli[tenuti]);
+    tenuti += 3;
+  }
+  a.triangoli.resize(tenuti);
+  return tenuti > 0;
+}
+
 Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
                     double &errore, flusso::Avanzamento &avanzamento,
-                    std::size_t max_punti) {
+                    std::size_t max_punti, Abbozzo *abbozzo) {
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 0);
   Semplificatore s(m, max_punti, avanzamento);
-  if (s.triangoli() > SOGLIA_GROSSOLANA)
+  if (abbozzo)
+    s.prendi_grossolano(std::move(abbozzo->triangoli), abbozzo->errore);
+  else if (s.triangoli() > SOGLIA_GROSSOLANA)
     s.grossolano(BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO);
   avanzamento.segna(flusso::FASE_SEMPLIFICAZIONE, 25);
   s.adatta();

@@ -3,12 +3,18 @@
 #define LETTORE_SEMPLIFICAZIONE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "fili.h"
 #include "maglia.h"
 #include "scrittura.h"
 
 namespace lettore {
+
+// Positions as meshoptimizer takes them, three floats a point; sized
+// without zeroing, they are first touched as they are filled, on threads.
+using Posizioni = Grezzi<float>;
 
 // Leaves a surface that fits the store, with at most max_punti points, as
 // it is and returns false. Otherwise triangulates it, simplifies it until
@@ -20,12 +26,41 @@ namespace lettore {
 bool semplifica(Maglia &m, double &errore, flusso::Avanzamento &avanzamento,
                 std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
 
+// The coarse pass that a big surface's simplification begins with
+// clusters its points on a grid by their positions alone, blind to the
+// weld and to which faces are kept: it can be made on the triangles as
+// read, beside the weld and the sorting out of the faces, instead of
+// after them.
+struct Abbozzo {
+  Posizioni posizioni;              // the points as read
+  Grezzi<unsigned> letti;           // the triangles as read
+  std::vector<unsigned> triangoli;  // the coarse pass's, once made
+  float errore = 0;                 // the coarse pass's, once made
+};
+
+// What the coarse pass needs of m as read, copied, when m is made of
+// triangles and has enough of them to take the pass; else nothing.
+Abbozzo da_abbozzare(const Maglia &m);
+
+// The coarse pass, on the triangles and points copied.
+void abbozza(Abbozzo &a);
+
+// The coarse pass's triangles renumbered from the points as read to the
+// points of the surface as welded (saldatura, empty when nothing moved)
+// and compacted (compattazione, the same): false when they cannot be,
+// a point they use being gone, or when none is left.
+bool rinumera(Abbozzo &a, const std::vector<unsigned> &saldatura,
+              const std::vector<std::uint32_t> &compattazione,
+              std::size_t npunti);
+
 // The same for a surface that does not fit, left as it is: the surface
 // simplified, its faces coloured from colori (one for each face of m, or
-// empty), with only the points it uses and their file directions.
+// empty), with only the points it uses and their file directions; from
+// the coarse pass made already, on m's points, when one is given.
 Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
                     double &errore, flusso::Avanzamento &avanzamento,
-                    std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
+                    std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO,
+                    Abbozzo *abbozzo = nullptr);
 
 // Whether a surface of punti points and facce faces fits the stream, with
 // at most max_punti points.
@@ -36,7 +71,7 @@ bool entra(std::size_t punti, std::size_t facce,
 // order, with the triangles on them; nothing when it uses them all.
 struct PuntiUsati {
   bool tutti = false;
-  std::vector<float> posizioni;
+  Posizioni posizioni;
   std::vector<unsigned> triangoli;
   std::vector<unsigned> originali;  // of each point kept
 };
@@ -49,7 +84,7 @@ struct PuntiUsati {
 // the points left do not reach a side of it, a corner of that box goes
 // along, apart from every point left on the side it reaches beyond them,
 // and named by no triangle.
-PuntiUsati punti_usati_soli(const std::vector<float> &posizioni,
+PuntiUsati punti_usati_soli(const Posizioni &posizioni,
                             const std::vector<unsigned> &triangoli);
 
 }  // namespace lettore

@@ -25,13 +25,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "accesso.h"
 #include "confino.h"
+#include "flusso.h"
 #include "programma_lettore.h"
+#include "scrittura.h"
 
 namespace {
 
@@ -644,3 +647,48 @@ TEST_F(Confino, LandlockLasciaLeggereSoloSottoLaCartella) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string letto(const fs::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// The file's bytes as they are, mapped or, with none to map, read; and a
+// file that shrinks while it is read ends the reader with one error
+// record, not a crash.
+TEST_F(Confino, IlFileMappatoEIlFileEUnoCheSiAccorciaEUnErrore) {
+  const std::string dati(3 << 20, 'x');
+  for (const std::string &testo : {dati, std::string()}) {
+    scrivi(modelli / "f.bin", testo);
+    const int fd = open((modelli / "f.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    {
+      const lettore::FileMappato f(fd);
+      ASSERT_EQ(f.dimensione(), testo.size());
+      EXPECT_EQ(
+          std::string(reinterpret_cast<const char *>(f.dati()), f.dimensione()),
+          testo);
+    }
+    close(fd);
+  }
+  scrivi(modelli / "f.bin", dati);
+  const fs::path uscita = base / "uscita";
+  EXPECT_EXIT(
+      {
+        const int fd = open((modelli / "f.bin").c_str(), O_RDWR);
+        const int u = open(uscita.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || u < 0 || dup2(u, STDOUT_FILENO) < 0) std::_Exit(9);
+        const lettore::FileMappato f(fd);
+        if (ftruncate(fd, 0) != 0) std::_Exit(9);
+        const volatile unsigned char c = f.dati()[f.dimensione() - 1];
+        std::_Exit(c == 'x' ? 8 : 7);
+      },
+      ::testing::ExitedWithCode(flusso::USCITA_ERRORE), "");
+  const std::vector<unsigned char> atteso =
+      flusso::record_errore("cannot read: the file shrank while it was read");
+  EXPECT_EQ(letto(uscita), std::string(atteso.begin(), atteso.end()));
+}

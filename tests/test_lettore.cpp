@@ -37,6 +37,7 @@
 #include "parametri.h"
 #include "programma_lettore.h"
 #include "punti_e_linee.h"
+#include "saldatura.h"
 #include "semplificazione.h"
 
 namespace {
@@ -1949,6 +1950,9 @@ TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
       {"open", off(fine, false, 0, true), "off"},
       {"the file's normals", off(fine, true, 0, false), "off"},
       {"creased, within the store", off(grossa, false, 0, false), "off"},
+      // Past the size where the coarse pass is begun beside the weld and
+      // takes the surface clustered on a grid first.
+      {"clustered first", off(sfera_uv(300, 720), false, 0, false), "off"},
       {"OFF: comments, colours, quadrilaterals", coff(fine), "off"},
       {"ASCII PLY: normals, colours, quadrilaterals", ply(fine), "ply"},
       {"OFF: a face late in the file names a point it lacks", guasta, "off"},
@@ -1970,6 +1974,43 @@ TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
       const Letto piu = leggi_testo(c.testo, c.estensione);
       EXPECT_TRUE(piu.dati_flusso == uno.dati_flusso) << fili << " threads";
       EXPECT_EQ(piu.motivo, uno.motivo) << fili << " threads";
+    }
+  }
+  lettore::fili_imposti = 0;
+}
+
+// The weld numbers the points as meshoptimizer's remap does, the first
+// met first, whatever the threads: points repeated near and far, all one,
+// all distinct, and bytes that differ only in a zero's sign or a NaN's.
+TEST(Lettore, LaSaldaturaSuiFiliNumeraComeMeshoptimizer) {
+  std::vector<std::vector<double>> casi;
+  std::vector<double> ripetuti;
+  for (int i = 0; i < 300000; ++i)
+    for (int k = 0; k < 3; ++k)
+      ripetuti.push_back(
+          double((i * 7919 + k * 104729) % 65537 % (i % 5 + 1 + i / 97)));
+  casi.push_back(ripetuti);
+  casi.push_back(std::vector<double>(3 * 70000, 0.25));
+  std::vector<double> distinti;
+  for (int i = 0; i < 90000; ++i)
+    distinti.insert(distinti.end(), {double(i), 1, 2});
+  casi.push_back(distinti);
+  casi.push_back({0.0, 0, 0, -0.0, 0, 0, NAN, 1, 1, NAN, 1, 1, 0, 0, 0});
+  for (const std::vector<double> &p : casi) {
+    const std::size_t n = p.size() / 3;
+    std::vector<unsigned> atteso(n);
+    const std::size_t unici_attesi = meshopt_generateVertexRemap(
+        atteso.data(), nullptr, n, p.data(), n, 3 * sizeof(double));
+    for (unsigned fili : {1u, 2u, 5u, 8u}) {
+      SCOPED_TRACE(std::to_string(n) + " points, " + std::to_string(fili) +
+                   " threads");
+      lettore::fili_imposti = fili;
+      std::vector<unsigned> mappa;
+      std::vector<std::uint32_t> originali;
+      EXPECT_EQ(lettore::mappa_saldatura(p, mappa, originali), unici_attesi);
+      EXPECT_EQ(mappa, atteso);
+      for (std::size_t k = 0; k < originali.size(); ++k)
+        EXPECT_EQ(atteso[originali[k]], k);
     }
   }
   lettore::fili_imposti = 0;
