@@ -12,6 +12,8 @@
 #include <string>
 
 #include "lettura_obj.h"
+#include "lettura_off.h"
+#include "lettura_ply.h"
 #include "lettura_stl.h"
 #include "maglia.h"
 #include "prova_lettore.h"
@@ -25,9 +27,14 @@ std::string letta(const std::uint8_t *dati, std::size_t n, unsigned fili,
                   lettore::Maglia &m) {
   flusso::Avanzamento avanzamento(NESSUNA);
   try {
-    m = std::strcmp(FORMATO, "stl") == 0
-            ? lettore::leggi_stl(dati, n, avanzamento, fili)
-            : lettore::leggi_obj(dati, n, -1, avanzamento, fili);
+    if (std::strcmp(FORMATO, "stl") == 0)
+      m = lettore::leggi_stl(dati, n, avanzamento, fili);
+    else if (std::strcmp(FORMATO, "obj") == 0)
+      m = lettore::leggi_obj(dati, n, -1, avanzamento, fili);
+    else if (std::strcmp(FORMATO, "off") == 0)
+      m = lettore::leggi_off(dati, n, avanzamento, fili);
+    else
+      m = lettore::leggi_ply(dati, n, avanzamento, fili);
   } catch (const lettore::ErroreFile &e) {
     return e.testo;
   }
@@ -47,12 +54,11 @@ bool stessa(const lettore::Maglia &a, const lettore::Maglia &b) {
          uguali(a.angoli, b.angoli) && uguali(a.colori, b.colori) &&
          uguali(a.colori_punti, b.colori_punti) &&
          uguali(a.segmenti, b.segmenti) && uguali(a.uv, b.uv) &&
-         a.facce_scartate == b.facce_scartate && a.saldata == b.saldata;
+         a.facce_scartate == b.facce_scartate &&
+         a.facce_mappa == b.facce_mappa && a.saldata == b.saldata;
 }
 
 void in_blocchi(const std::uint8_t *dati, std::size_t n) {
-  if (std::strcmp(FORMATO, "stl") != 0 && std::strcmp(FORMATO, "obj") != 0)
-    return;
   lettore::Maglia uno, tre;
   const std::string e1 = letta(dati, n, 1, uno), e3 = letta(dati, n, 3, tre);
   if (e1 == e3 && (!e1.empty() || stessa(uno, tre))) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "blocchi_di_righe.h"
 #include "lettura_propria.h"
 #include "scansione.h"
 
@@ -80,19 +81,45 @@ class LettoreOff {
   LettoreOff(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a)
       : dati_(dati),
         n_(n),
+        avanzamento_(a),
         testo_(reinterpret_cast<const char *>(dati + lunghezza_bom(dati, n)),
                reinterpret_cast<const char *>(dati) + n, true, 1),
         binario_(dati, dati, dati + n, true),
         percento_(a, dati, n) {}
+  // One of the blocchi blocks of the text's lines, read on a thread of
+  // its own once the whole file's reader, intero, has read the counts: its
+  // points go to intero's mesh, its faces are its own.
+  LettoreOff(LettoreOff &intero, const BloccoDiRighe &b, std::size_t blocchi)
+      : dati_(intero.dati_),
+        n_(intero.n_),
+        avanzamento_(intero.avanzamento_),
+        testo_(b.inizio, reinterpret_cast<const char *>(dati_) + n_, true, 1),
+        binario_(dati_, dati_, dati_ + n_, true),
+        percento_(avanzamento_, b.inizio, std::size_t(b.fine - b.inizio),
+                  blocchi),
+        chiave_(intero.chiave_),
+        ndim_(intero.ndim_),
+        coordinate_(intero.coordinate_),
+        npunti_(intero.npunti_),
+        nfacce_(intero.nfacce_),
+        punti_(&intero.m_),
+        colori_punti_(&intero.colori_.punti) {}
 
-  Maglia leggi();
+  // On up to fili threads when the file is text; in_blocchi says whether
+  // it was read in blocks.
+  Maglia leggi(unsigned fili, bool &in_blocchi);
 
  private:
   void intestazione();
   void conteggi_testo();
   void conteggi_binari();
+  void prepara_punti();
   void punti_testo();
+  void punto_testo(std::size_t i);
   void facce_testo();
+  void faccia_testo(std::size_t f);
+  bool a_blocchi(unsigned fili);
+  bool leggi_blocco(const BloccoDiRighe &b, bool segna);
   void punti_binari();
   void facce_binarie();
 
@@ -111,6 +138,7 @@ class LettoreOff {
 
   const unsigned char *dati_;
   std::size_t n_;
+  flusso::Avanzamento &avanzamento_;
   Testo testo_;
   Binario binario_;
   Percento percento_;
@@ -120,6 +148,10 @@ class LettoreOff {
   std::uint64_t npunti_ = 0, nfacce_ = 0;
   Maglia m_;
   ColoriLetti colori_;
+  // Where the points' places, normals and colours go: to this reader's
+  // mesh, or, in a block, to the whole file's.
+  Maglia *punti_ = &m_;
+  std::vector<float> *colori_punti_ = &colori_.punti;
 };
 
 void LettoreOff::errore(const std::string &cosa) const {
@@ -239,7 +271,7 @@ double LettoreOff::numero_testo(std::size_t i, const char *cosa) {
 }
 
 void LettoreOff::metti_punto(std::size_t i, const double *xyz, double w) {
-  double *p = &m_.posizioni[3 * i];
+  double *p = &punti_->posizioni[3 * i];
   for (int k = 0; k < 3; ++k) p[k] = xyz[k] / w;
   if (w == 0) {
     const std::string cosa =
@@ -285,35 +317,43 @@ void LettoreOff::luogo_e_normale(std::size_t i, Numero numero) {
     for (int k = 0; k < 3; ++k) {
       const double v = numero("a normal's component");
       // A broken normal is no normal: the surface's own replaces it.
-      m_.normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
+      punti_->normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
     }
 }
 
-void LettoreOff::punti_testo() {
+void LettoreOff::prepara_punti() {
   m_.posizioni.resize(3 * npunti_);
   if (chiave_.n) m_.normali.resize(3 * npunti_);
   if (chiave_.c) colori_.punti.resize(3 * npunti_);
+}
+
+void LettoreOff::punti_testo() {
+  prepara_punti();
   for (std::size_t i = 0; i < npunti_; ++i) {
-    luogo_e_normale(i, [&](const char *cosa) { return numero_testo(i, cosa); });
-    if (chiave_.c) {
-      // The colour, 3 or 4 numbers, and the texture's 2, to the line end.
-      Numero c[6];
-      const int trovati = numeri_riga(c, 6, {"point", i});
-      const int colore = trovati - (chiave_.st ? 2 : 0);
-      if (colore != 3 && colore != 4)
-        errore("point " + std::to_string(i) + " has " +
-               std::to_string(trovati) + " numbers after its place" +
-               (chiave_.n ? " and normal" : "") + ", where a colour of 3 or 4" +
-               (chiave_.st ? " and 2 texture coordinates" : "") +
-               " are expected");
-      const bool interi = scala_255(c, colore);
-      for (int k = 0; k < 3; ++k)
-        colori_.punti[3 * i + k] = componente(c[k].v, interi);
-    } else if (chiave_.st) {
-      numero_testo(i, "a texture coordinate");
-      numero_testo(i, "a texture coordinate");
-    }
+    punto_testo(i);
     percento_.segna(testo_.posizione());
+  }
+}
+
+void LettoreOff::punto_testo(std::size_t i) {
+  luogo_e_normale(i, [&](const char *cosa) { return numero_testo(i, cosa); });
+  if (chiave_.c) {
+    // The colour, 3 or 4 numbers, and the texture's 2, to the line end.
+    Numero c[6];
+    const int trovati = numeri_riga(c, 6, {"point", i});
+    const int colore = trovati - (chiave_.st ? 2 : 0);
+    if (colore != 3 && colore != 4)
+      errore("point " + std::to_string(i) + " has " + std::to_string(trovati) +
+             " numbers after its place" + (chiave_.n ? " and normal" : "") +
+             ", where a colour of 3 or 4" +
+             (chiave_.st ? " and 2 texture coordinates" : "") +
+             " are expected");
+    const bool interi = scala_255(c, colore);
+    for (int k = 0; k < 3; ++k)
+      (*colori_punti_)[3 * i + k] = componente(c[k].v, interi);
+  } else if (chiave_.st) {
+    numero_testo(i, "a texture coordinate");
+    numero_testo(i, "a texture coordinate");
   }
 }
 
@@ -364,30 +404,81 @@ void LettoreOff::facce_testo() {
   m_.inizi.reserve(nfacce_ + 1);
   m_.angoli.reserve(std::min<std::uint64_t>(3 * nfacce_, n_ / 2));
   for (std::size_t f = 0; f < nfacce_; ++f) {
-    const Voce voce{"face", f};
-    const std::int64_t angoli = intero_testo(voce, "count of corners");
-    if (angoli <= 0)
-      errore(voce.nome() + " has " + std::to_string(angoli) + " corners");
-    const auto resto = std::uint64_t(reinterpret_cast<const char *>(dati_) +
-                                     n_ - testo_.posizione());
-    if (std::uint64_t(angoli) > resto / 2 + 1)
-      errore(voce.nome() + " has " + std::to_string(angoli) +
-             " corners, more than the rest of the file holds");
-    for (std::int64_t k = 0; k < angoli; ++k)
-      indice(f, intero_testo(voce, "corner"), angoli >= 3);
-    Numero c[5];
-    const int quanti = numeri_riga(c, 4, voce);
-    if (quanti == 2 || quanti > 4 || (quanti == 1 && !c[0].intero))
-      errore(
-          voce.nome() + " ends in " +
-          (quanti > 4 ? std::string("more than 4") : std::to_string(quanti)) +
-          (quanti == 1 ? " real number" : " numbers") +
-          ", where a colour is nothing, one integer, or 3 or 4 numbers");
-    chiudi_faccia(f, angoli);
-    if (angoli >= 3) colore_faccia(c, quanti);
+    faccia_testo(f);
     percento_.segna(testo_.posizione());
   }
   if (!testo_.finito()) errore(testo_.mostra() + " after the last face");
+}
+
+void LettoreOff::faccia_testo(std::size_t f) {
+  const Voce voce{"face", f};
+  const std::int64_t angoli = intero_testo(voce, "count of corners");
+  if (angoli <= 0)
+    errore(voce.nome() + " has " + std::to_string(angoli) + " corners");
+  const auto resto = std::uint64_t(reinterpret_cast<const char *>(dati_) + n_ -
+                                   testo_.posizione());
+  if (std::uint64_t(angoli) > resto / 2 + 1)
+    errore(voce.nome() + " has " + std::to_string(angoli) +
+           " corners, more than the rest of the file holds");
+  for (std::int64_t k = 0; k < angoli; ++k)
+    indice(f, intero_testo(voce, "corner"), angoli >= 3);
+  Numero c[5];
+  const int quanti = numeri_riga(c, 4, voce);
+  if (quanti == 2 || quanti > 4 || (quanti == 1 && !c[0].intero))
+    errore(voce.nome() + " ends in " +
+           (quanti > 4 ? std::string("more than 4") : std::to_string(quanti)) +
+           (quanti == 1 ? " real number" : " numbers") +
+           ", where a colour is nothing, one integer, or 3 or 4 numbers");
+  chiudi_faccia(f, angoli);
+  if (angoli >= 3) colore_faccia(c, quanti);
+}
+
+// The text's points and faces read in blocks on fili threads; false, with
+// no face taken, when the file is to be read in one: when a record is not
+// alone on a line of its own, or the file goes wrong anywhere.
+bool LettoreOff::a_blocchi(unsigned fili) {
+  // Points that begin on the line of the counts have no line of their own.
+  if (!testo_.fine_riga()) return false;
+  const std::vector<BloccoDiRighe> blocchi = blocchi_di_righe(
+      testo_.posizione(), reinterpret_cast<const char *>(dati_) + n_, fili,
+      true, [this] { prepara_punti(); });
+  if (blocchi.size() < 2 ||
+      blocchi.back().prima + blocchi.back().righe != npunti_ + nfacce_)
+    return false;
+  return leggi_blocchi(
+      blocchi, nfacce_,
+      [&](std::size_t i, FacceDiBlocco &facce) {
+        LettoreOff l(*this, blocchi[i], blocchi.size());
+        const bool letto = l.leggi_blocco(blocchi[i], i == 0);
+        facce.m = std::move(l.m_);
+        facce.colori = std::move(l.colori_);
+        return letto;
+      },
+      m_, colori_);
+}
+
+// The records of block b, the points then the faces that its lines hold,
+// each alone on its line, read as the whole file read in one reads them;
+// false at a record that is not (split over lines, or beside another).
+bool LettoreOff::leggi_blocco(const BloccoDiRighe &b, bool segna) {
+  const std::size_t punti =
+      b.prima < npunti_ ? std::min(npunti_ - b.prima, std::uint64_t(b.righe))
+                        : 0;
+  m_.inizi.reserve(b.righe - punti + 1);
+  m_.angoli.reserve(3 * (b.righe - punti));
+  for (std::size_t k = 0;; ++k) {
+    testo_.salta();
+    if (testo_.posizione() >= b.fine) return k == b.righe;
+    const std::size_t r = b.prima + k;
+    if (k == b.righe || r >= npunti_ + nfacce_) return false;
+    const std::size_t riga = testo_.riga();
+    if (r < npunti_)
+      punto_testo(r);
+    else
+      faccia_testo(r - npunti_);
+    if (!testo_.fine_riga() || testo_.riga() != riga) return false;
+    if (segna) percento_.segna(testo_.posizione());
+  }
 }
 
 void LettoreOff::punti_binari() {
@@ -443,11 +534,14 @@ void LettoreOff::facce_binarie() {
   }
 }
 
-Maglia LettoreOff::leggi() {
+Maglia LettoreOff::leggi(unsigned fili, bool &in_blocchi) {
   intestazione();
+  in_blocchi = false;
   if (chiave_.binario) {
     punti_binari();
     facce_binarie();
+  } else if (fili > 1 && a_blocchi(fili)) {
+    in_blocchi = true;
   } else {
     punti_testo();
     facce_testo();
@@ -473,9 +567,14 @@ bool inizia_come_off(const unsigned char *dati, std::size_t n) {
 }
 
 Maglia leggi_off(const unsigned char *dati, std::size_t n,
-                 flusso::Avanzamento &avanzamento) {
+                 flusso::Avanzamento &avanzamento, unsigned fili,
+                 bool *in_blocchi) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
-  return LettoreOff(dati, n, avanzamento).leggi();
+  // Said before the reading, which may throw.
+  bool letto = false;
+  if (in_blocchi) *in_blocchi = false;
+  return LettoreOff(dati, n, avanzamento)
+      .leggi(blocchi_per(n, fili), in_blocchi ? *in_blocchi : letto);
 }
 
 }  // namespace lettore

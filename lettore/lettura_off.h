@@ -17,9 +17,14 @@ bool inizia_come_off(const unsigned char *dati, std::size_t n);
 // corners and their colours; faces of 1 or 2 corners are counted in
 // facce_scartate, faces that name a colour-map index in facce_mappa.
 // Throws ErroreFile naming the line (or, in a binary file, the byte)
-// where the file goes wrong.
+// where the file goes wrong. A big text file is read in blocks of lines
+// on up to fili threads (0: as many as the machine has, up to a few), and
+// its mesh is the same whatever their number; one whose records do not
+// each have a line of their own, or that goes wrong, is read in one
+// (in_blocchi, when given, says which).
 Maglia leggi_off(const unsigned char *dati, std::size_t n,
-                 flusso::Avanzamento &avanzamento);
+                 flusso::Avanzamento &avanzamento, unsigned fili = 0,
+                 bool *in_blocchi = nullptr);
 
 }  // namespace lettore
 

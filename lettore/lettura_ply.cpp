@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "blocchi_di_righe.h"
 #include "fili.h"
 #include "lettura_propria.h"
 #include "scansione.h"
@@ -164,16 +165,38 @@ class DatiBinari;
 class LettorePly {
  public:
   LettorePly(const unsigned char *dati, std::size_t n, flusso::Avanzamento &a)
-      : dati_(dati), n_(n), percento_(a, dati, n) {}
-  Maglia leggi();
+      : dati_(dati), n_(n), avanzamento_(a), percento_(a, dati, n) {}
+  // One of the blocchi blocks of an ASCII file's lines, read on a thread
+  // of its own once the whole file's reader, intero, has read the header:
+  // its points go to intero's mesh, its faces are its own.
+  LettorePly(LettorePly &intero, const BloccoDiRighe &b, std::size_t blocchi)
+      : dati_(intero.dati_),
+        n_(intero.n_),
+        avanzamento_(intero.avanzamento_),
+        percento_(avanzamento_, b.inizio, std::size_t(b.fine - b.inizio),
+                  blocchi),
+        elementi_(intero.elementi_),
+        npunti_(intero.npunti_),
+        normali_(intero.normali_),
+        colori_punti_(intero.colori_punti_),
+        colori_facce_(intero.colori_facce_),
+        punti_(&intero.m_),
+        colori_dei_punti_(&intero.colori_.punti) {}
+  // On up to fili threads when the file is ASCII; in_blocchi says
+  // whether it was read in blocks.
+  Maglia leggi(unsigned fili, bool &in_blocchi);
 
  private:
   void intestazione();
   void riga_intestazione(std::string_view riga);
   void controlla_elementi();
   void limiti();
+  void prepara_punti();
   template <typename S>
   void dati(S &s);
+  bool a_blocchi(unsigned fili);
+  bool leggi_blocco(const BloccoDiRighe &b, bool segna);
+  std::uint64_t facce_fra(std::uint64_t da, std::uint64_t a) const;
   bool punti_veloci(DatiBinari &s, const Elemento &e);
   bool facce_veloci(DatiBinari &s, const Elemento &e);
   template <typename C, typename I>
@@ -189,6 +212,7 @@ class LettorePly {
 
   const unsigned char *dati_;
   std::size_t n_;
+  flusso::Avanzamento &avanzamento_;
   Percento percento_;
   Codifica codifica_ = ASCII;
   bool formato_visto_ = false;
@@ -200,6 +224,10 @@ class LettorePly {
   bool normali_ = false, colori_punti_ = false, colori_facce_ = false;
   Maglia m_;
   ColoriLetti colori_;
+  // Where the points' places, normals and colours go: to this reader's
+  // mesh, or, in a block, to the whole file's.
+  Maglia *punti_ = &m_;
+  std::vector<float> *colori_dei_punti_ = &colori_.punti;
 };
 
 void LettorePly::errore(const std::string &cosa) const {
@@ -429,6 +457,12 @@ class DatiTesto {
   }
   const void *posizione() const { return t_.posizione(); }
   std::string dove() const { return "line " + std::to_string(t_.riga()); }
+  // To the next number, past blanks and line ends.
+  void salta() { t_.salta(); }
+  const char *qui() const { return t_.posizione(); }
+  std::size_t riga() const { return t_.riga(); }
+  // Whether only blanks are left on the line.
+  bool fine_riga() { return t_.fine_riga(); }
   bool finito() { return t_.finito(); }
   std::string resto() { return t_.mostra(); }
 
@@ -509,7 +543,7 @@ std::uint64_t LettorePly::lista(S &s, const Elemento &e, std::size_t i,
 }
 
 void LettorePly::chiudi_punto(std::size_t i, const Istanza &x) {
-  double *p = &m_.posizioni[3 * i];
+  double *p = &punti_->posizioni[3 * i];
   p[0] = x.v[X];
   p[1] = x.v[Y];
   p[2] = x.v[Z];
@@ -517,11 +551,11 @@ void LettorePly::chiudi_punto(std::size_t i, const Istanza &x) {
     for (int k = 0; k < 3; ++k) {
       const double v = x.v[NX + k];
       // A broken normal is no normal: the surface's own replaces it.
-      m_.normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
+      punti_->normali[3 * i + k] = std::isfinite(v) ? v : 0.0;
     }
   if (colori_punti_)
     for (int k = 0; k < 3; ++k)
-      colori_.punti[3 * i + k] =
+      (*colori_dei_punti_)[3 * i + k] =
           componente_di(x.v[ROSSO + k], x.tipi_colore[k]);
 }
 
@@ -735,11 +769,15 @@ bool LettorePly::facce_veloci(DatiBinari &s, const Elemento &e) {
   });
 }
 
-template <typename S>
-void LettorePly::dati(S &s) {
+void LettorePly::prepara_punti() {
   dimensiona(m_.posizioni, 3 * npunti_);
   if (normali_) dimensiona(m_.normali, 3 * npunti_);
   if (colori_punti_) dimensiona(colori_.punti, 3 * npunti_);
+}
+
+template <typename S>
+void LettorePly::dati(S &s) {
+  prepara_punti();
   for (const Elemento &e : elementi_) {
     if (e.proprieta.empty()) continue;
     if (e.facce()) {
@@ -762,9 +800,79 @@ void LettorePly::dati(S &s) {
   }
 }
 
-Maglia LettorePly::leggi() {
+// An ASCII file's items read in blocks on fili threads; false, with no
+// face taken, when the file is to be read in one: when an item is not
+// alone on a line of its own, or the file goes wrong anywhere.
+bool LettorePly::a_blocchi(unsigned fili) {
+  std::uint64_t voci = 0, facce = 0;
+  for (const Elemento &e : elementi_) {
+    if (!e.proprieta.empty()) voci += e.n;
+    if (e.facce()) facce = e.n;
+  }
+  const char *p = reinterpret_cast<const char *>(dati_);
+  const std::vector<BloccoDiRighe> blocchi = blocchi_di_righe(
+      p + inizio_dati_, p + n_, fili, false, [this] { prepara_punti(); });
+  if (blocchi.size() < 2 || blocchi.back().prima + blocchi.back().righe != voci)
+    return false;
+  return leggi_blocchi(
+      blocchi, facce,
+      [&](std::size_t i, FacceDiBlocco &f) {
+        LettorePly l(*this, blocchi[i], blocchi.size());
+        const bool letto = l.leggi_blocco(blocchi[i], i == 0);
+        f.m = std::move(l.m_);
+        f.colori = std::move(l.colori_);
+        return letto;
+      },
+      m_, colori_);
+}
+
+// How many of the items from da to a, of the elements with properties in
+// the header's order, are faces.
+std::uint64_t LettorePly::facce_fra(std::uint64_t da, std::uint64_t a) const {
+  std::uint64_t voce = 0;
+  for (const Elemento &e : elementi_) {
+    if (e.proprieta.empty()) continue;
+    if (e.facce() && voce + e.n > da && voce < a)
+      return std::min(voce + e.n, a) - std::max(voce, da);
+    voce += e.n;
+  }
+  return 0;
+}
+
+// The items of block b, those of each element with properties in the
+// header's order, each alone on its line, read as the whole file read in
+// one reads them; false at an item that is not (split over lines, or
+// beside another).
+bool LettorePly::leggi_blocco(const BloccoDiRighe &b, bool segna) {
+  const std::uint64_t facce = facce_fra(b.prima, b.prima + b.righe);
+  m_.inizi.reserve(facce + 1);
+  m_.angoli.reserve(3 * facce);
+  // The element of the block's first item, and the item's number in it.
+  std::size_t e = 0, i = b.prima;
+  const char *p = reinterpret_cast<const char *>(dati_);
+  DatiTesto s(b.inizio, p + n_, 1);
+  for (std::size_t k = 0;; ++k, ++i) {
+    s.salta();
+    if (s.qui() >= b.fine) return k == b.righe;
+    while (e < elementi_.size() &&
+           (elementi_[e].proprieta.empty() || i >= elementi_[e].n)) {
+      if (!elementi_[e].proprieta.empty()) i -= elementi_[e].n;
+      ++e;
+    }
+    if (k == b.righe || e == elementi_.size()) return false;
+    const std::size_t riga = s.riga();
+    istanza(s, elementi_[e], i);
+    if (!s.fine_riga() || s.riga() != riga) return false;
+    if (segna) percento_.segna(s.qui());
+  }
+}
+
+Maglia LettorePly::leggi(unsigned fili, bool &in_blocchi) {
   intestazione();
-  if (codifica_ == ASCII) {
+  in_blocchi = false;
+  if (codifica_ == ASCII && fili > 1 && a_blocchi(fili)) {
+    in_blocchi = true;
+  } else if (codifica_ == ASCII) {
     const char *p = reinterpret_cast<const char *>(dati_);
     DatiTesto s(p + inizio_dati_, p + n_, riga_);
     dati(s);
@@ -790,9 +898,14 @@ bool inizia_come_ply(const unsigned char *dati, std::size_t n) {
 }
 
 Maglia leggi_ply(const unsigned char *dati, std::size_t n,
-                 flusso::Avanzamento &avanzamento) {
+                 flusso::Avanzamento &avanzamento, unsigned fili,
+                 bool *in_blocchi) {
   if (n == 0 || !dati) throw ErroreFile("unreadable: the file is empty");
-  return LettorePly(dati, n, avanzamento).leggi();
+  // Said before the reading, which may throw.
+  bool letto = false;
+  if (in_blocchi) *in_blocchi = false;
+  return LettorePly(dati, n, avanzamento)
+      .leggi(blocchi_per(n, fili), in_blocchi ? *in_blocchi : letto);
 }
 
 }  // namespace lettore

@@ -16,9 +16,14 @@ bool inizia_come_ply(const unsigned char *dati, std::size_t n);
 
 // Faces of 1 or 2 corners are counted in facce_scartate. Throws ErroreFile
 // naming the line (in a binary file's data, the byte) where the file goes
-// wrong.
+// wrong. A big ASCII file is read in blocks of lines on up to fili threads
+// (0: as many as the machine has, up to a few), and its mesh is the same
+// whatever their number; one whose items do not each have a line of their
+// own, or that goes wrong, is read in one (in_blocchi, when given, says
+// which).
 Maglia leggi_ply(const unsigned char *dati, std::size_t n,
-                 flusso::Avanzamento &avanzamento);
+                 flusso::Avanzamento &avanzamento, unsigned fili = 0,
+                 bool *in_blocchi = nullptr);
 
 }  // namespace lettore
 

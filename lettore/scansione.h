@@ -4,6 +4,7 @@
 #ifndef LETTORE_SCANSIONE_H
 #define LETTORE_SCANSIONE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -156,24 +157,31 @@ class Binario {
 
 // The reading's percent, as the cursor goes through the file: cheap
 // enough to call for every item, it looks at the place once in so many.
+// The first of a file's blocks, read on threads, says the whole reading's
+// percent by its own, and looks once in as many fewer items as there are
+// blocks, as often as the file read in one would.
 class Percento {
  public:
-  Percento(flusso::Avanzamento &avanzamento, const void *inizio, std::size_t n)
+  Percento(flusso::Avanzamento &avanzamento, const void *inizio, std::size_t n,
+           std::size_t blocchi = 1)
       : avanzamento_(avanzamento),
         inizio_(static_cast<const char *>(inizio)),
-        n_(n ? n : 1) {}
+        n_(n ? n : 1),
+        passo_(blocchi > 1 ? std::max<std::size_t>(PASSO / blocchi, 1) : PASSO),
+        resta_(passo_) {}
   void segna(const void *p) {
-    if (++passi_ % PASSO != 0) return;
+    if (--resta_ != 0) return;
+    resta_ = passo_;
     const auto fatto = std::size_t(static_cast<const char *>(p) - inizio_);
     avanzamento_.segna(flusso::FASE_LETTURA, int(fatto * 100 / n_));
   }
 
  private:
-  static constexpr unsigned PASSO = 1u << 14;
+  static constexpr std::size_t PASSO = 1u << 14;
   flusso::Avanzamento &avanzamento_;
   const char *inizio_;
   std::size_t n_;
-  unsigned passi_ = 0;
+  std::size_t passo_, resta_;
 };
 
 // Whether n items of at least per_item bytes each, beyond the gia bytes

@@ -1854,8 +1854,10 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
 }
 
 // The whole stream is the same however many threads the stages of the
-// surface as drawn take: spheres past the store and within it, smooth and
-// creased, wound alike or not, closed or open, with the file's normals.
+// surface as drawn, and the reading of a text file, take: spheres past the
+// store and within it, smooth and creased, wound alike or not, closed or
+// open, with the file's normals; OFF and ASCII PLY with comments, colours
+// and quadrilaterals; and the words of a file that goes wrong late.
 TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
   const auto off = [](const SferaUV &s, bool normali, int rovesciata_ogni,
                       bool mezza) {
@@ -1881,30 +1883,97 @@ TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
     }
     return o.str();
   };
+  // Its faces as text, two triangles now and then one quadrilateral, with
+  // comments (with commenti) and colours: of each point, on the scale of
+  // 0 to 255 or of 0 to 1 from point to point, and of some faces.
+  const auto facce_testo = [](const SferaUV &s, bool commenti, bool colori,
+                              std::size_t &quante) {
+    std::ostringstream o;
+    quante = 0;
+    for (std::size_t f = 0; f < s.facce.size(); ++f, ++quante) {
+      const std::array<int, 3> &c = s.facce[f];
+      if (commenti && f % 50 == 0) o << "# faces from " << f << "\n";
+      if (f + 1 < s.facce.size() && f % 3 == 0 && s.facce[f + 1][0] == c[0] &&
+          s.facce[f + 1][1] == c[2])
+        o << "4 " << c[0] << ' ' << c[1] << ' ' << c[2] << ' '
+          << s.facce[++f][2];
+      else
+        o << "3 " << c[0] << ' ' << c[1] << ' ' << c[2];
+      if (colori && f % 5 == 0) o << ' ' << f % 256 << " 40 200";
+      o << (commenti && f % 9 == 0 ? " # a face\n" : "\n");
+    }
+    return o.str();
+  };
+  const auto coff = [&](const SferaUV &s) {
+    std::ostringstream o;
+    for (std::size_t i = 0; i < s.punti.size(); i += 3) {
+      if (i % 300 == 0) o << "\n# points from " << i / 3 << "\n";
+      o << s.punti[i] << ' ' << s.punti[i + 1] << ' ' << s.punti[i + 2];
+      if (i % 2 == 0)
+        o << ' ' << i % 256 << " 128 64\n";
+      else
+        o << " 0.25 0.5 " << s.punti[i + 2] * s.punti[i + 2] << "\n";
+    }
+    std::size_t facce;
+    const std::string f = facce_testo(s, true, true, facce);
+    return "# a sphere\nCOFF\n" + std::to_string(s.punti.size() / 3) + ' ' +
+           std::to_string(facce) + " 0\n" + o.str() + f;
+  };
+  const auto ply = [&](const SferaUV &s) {
+    std::ostringstream o;
+    for (std::size_t i = 0; i < s.punti.size(); i += 3)
+      o << s.punti[i] << ' ' << s.punti[i + 1] << ' ' << s.punti[i + 2] << ' '
+        << s.punti[i] << ' ' << s.punti[i + 1] << ' ' << s.punti[i + 2] << ' '
+        << i % 256 << " 90 " << 255 - i % 256 << "\n";
+    std::size_t facce;
+    const std::string f = facce_testo(s, false, false, facce);
+    return "ply\nformat ascii 1.0\ncomment a sphere\nelement vertex " +
+           std::to_string(s.punti.size() / 3) +
+           "\nproperty float x\nproperty float y\nproperty float z\n"
+           "property float nx\nproperty float ny\nproperty float nz\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+           "element face " +
+           std::to_string(facce) +
+           "\nproperty list uchar int vertex_indices\nend_header\n" + o.str() +
+           f;
+  };
   const SferaUV fine = sfera_uv(40, 90), grossa = sfera_uv(6, 7);
+  std::string guasta = coff(fine);
+  guasta.replace(guasta.find("\n3 ", guasta.size() * 5 / 6), 3, "\n3 9999999");
   const struct {
     const char *nome;
     std::string testo;
+    const char *estensione;
   } casi[] = {
-      {"smooth, past the store", off(fine, false, 0, false)},
-      {"every 7th face turned over", off(fine, false, 7, false)},
-      {"open", off(fine, false, 0, true)},
-      {"the file's normals", off(fine, true, 0, false)},
-      {"creased, within the store", off(grossa, false, 0, false)},
+      {"smooth, past the store", off(fine, false, 0, false), "off"},
+      {"every 7th face turned over", off(fine, false, 7, false), "off"},
+      {"open", off(fine, false, 0, true), "off"},
+      {"the file's normals", off(fine, true, 0, false), "off"},
+      {"creased, within the store", off(grossa, false, 0, false), "off"},
       // Past the size where the coarse pass is begun beside the weld and
       // takes the surface clustered on a grid first.
-      {"clustered first", off(sfera_uv(300, 720), false, 0, false)},
+      {"clustered first", off(sfera_uv(300, 720), false, 0, false), "off"},
+      {"OFF: comments, colours, quadrilaterals", coff(fine), "off"},
+      {"ASCII PLY: normals, colours, quadrilaterals", ply(fine), "ply"},
+      {"OFF: a face late in the file names a point it lacks", guasta, "off"},
   };
   for (const auto &c : casi) {
     SCOPED_TRACE(c.nome);
     lettore::fili_imposti = 1;
-    const Letto uno = leggi_testo(c.testo, "off");
-    ASSERT_EQ(uno.esito, flusso::ESITO_SUPERFICIE) << uno.motivo;
-    ASSERT_TRUE(uno.intera.presente);
+    const Letto uno = leggi_testo(c.testo, c.estensione);
+    if (c.testo != guasta) {
+      ASSERT_EQ(uno.esito, flusso::ESITO_SUPERFICIE) << uno.motivo;
+      ASSERT_TRUE(uno.intera.presente);
+    } else {
+      EXPECT_EQ(uno.esito, flusso::ESITO_ERRORE);
+      EXPECT_NE(uno.motivo.find("names point 9999999"), std::string::npos)
+          << uno.motivo;
+    }
     for (unsigned fili : {2u, 3u, 7u}) {
       lettore::fili_imposti = fili;
-      const Letto piu = leggi_testo(c.testo, "off");
+      const Letto piu = leggi_testo(c.testo, c.estensione);
       EXPECT_TRUE(piu.dati_flusso == uno.dati_flusso) << fili << " threads";
+      EXPECT_EQ(piu.motivo, uno.motivo) << fili << " threads";
     }
   }
   lettore::fili_imposti = 0;

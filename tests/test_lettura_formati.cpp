@@ -30,6 +30,8 @@
 #include "lettore.h"
 #include "lettura.h"
 #include "lettura_obj.h"
+#include "lettura_off.h"
+#include "lettura_ply.h"
 #include "lettura_propria.h"
 #include "lettura_stl.h"
 #include "maglia.h"
@@ -961,6 +963,7 @@ void stessa_maglia(const Letta &a, const Letta &b, const std::string &nome) {
   EXPECT_EQ(a.m.segmenti, b.m.segmenti);
   EXPECT_EQ(a.m.uv, b.m.uv);
   EXPECT_EQ(a.m.facce_scartate, b.m.facce_scartate);
+  EXPECT_EQ(a.m.facce_mappa, b.m.facce_mappa);
   EXPECT_EQ(a.m.saldata, b.m.saldata);
   std::vector<unsigned char> flussi[2];
   for (int k = 0; k < 2; ++k) {
@@ -1434,6 +1437,258 @@ TEST(LetturaObj, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
   }
   close(fd);
   fs::remove_all(cartella);
+}
+
+// ---- OFF and ASCII PLY read in blocks of lines on threads.
+
+// A sphere of rings: quadrilaterals between them, triangles at the poles,
+// a pentagon, and now and then a face of 2 corners, which is left out.
+struct SferaAFacce {
+  std::vector<Punto> punti;
+  std::vector<std::vector<int>> facce;
+};
+
+SferaAFacce sfera_a_facce(int paralleli, int meridiani) {
+  SferaAFacce s;
+  s.punti.push_back({0, 0, 1});
+  for (int i = 1; i < paralleli; ++i)
+    for (int j = 0; j < meridiani; ++j) {
+      const double t = M_PI * i / paralleli, f = 2 * M_PI * j / meridiani;
+      s.punti.push_back(
+          {std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)});
+    }
+  const int sud = int(s.punti.size());
+  s.punti.push_back({0, 0, -1});
+  auto p = [&](int i, int j) {
+    return 1 + (i - 1) * meridiani + j % meridiani;
+  };
+  for (int j = 0; j < meridiani; ++j) {
+    s.facce.push_back({0, p(1, j), p(1, j + 1)});
+    for (int i = 1; i + 1 < paralleli; ++i) {
+      if (j == 0 && i == paralleli / 2)
+        s.facce.push_back(
+            {p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j + 1), p(i, j + 1)});
+      else
+        s.facce.push_back({p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j + 1)});
+      if (s.facce.size() % 50 == 0) s.facce.push_back({p(i, j), p(i + 1, j)});
+    }
+    s.facce.push_back({sud, p(paralleli - 1, j + 1), p(paralleli - 1, j)});
+  }
+  return s;
+}
+
+// Records one to a line, between blank lines and, with commenti, comment
+// lines and comments after records; some lines end in blanks, some in
+// CR LF.
+std::string righe_di(const std::vector<std::string> &record, bool commenti) {
+  std::string s;
+  for (std::size_t k = 0; k < record.size(); ++k) {
+    if (k % 97 == 5) s += "\n \t\n";
+    if (commenti && k % 89 == 3) s += "# a line of comment\n";
+    s += record[k];
+    if (k % 11 == 0) s += " \t";
+    if (commenti && k % 13 == 0) s += " # after a record";
+    s += k % 7 == 0 ? "\r\n" : "\n";
+  }
+  return s;
+}
+
+std::string numeri(std::initializer_list<double> v, const char *formato) {
+  std::string s;
+  char n[32];
+  for (double x : v) {
+    std::snprintf(n, sizeof n, formato, x);
+    s += (s.empty() ? "" : " ") + std::string(n);
+  }
+  return s;
+}
+
+// The sphere as OFF text. With normali its points' normals, one of them
+// infinite; with colori its points' colours, on the scale of 0 to 255 or
+// of 0 to 1 from point to point, and the faces' own from two thirds of
+// them on (RGB, RGBA, an index into a colour map, or none), those before
+// with none.
+std::string sfera_off(const SferaAFacce &s, bool normali, bool colori) {
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i < s.punti.size(); ++i) {
+    const Punto &p = s.punti[i];
+    std::string q = numeri({p[0], p[1], p[2]}, "%.9g");
+    if (normali)
+      q += " " + (i == 7 ? std::string("inf 0 0")
+                         : numeri({p[0], p[1], p[2]}, "%.6g"));
+    if (colori && i % 3 == 0)
+      q += " " + numeri({double(i % 256), 128, 255}, "%.0f");
+    else if (colori && i % 3 == 1)
+      q += " " + numeri({i % 10 / 10.0, 0.5, 1}, "%.2f");
+    else if (colori)
+      q += " " + numeri({0, double(i % 200), 7, 255}, "%.0f");
+    r.push_back(q);
+  }
+  for (std::size_t f = 0; f < s.facce.size(); ++f) {
+    std::string q = std::to_string(s.facce[f].size());
+    for (int v : s.facce[f]) q += " " + std::to_string(v);
+    if (colori && f > s.facce.size() * 2 / 3) {
+      const char *colore[] = {" 255 0 0", " 0.25 0.5 0.75 1", " 7", ""};
+      q += colore[f % 4];
+    }
+    r.push_back(q);
+  }
+  const std::string chiave =
+      std::string(colori ? "C" : "") + (normali ? "N" : "") + "OFF";
+  return "# a sphere\n" + chiave + "\n# its counts\n" +
+         std::to_string(s.punti.size()) + " " + std::to_string(s.facce.size()) +
+         " 0\n" + righe_di(r, true);
+}
+
+// The sphere as ASCII PLY: normals and colours at its points, colours of
+// its faces, and elements to pass over before, between and after them,
+// one with no properties, which takes no lines; with facce_prima, the
+// faces before the points.
+std::string sfera_ply(const SferaAFacce &s, bool facce_prima) {
+  std::vector<std::string> punti, facce;
+  for (std::size_t i = 0; i < s.punti.size(); ++i) {
+    const Punto &p = s.punti[i];
+    punti.push_back(numeri({p[0], p[1], p[2]}, "%.9g") + " " +
+                    numeri({p[0], p[1], p[2]}, "%.6g") + " " +
+                    numeri({double(i % 256), 128, 7}, "%.0f"));
+  }
+  for (std::size_t f = 0; f < s.facce.size(); ++f) {
+    std::string q = std::to_string(s.facce[f].size());
+    for (int v : s.facce[f]) q += " " + std::to_string(v);
+    facce.push_back(q + " " + numeri({double(f % 256), 0, 255}, "%.0f"));
+  }
+  const std::string testata_punti =
+      "element vertex " + std::to_string(s.punti.size()) +
+      "\nproperty float x\nproperty float y\nproperty float z\n"
+      "property float nx\nproperty float ny\nproperty float nz\n"
+      "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+      "element nothing 4\n";
+  const std::string testata_facce =
+      "element face " + std::to_string(s.facce.size()) +
+      "\nproperty list uchar int vertex_indices\n"
+      "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+  std::vector<std::string> r = {"0.5 2 1 2", "0.25 0", "1 3 4 5 6"};
+  const auto &primi = facce_prima ? facce : punti;
+  const auto &poi = facce_prima ? punti : facce;
+  r.insert(r.end(), primi.begin(), primi.end());
+  r.insert(r.end(), poi.begin(), poi.end());
+  for (int k = 0; k < 5; ++k) r.push_back(numeri({double(k), k + 1.0}, "%.0f"));
+  return "ply\nformat ascii 1.0\ncomment a sphere\n"
+         "element material 3\nproperty float shine\n"
+         "property list uchar int bar\n" +
+         (facce_prima ? testata_facce + testata_punti
+                      : testata_punti + testata_facce) +
+         "element edge 5\nproperty int vertex1\nproperty int vertex2\n"
+         "end_header\n" +
+         righe_di(r, false);
+}
+
+// The text with the first piece da after dopo replaced by a.
+std::string con(std::string testo, std::size_t dopo, const std::string &da,
+                const std::string &a) {
+  const std::size_t i = testo.find(da, dopo);
+  EXPECT_NE(i, std::string::npos) << da;
+  return testo.replace(i, da.size(), a);
+}
+
+Letta leggi_testo_con(lettore::Formato formato, const std::string &byte,
+                      unsigned fili, bool *in_blocchi) {
+  flusso::Avanzamento avanzamento(NESSUNA_USCITA);
+  const auto *d = reinterpret_cast<const unsigned char *>(byte.data());
+  Letta r;
+  try {
+    r.m =
+        formato == lettore::FORMATO_OFF
+            ? lettore::leggi_off(d, byte.size(), avanzamento, fili, in_blocchi)
+            : lettore::leggi_ply(d, byte.size(), avanzamento, fili, in_blocchi);
+    r.letta = true;
+  } catch (const lettore::ErroreFile &e) {
+    r.errore = e.what();
+  }
+  return r;
+}
+
+struct CasoABlocchi {
+  const char *nome;
+  lettore::Formato formato;
+  std::string testo;
+  bool in_blocchi;  // or read again in one
+};
+
+// An OFF or ASCII PLY file read in blocks of lines, each on a thread of
+// its own, gives what it gives read in one, whatever the number of
+// blocks, and where it goes wrong the same words, which name the same
+// line; a file whose records do not each have a line of their own is read
+// in one.
+TEST(LetturaOffEPly, AUnoOAPiuFiliLaMagliaEIlFlussoSonoGliStessi) {
+  const SferaAFacce s = sfera_a_facce(40, 60);
+  const std::string off = sfera_off(s, false, false),
+                    coff = sfera_off(s, false, true),
+                    cnoff = sfera_off(s, true, true), ply = sfera_ply(s, false);
+  const std::size_t tardi = off.size() * 4 / 5;
+  const lettore::Formato OFF = lettore::FORMATO_OFF, PLY = lettore::FORMATO_PLY;
+  const CasoABlocchi casi[] = {
+      {"OFF: comments, blank lines, polygons", OFF, off, true},
+      {"COFF: point colours, face colours late", OFF, coff, true},
+      {"CNOFF: normals and colours", OFF, cnoff, true},
+      {"OFF: a point's place split over two lines", OFF,
+       con(off, tardi / 4, " 0.", "\n0."), false},
+      {"OFF: a point split over two lines, two points on one a little after",
+       OFF,
+       con(con(off, tardi / 4, " 0.", "\n0."), tardi / 4 + 300, "\n0.", " 0."),
+       false},
+      {"OFF: two points on one line", OFF, con(off, tardi / 4, "\n0.", " 0."),
+       false},
+      {"OFF: a face split over two lines", OFF,
+       con(off, tardi, "\n4 ", "\n4\n"), false},
+      {"OFF: the first point on the line of the counts", OFF,
+       con(off, 0, " 0\n", " 0 "), false},
+      {"OFF: a face late in the file names a point it lacks", OFF,
+       con(off, tardi, "\n4 ", "\n4 99999 "), false},
+      {"OFF: a misspelt number late in the file", OFF,
+       con(off, tardi, "\n4 ", "\n4 x"), false},
+      {"COFF: a colour of 2 numbers late in the file", OFF,
+       con(coff, coff.size() * 9 / 10, " 255 0 0", " 255 0"), false},
+      {"OFF: words after the last face", OFF, off + "3 0 1 2\n", false},
+      {"OFF: the file ends before its last face", OFF,
+       off.substr(0, off.rfind("\n4 ")), false},
+      {"PLY: normals, colours, polygons, elements passed over", PLY, ply, true},
+      {"PLY: faces before the points", PLY, sfera_ply(s, true), true},
+      {"OFF: no faces", OFF, sfera_off({s.punti, {}}, false, false), true},
+      {"PLY: an item split over two lines", PLY,
+       con(ply, ply.size() / 2, "\n4 ", "\n4\n"), false},
+      {"PLY: a face late in the file names a point it lacks", PLY,
+       con(ply, ply.size() * 4 / 5, "\n4 ", "\n4 99999 "), false},
+      {"PLY: a colour beyond its type late in the file", PLY,
+       con(ply, ply.size() * 4 / 5, " 0 255\n", " 0 256\n"), false},
+      {"PLY: the file ends in its last item", PLY,
+       ply.substr(0, ply.rfind("4 5") + 1), false},
+  };
+  for (const auto &c : casi) {
+    bool in_blocchi = true;
+    const Letta uno = leggi_testo_con(c.formato, c.testo, 1, &in_blocchi);
+    EXPECT_FALSE(in_blocchi) << c.nome;
+    for (unsigned fili : {2u, 3u, 7u}) {
+      const std::string nome =
+          std::string(c.nome) + ", " + std::to_string(fili) + " threads";
+      in_blocchi = !c.in_blocchi;
+      const Letta piu = leggi_testo_con(c.formato, c.testo, fili, &in_blocchi);
+      EXPECT_EQ(in_blocchi, c.in_blocchi) << nome;
+      if (!uno.letta) {
+        EXPECT_FALSE(piu.letta) << nome;
+        EXPECT_EQ(piu.errore, uno.errore) << nome;
+        continue;
+      }
+      stessa_maglia(uno, piu, nome);
+    }
+    std::printf("%-55s %s\n", c.nome,
+                uno.letta ? (std::to_string(uno.m.nfacce()) + " faces, " +
+                             std::to_string(uno.m.colori.size() / 3) +
+                             " face colours, " +
+                             std::to_string(uno.m.facce_mappa) + " mapped")
+                                .c_str()
+                          : uno.errore.c_str());
+  }
 }
 
 // ---- Through the whole path to the stream the viewer decodes.
