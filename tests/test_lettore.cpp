@@ -1853,6 +1853,23 @@ TEST(Lettore, UnPlyDiUnMilioneDiTriangoliSiApreEntraNeiLimiti) {
             flusso::MAX_TRIANGOLI_GROSSOLANA);
 }
 
+// A stream's records but its progress ones.
+std::vector<unsigned char> senza_avanzamento(
+    const std::vector<unsigned char> &flusso) {
+  std::vector<unsigned char> resto;
+  for (std::size_t i = 0; i + flusso::TESTATA_RECORD <= flusso.size();) {
+    std::uint32_t n;
+    std::memcpy(&n, &flusso[i + 1], sizeof n);
+    const std::size_t fine =
+        std::min(flusso.size(), i + flusso::TESTATA_RECORD + n);
+    if (flusso[i] != flusso::RECORD_AVANZAMENTO)
+      resto.insert(resto.end(), flusso.begin() + std::ptrdiff_t(i),
+                   flusso.begin() + std::ptrdiff_t(fine));
+    i = fine;
+  }
+  return resto;
+}
+
 // The whole stream is the same however many threads the stages of the
 // surface as drawn, and the reading of a text file, take: spheres past the
 // store and within it, smooth and creased, wound alike or not, closed or
@@ -1972,7 +1989,10 @@ TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
     for (unsigned fili : {2u, 3u, 7u}) {
       lettore::fili_imposti = fili;
       const Letto piu = leggi_testo(c.testo, c.estensione);
-      EXPECT_TRUE(piu.dati_flusso == uno.dati_flusso) << fili << " threads";
+      // How often progress is told may follow the blocks; the rest not.
+      EXPECT_TRUE(senza_avanzamento(piu.dati_flusso) ==
+                  senza_avanzamento(uno.dati_flusso))
+          << fili << " threads";
       EXPECT_EQ(piu.motivo, uno.motivo) << fili << " threads";
     }
   }
