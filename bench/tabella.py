@@ -88,6 +88,26 @@ def rapporto(a, b):
 
 righe = []
 
+FORMATI = (("ply", "binary PLY"), ("ply_ascii", "ASCII PLY"),
+           ("off", "ASCII OFF"), ("stl", "binary STL"),
+           ("stl_ascii", "ASCII STL"), ("obj", "OBJ"))
+
+# What each format's parse does beyond reading its numbers, and its bound
+# against a plain read: a text file's numbers cost more to read than a
+# binary one's. The weld that every format but STL gets afterwards, in
+# the reader's next stage, is not part of the parse.
+PARSE = {
+    "ply": ("points and faces into the reader's mesh, one thread", 3),
+    "ply_ascii": ("the same, from text", 6),
+    "off": ("points and faces from text, one thread", 6),
+    "stl": ("facets in blocks on threads, their corners welded into shared "
+            "points as they are read, the facets' normals checked against "
+            "their faces", 3),
+    "stl_ascii": ("the same, the text cut at facets' ends", 6),
+    "obj": ("points, normals and faces in blocks on threads, a point named "
+            "with two normals made two", 6),
+}
+
 
 def conteggio(n):
     return f"{n:,.0f}".replace(",", " ")
@@ -123,6 +143,14 @@ def riga(misura, valori, numeratore=None, denominatore=None, nome="",
     righe.append((misura, "", confronto, esito))
 
 
+def mostra_file(a, nome):
+    """The first frame of program nome that shows its files, proxy or
+    whole: the first that draws more than the window's first one, which
+    came anticipo_ms before the frame timed, the first with every file
+    drawn as it will stay."""
+    return [t - 1e3 * x for t, x in zip(a[nome], a[f"{nome}/anticipo_ms"])]
+
+
 def con_file(a):
     """The rows of the start-ups with files, all taken in one run."""
     ms = lambda v: [x * 1e3 for x in v]  # steps' milliseconds to µs
@@ -130,11 +158,7 @@ def con_file(a):
     riga("first frame: curvalia, cube (6 quads)", a["cubo"])
     riga("f3d, cube, offscreen to its exit", a["f3d_cubo"])
     riga("curvalia / f3d, cube", None, a["cubo"], a["f3d_cubo"], "f3d")
-    # The first frame that draws more than the window's first one, proxy
-    # or whole, came anticipo_ms before the frame timed, the first with
-    # every file drawn as it will stay.
-    mostra = [t - 1e3 * x
-              for t, x in zip(a["toro_1"], a["toro_1/anticipo_ms"])]
+    mostra = mostra_file(a, "toro_1")
     riga("first frame that shows the 1M-triangle binary PLY, proxy or whole",
          mostra)
     riga("first frame: curvalia, 1M-triangle binary PLY, every triangle "
@@ -146,12 +170,15 @@ def con_file(a):
          None, mostra, a["f3d_toro"], "f3d", 0.2)
     riga("curvalia / f3d, 1M triangles, every triangle drawn", None,
          a["toro_1"], a["f3d_toro"], "f3d", 0.5)
-    riga("the reader's own parse of the 1M-triangle binary PLY",
-         a["lettura_propria"])
-    riga("  a plain read of the same file, from the page cache",
-         ms(a["lettura_propria/copia"]))
-    riga("parse / plain read", None, a["lettura_propria"],
-         ms(a["lettura_propria/copia"]), "plain read", 3)
+    for chiave, formato in FORMATI:
+        n = f"lettura_{chiave}"
+        cosa, soglia = PARSE[chiave]
+        riga(f"the reader's own parse of the 1M-triangle {formato} ({cosa})",
+             a[n])
+        riga("  a plain read of the same file, from the page cache",
+             ms(a[f"{n}/copia"]))
+        riga(f"parse / plain read, {formato}", None, a[n],
+             ms(a[f"{n}/copia"]), "plain read", soglia)
     riga("first frame: curvalia, the same torus as ASCII OFF", a["toro_off"])
     riga("first frame: curvalia, the same torus as ASCII PLY",
          a["toro_ply_ascii"])
@@ -227,10 +254,19 @@ def dieci_milioni(a, livelli):
     bytes of its surface as drawn and the viewer's peak with no file; the
     same for the viewer given such a surface with no reader."""
     senza = a["senza_file/picco_kb"]
+    mostra = mostra_file(a, "toro_10M")
+    riga("first frame that shows the 10M-triangle binary PLY, proxy or whole",
+         mostra)
     riga("first frame: curvalia, 10M-triangle binary PLY, no longer loading",
          a["toro_10M"])
     riga("  triangles drawn from arrays in that frame, faces and shadows",
          a["toro_10M/triangoli_array"], forma=conteggio)
+    f3d = a["f3d_toro_10M"]
+    riga("f3d, 10M-triangle binary PLY, offscreen to its exit", f3d)
+    riga("curvalia / f3d, 10M triangles, first frame that shows the file",
+         None, mostra, f3d, "f3d", 0.2)
+    riga("curvalia / f3d, 10M triangles, no longer loading", None,
+         a["toro_10M"], f3d, "f3d")
     picco = a["toro_10M/picco_kb"]
     riga("peak memory of the viewer, 10M-triangle file", picco, forma=memoria)
     if "toro_10M/byte_disegnati" in livelli:
@@ -289,24 +325,16 @@ def intera(f):
              g(f"moving_{n}_max_us"), g("whole_100k_max_us"), "100k slowest")
 
 
-FORMATI = (("ply", "binary PLY"), ("ply_ascii", "ASCII PLY"),
-           ("off", "ASCII OFF"), ("stl", "binary STL"),
-           ("stl_ascii", "ASCII STL"), ("obj", "OBJ"))
-
-
 def formati(a, caso):
     """Each home format at 1M triangles, the viewer as it is (its readers
     on plain pages) and with its readers on huge pages, beside f3d on the
     same file; then the two settings set against each other over the six
     formats, round by round."""
-    def mostra(nome):
-        # The first frame that shows the file, proxy or whole.
-        return [t - 1e3 * x
-                for t, x in zip(a[nome], a[f"{nome}/anticipo_ms"])]
     con, senza = [], []
     for chiave, formato in FORMATI:
         n = f"formato_{chiave}"
-        f3d, si, pagine = a[f"{n}_f3d"], mostra(n), mostra(f"{n}_pagine")
+        f3d = a[f"{n}_f3d"]
+        si, pagine = mostra_file(a, n), mostra_file(a, f"{n}_pagine")
         riga(f"{caso}, {formato}: first frame that shows it", si)
         riga(f"{caso}, {formato}: every triangle drawn", a[n])
         riga(f"{caso}, {formato}: f3d, offscreen to its exit", f3d)
