@@ -2005,8 +2005,8 @@ TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
 TEST(Lettore, LaSaldaturaSuiFiliNumeraComeMeshoptimizer) {
   std::vector<std::vector<double>> casi;
   std::vector<double> ripetuti;
-  for (int i = 0; i < 300000; ++i)
-    for (int k = 0; k < 3; ++k)
+  for (std::uint64_t i = 0; i < 300000; ++i)
+    for (std::uint64_t k = 0; k < 3; ++k)
       ripetuti.push_back(
           double((i * 7919 + k * 104729) % 65537 % (i % 5 + 1 + i / 97)));
   casi.push_back(ripetuti);
