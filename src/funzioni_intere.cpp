@@ -13,6 +13,7 @@
 #include "curvalia.h"
 #include "funzioni_file.h"
 #include "funzioni_inserimento.h"
+#include "funzioni_memoria.h"
 #include "orologio.h"
 #include "vista.h"
 
@@ -381,6 +382,9 @@ unsigned char *prepara_livello(int slot, Livello livello, std::size_t n,
   assert(slot_valido(slot));
   Disegnata &d = disegnate[slot];
   assert(d.dati[livello] == nullptr);
+  // The memory made ready while the reader worked: the payload's pages
+  // may be among it.
+  consegna_memoria();
   unsigned long long usati = 0;
   for (std::size_t b : d.byte) usati += b;
   const double mib = 1024.0 * 1024.0;

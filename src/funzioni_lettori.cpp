@@ -28,6 +28,7 @@
 #include "funzioni_consegna.h"
 #include "funzioni_file.h"
 #include "funzioni_intere.h"
+#include "funzioni_memoria.h"
 #include "funzioni_sorveglianza.h"
 #include "funzioni_testo.h"
 #include "funzioni_titolo.h"
@@ -64,6 +65,7 @@ struct Lettore {
   bool concluso;      // its verdict is in
   bool riferito;      // its line is printed
   bool dichiarato;    // its surface went into its slot
+  int facce_file;     // of its proxy, once it has come
 };
 
 Lettore lettori[MAX_FILE];
@@ -286,6 +288,7 @@ bool anticipa(Lettore &l, int i) {
   dichiara_superficie(i + 1, superficie);
   nomina_slot(i + 1, l.percorso);
   l.anticipato = true;
+  l.facce_file = superficie.facce_file;
   return true;
 }
 
@@ -583,7 +586,11 @@ bool sorveglia_lettori(double limite) {
     Lettore &l = lettori[i];
     if (!avviato(l) || l.concluso) continue;
     leggi_pipe(l.s);
-    if (anticipa(l, i)) cambiato = true;
+    if (anticipa(l, i))
+      cambiato = true;
+    else if (l.anticipato && !l.s.intera_arrivata && l.s.rifiuto[0] == '\0')
+      // The proxy's frame is drawn: the wait for the whole surface begins.
+      anticipa_memoria((unsigned long long)l.facce_file);
     if (mostra_intera(l, i)) cambiato = true;
     if (!l.raccolto) raccogli_se_uscito(l);
     if (!l.raccolto) conta_tempo(l.s, passo, limite);
@@ -593,10 +600,12 @@ bool sorveglia_lettori(double limite) {
       cambiato = true;
     }
   }
-  if (lettori_in_corso())
+  if (lettori_in_corso()) {
     mostra_stato(adesso());
-  else
+  } else {
     pulisci_avanzamento();
+    rinuncia_memoria();
+  }
   riferisci_in_ordine();
   return cambiato;
 }
