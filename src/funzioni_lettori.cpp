@@ -501,6 +501,17 @@ void al_passo(int) {
   sorveglia_dal_ciclo();
 }
 
+// Whether some reader's payload is arriving, its pipe still open: the
+// reader waits on the full pipe until the viewer's next look.
+bool payload_in_arrivo(void) {
+  for (int i = 0; i < nlettori; i++) {
+    const Lettore &l = lettori[i];
+    if (avviato(l) && !l.concluso && l.s.mancanti > 0 && l.s.fd_flusso >= 0)
+      return true;
+  }
+  return false;
+}
+
 // The line that no file is opened, made printable: the paths of the
 // program's own place in it are the file system's.
 void non_si_apre(const char *motivo) {
@@ -622,7 +633,9 @@ void sorveglia_dal_ciclo(void) {
   }
   if (lettori_in_corso()) {
     ciclo_attivo = true;
-    glutTimerFunc(PASSO_CICLO_MS, al_passo, 0);
+    // A payload that has not all come in one look goes on as soon as the
+    // window's events are handled.
+    glutTimerFunc(payload_in_arrivo() ? 0 : PASSO_CICLO_MS, al_passo, 0);
   }
 }
 
