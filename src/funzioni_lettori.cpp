@@ -599,8 +599,10 @@ bool sorveglia_lettori(double limite) {
     leggi_pipe(l.s);
     if (anticipa(l, i))
       cambiato = true;
-    else if (l.anticipato && !l.s.intera_arrivata && l.s.rifiuto[0] == '\0')
-      // The proxy's frame is drawn: the wait for the whole surface begins.
+    else if (l.anticipato && l.s.smistamento.grandi == 0 &&
+             l.s.rifiuto[0] == '\0')
+      // The proxy's frame is drawn, and the whole surface has not begun to
+      // come: the wait for it begins.
       anticipa_memoria((unsigned long long)l.facce_file);
     if (mostra_intera(l, i)) cambiato = true;
     if (!l.raccolto) raccogli_se_uscito(l);
