@@ -2,7 +2,6 @@
 #include "funzioni_memoria.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
