@@ -8,12 +8,12 @@
 // frame with the files. The same library goes into the viewer and into
 // the reference programs.
 //
-// It also counts what each frame draws, its glBegin and glDrawElements
-// calls: the first frame that draws more than the window's first one is
-// the first that shows something of the files, which may come before the
-// title stops saying "loading" (a proxy shown while the whole surface is
-// still on its way). Beside the time it reports how long before the frame
-// timed that one came (0 when it is the frame timed), and the triangles
+// It also counts what each frame draws, its glBegin, glDrawElements and
+// glDrawRangeElements calls: the first frame that draws more than the window's
+// first one is the first that shows something of the files, which may come
+// before the title stops saying "loading" (a proxy shown while the whole
+// surface is still on its way). Beside the time it reports how long before the
+// frame timed that one came (0 when it is the frame timed), and the triangles
 // the frame timed drew from arrays (the faces and their shadows of the
 // surfaces drawn whole).
 #include <GL/gl.h>
@@ -120,6 +120,18 @@ extern "C" void glDrawElements(GLenum modo, GLsizei quanti, GLenum tipo,
   primitive_frame++;
   if (modo == GL_TRIANGLES) triangoli_frame += quanti / 3;
   disegna(modo, quanti, tipo, indici);
+}
+
+// The viewer gives its draws their index range.
+extern "C" void glDrawRangeElements(GLenum modo, GLuint primo, GLuint ultimo,
+                                    GLsizei quanti, GLenum tipo,
+                                    const void *indici) {
+  using Disegno =
+      void (*)(GLenum, GLuint, GLuint, GLsizei, GLenum, const void *);
+  static const Disegno disegna = reale<Disegno>(__func__);
+  primitive_frame++;
+  if (modo == GL_TRIANGLES) triangoli_frame += quanti / 3;
+  disegna(modo, primo, ultimo, quanti, tipo, indici);
 }
 
 extern "C" void glutSwapBuffers(void) {

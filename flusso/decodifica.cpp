@@ -1,15 +1,19 @@
 // The viewer's check of a reader's stream. A reader runs a library over a
 // file from anywhere, so whatever it writes may be garbage: every length is
 // compared with the bytes that are there before it is used, every count
-// with the capacity, every number with its range. Nothing is allocated and
+// with the capacity, every number with its range. Nothing is allocated
+// (but the threads that share the checks of a big surface's arrays) and
 // the buffer is never cast: the bytes are read one by one, little-endian.
 #include "decodifica.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <thread>
 
 namespace flusso {
 namespace {
@@ -550,10 +554,13 @@ std::uint32_t u32_a(const unsigned char *p, std::size_t i) {
   return v;
 }
 
+// Each check of a surface's arrays walks elements [da, a) of its array,
+// and names an element by its place in the whole array.
+
 bool controlla_punti_interi(const unsigned char *posizioni,
-                            const unsigned char *normali, std::uint32_t npunti,
-                            Motivo motivo) {
-  for (std::size_t i = 0; i < npunti; ++i) {
+                            const unsigned char *normali, std::size_t da,
+                            std::size_t a, Motivo motivo) {
+  for (std::size_t i = da; i < a; ++i) {
     PuntoLetto punto;
     for (int k = 0; k < 3; ++k) {
       punto.coord[k] = float_a(posizioni, 3 * i + k);
@@ -564,9 +571,9 @@ bool controlla_punti_interi(const unsigned char *posizioni,
   return true;
 }
 
-bool controlla_colori_interi(const unsigned char *colori, std::uint32_t npunti,
-                             Motivo motivo) {
-  for (std::size_t i = 0; i < 3 * std::size_t(npunti); ++i) {
+bool controlla_colori_interi(const unsigned char *colori, std::size_t da,
+                             std::size_t a, Motivo motivo) {
+  for (std::size_t i = da; i < a; ++i) {
     const float c = float_a(colori, i);
     if (!(c >= 0 && c <= 1)) {
       scrivi(motivo, "colour of point %zu is %s", i / 3,
@@ -577,9 +584,9 @@ bool controlla_colori_interi(const unsigned char *colori, std::uint32_t npunti,
   return true;
 }
 
-bool controlla_uv(const unsigned char *uv, std::uint32_t npunti,
+bool controlla_uv(const unsigned char *uv, std::size_t da, std::size_t a,
                   Motivo motivo) {
-  for (std::size_t i = 0; i < 2 * std::size_t(npunti); ++i) {
+  for (std::size_t i = da; i < a; ++i) {
     const float c = float_a(uv, i);
     if (!(std::fabs(c) <= MAX_UV)) {
       scrivi(motivo, "texture coordinate of point %zu is %s", i / 2,
@@ -590,10 +597,10 @@ bool controlla_uv(const unsigned char *uv, std::uint32_t npunti,
   return true;
 }
 
-bool controlla_indici(const unsigned char *indici, std::size_t n,
-                      std::uint32_t npunti, const char *nome, int per,
-                      Motivo motivo) {
-  for (std::size_t i = 0; i < n; ++i) {
+bool controlla_indici(const unsigned char *indici, std::size_t da,
+                      std::size_t a, std::uint32_t npunti, const char *nome,
+                      int per, Motivo motivo) {
+  for (std::size_t i = da; i < a; ++i) {
     const std::uint32_t v = u32_a(indici, i);
     if (v >= npunti) {
       scrivi(motivo, "%s %zu names point %u of %u", nome, i / per, unsigned(v),
@@ -602,6 +609,120 @@ bool controlla_indici(const unsigned char *indici, std::size_t n,
     }
   }
   return true;
+}
+
+// ---- The arrays of a surface as drawn, checked in pieces: on threads
+// when they are many, each piece with its own line of why. The line given
+// is the first failing piece's, in the arrays' order, which is what one
+// walk in that order would have found first.
+
+enum Schiera { PUNTI, COLORI, UV, TRIANGOLI, SPIGOLI, NUMERO_SCHIERE };
+
+// Below this many elements in all, the pieces are walked in order here:
+// a thread would cost more than it saves.
+constexpr std::size_t SOGLIA_FILI = std::size_t(1) << 20;
+constexpr std::size_t MIN_PEZZO = std::size_t(1) << 18;
+constexpr std::size_t MAX_PEZZI_SCHIERA = 8;
+constexpr unsigned MAX_FILI = 8;
+constexpr std::size_t MAX_PERCHE = 256;
+
+struct Pezzo {
+  Schiera schiera;
+  std::size_t da, a;
+  char perche[MAX_PERCHE];
+};
+
+// The elements of each array: floats of the colours and the coordinates,
+// indices of the triangles and edges.
+void conta_elementi(const InteraLetta &d, std::size_t n[NUMERO_SCHIERE]) {
+  const std::size_t punti = d.testata.npunti;
+  n[PUNTI] = punti;
+  n[COLORI] = d.colori ? 3 * punti : 0;
+  n[UV] = d.uv ? 2 * punti : 0;
+  n[TRIANGOLI] = 3 * std::size_t(d.testata.ntriangoli);
+  n[SPIGOLI] = 2 * std::size_t(d.testata.nspigoli);
+}
+
+int dividi(const std::size_t n[NUMERO_SCHIERE], Pezzo *pezzi) {
+  int quanti = 0;
+  for (int k = 0; k < NUMERO_SCHIERE; ++k) {
+    if (n[k] == 0) continue;
+    std::size_t parti = (n[k] + MIN_PEZZO - 1) / MIN_PEZZO;
+    if (parti > MAX_PEZZI_SCHIERA) parti = MAX_PEZZI_SCHIERA;
+    for (std::size_t j = 0; j < parti; ++j) {
+      Pezzo &p = pezzi[quanti++];
+      p.schiera = Schiera(k);
+      p.da = n[k] * j / parti;
+      p.a = n[k] * (j + 1) / parti;
+    }
+  }
+  return quanti;
+}
+
+bool controlla_pezzo(const InteraLetta &d, Pezzo &p) {
+  const auto byte = [](const void *q) {
+    return static_cast<const unsigned char *>(q);
+  };
+  const Motivo motivo = {p.perche, sizeof p.perche};
+  const std::uint32_t npunti = d.testata.npunti;
+  switch (p.schiera) {
+    case PUNTI:
+      return controlla_punti_interi(byte(d.posizioni), byte(d.normali), p.da,
+                                    p.a, motivo);
+    case COLORI:
+      return controlla_colori_interi(byte(d.colori), p.da, p.a, motivo);
+    case UV:
+      return controlla_uv(byte(d.uv), p.da, p.a, motivo);
+    case TRIANGOLI:
+      return controlla_indici(byte(d.triangoli), p.da, p.a, npunti, "triangle",
+                              3, motivo);
+    default:
+      return controlla_indici(byte(d.spigoli), p.da, p.a, npunti, "edge", 2,
+                              motivo);
+  }
+}
+
+// Takes the pieces one after the other, as the others do; a piece after
+// one that failed is left, since its line would not be given.
+void lavora(const InteraLetta &d, Pezzo *pezzi, int quanti,
+            std::atomic<int> &prossimo, std::atomic<int> &primo_fallito) {
+  for (int i = prossimo.fetch_add(1); i < quanti; i = prossimo.fetch_add(1)) {
+    if (i > primo_fallito.load()) continue;
+    if (controlla_pezzo(d, pezzi[i])) continue;
+    int primo = primo_fallito.load();
+    while (i < primo && !primo_fallito.compare_exchange_weak(primo, i)) {
+    }
+  }
+}
+
+bool controlla_schiere(const InteraLetta &d, Motivo motivo) {
+  std::size_t n[NUMERO_SCHIERE];
+  conta_elementi(d, n);
+  Pezzo pezzi[NUMERO_SCHIERE * MAX_PEZZI_SCHIERA];
+  const int quanti = dividi(n, pezzi);
+  std::atomic<int> prossimo{0}, primo_fallito{quanti};
+  std::size_t tutti = 0;
+  for (std::size_t k : n) tutti += k;
+  unsigned fili = tutti < SOGLIA_FILI ? 1 : std::thread::hardware_concurrency();
+  if (fili > MAX_FILI) fili = MAX_FILI;
+  if (fili > unsigned(quanti)) fili = unsigned(quanti);
+  std::thread aiuti[MAX_FILI];
+  unsigned partiti = 0;
+  for (; partiti + 1 < fili; ++partiti) {
+    try {
+      aiuti[partiti] = std::thread(lavora, std::cref(d), pezzi, quanti,
+                                   std::ref(prossimo), std::ref(primo_fallito));
+    } catch (...) {
+      // No thread: the pieces are this one's.
+      break;
+    }
+  }
+  lavora(d, pezzi, quanti, prossimo, primo_fallito);
+  for (unsigned k = 0; k < partiti; ++k) aiuti[k].join();
+  const int primo = primo_fallito.load();
+  if (primo == quanti) return true;
+  scrivi(motivo, "%s", pezzi[primo].perche);
+  return false;
 }
 
 // Where its arrays begin: the layout of TESTATA_INTERA.
@@ -708,19 +829,7 @@ bool decodifica_intera(unsigned char tipo, unsigned char *dati, std::size_t n,
   // The image's bytes are bytes, in any order of the machine's.
   in_ordine_macchina(dati, n - std::size_t(byte_immagini(t)));
   const InteraLetta d = disponi_intera(t, dati);
-  const auto byte = [](const void *p) {
-    return static_cast<const unsigned char *>(p);
-  };
-  if (!controlla_punti_interi(byte(d.posizioni), byte(d.normali), t.npunti,
-                              motivo) ||
-      (d.colori &&
-       !controlla_colori_interi(byte(d.colori), t.npunti, motivo)) ||
-      (d.uv && !controlla_uv(byte(d.uv), t.npunti, motivo)) ||
-      !controlla_indici(byte(d.triangoli), 3 * std::size_t(t.ntriangoli),
-                        t.npunti, "triangle", 3, motivo) ||
-      !controlla_indici(byte(d.spigoli), 2 * std::size_t(t.nspigoli), t.npunti,
-                        "edge", 2, motivo))
-    return false;
+  if (!controlla_schiere(d, motivo)) return false;
   intera = d;
   scrivi(motivo, "%s", "");
   return true;

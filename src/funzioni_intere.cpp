@@ -13,6 +13,7 @@
 #include "curvalia.h"
 #include "funzioni_file.h"
 #include "funzioni_inserimento.h"
+#include "funzioni_memoria.h"
 #include "orologio.h"
 #include "vista.h"
 
@@ -70,11 +71,15 @@ const flusso::InteraLetta &di_frame(int slot) {
   return d.letto[d.livello];
 }
 
-void disegna_indici(GLenum modo, std::uint32_t inizio, std::uint32_t quanti,
-                    int per, const std::uint32_t *indici) {
-  if (quanti == 0) return;
-  glDrawElements(modo, GLsizei(per * quanti), GL_UNSIGNED_INT,
-                 indici + std::size_t(per) * inizio);
+// Indices into l's points, with their range, which the decoder has
+// checked: GL need not walk every index of a draw from client memory to
+// find it.
+void disegna_indici(const flusso::InteraLetta &l, GLenum modo,
+                    std::uint32_t inizio, std::uint32_t quanti, int per,
+                    const std::uint32_t *indici) {
+  if (quanti == 0 || l.testata.npunti == 0) return;
+  glDrawRangeElements(modo, 0, l.testata.npunti - 1, GLsizei(per * quanti),
+                      GL_UNSIGNED_INT, indici + std::size_t(per) * inizio);
 }
 
 // The points' own colours as the material, for the draw that fai makes.
@@ -158,7 +163,7 @@ void disegna_tessuti(int slot, const flusso::InteraLetta &l) {
       glDisable(GL_TEXTURE_2D);
     }
     const std::uint32_t quanti = t.tessiture[k].triangoli;
-    disegna_indici(GL_TRIANGLES, inizio, quanti, 3, l.triangoli);
+    disegna_indici(l, GL_TRIANGLES, inizio, quanti, 3, l.triangoli);
     inizio += quanti;
   }
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -170,12 +175,12 @@ void disegna_triangoli(int slot, const flusso::InteraLetta &l,
                        const float colore[4]) {
   const flusso::TestataIntera &t = l.testata;
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore);
-  disegna_indici(GL_TRIANGLES, 0, t.triangoli_senza_colore, 3, l.triangoli);
+  disegna_indici(l, GL_TRIANGLES, 0, t.triangoli_senza_colore, 3, l.triangoli);
   if (t.ntriangoli == t.triangoli_senza_colore) return;
   con_colori_dei_punti(l, [&] {
     con_alpha_delle_facce([&] {
       disegna_indici(
-          GL_TRIANGLES, t.triangoli_senza_colore,
+          l, GL_TRIANGLES, t.triangoli_senza_colore,
           t.ntriangoli - t.triangoli_senza_colore - t.triangoli_tessuti, 3,
           l.triangoli);
       if (t.triangoli_tessuti > 0) disegna_tessuti(slot, l);
@@ -229,7 +234,7 @@ void disegna_punti_o_linee(const flusso::InteraLetta &l, std::uint32_t primo,
   if (l.testata.segni & flusso::SEGNO_PUNTI)
     glDrawArrays(GL_POINTS, GLint(primo), GLsizei(quanti));
   else
-    disegna_indici(GL_LINES, primo, quanti, 2, l.spigoli);
+    disegna_indici(l, GL_LINES, primo, quanti, 2, l.spigoli);
   glPopAttrib();
 }
 
@@ -276,7 +281,7 @@ void disegna_ombra(int slot) {
   if (di_punti_o_linee(l.testata))
     disegna_punti_o_linee(l, 0, quanti_da_disegnare(l.testata));
   else
-    disegna_indici(GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
+    disegna_indici(l, GL_TRIANGLES, 0, l.testata.ntriangoli, 3, l.triangoli);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnable(GL_LIGHTING);
   glPopMatrix();
@@ -312,14 +317,14 @@ void disegna_bordi(int slot, const float colore_bordo[4]) {
     glNormal3d(r[4], r[5], r[6]);
   }
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colore_bordo);
-  disegna_indici(GL_LINES, 0, t.spigoli_senza_colore, 2, l.spigoli);
+  disegna_indici(l, GL_LINES, 0, t.spigoli_senza_colore, 2, l.spigoli);
   if (t.nspigoli > t.spigoli_senza_colore) {
     GLfloat ambiente[4], diffusa[4];
     glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambiente);
     glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffusa);
     scala_luce(1.0f / ATTENUAZIONE_BORDO, ambiente, diffusa);
     con_colori_dei_punti(l, [&] {
-      disegna_indici(GL_LINES, t.spigoli_senza_colore,
+      disegna_indici(l, GL_LINES, t.spigoli_senza_colore,
                      t.nspigoli - t.spigoli_senza_colore, 2, l.spigoli);
     });
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambiente);
@@ -381,6 +386,9 @@ unsigned char *prepara_livello(int slot, Livello livello, std::size_t n,
   assert(slot_valido(slot));
   Disegnata &d = disegnate[slot];
   assert(d.dati[livello] == nullptr);
+  // The memory made ready while the reader worked: the payload's pages
+  // may be among it.
+  consegna_memoria();
   unsigned long long usati = 0;
   for (std::size_t b : d.byte) usati += b;
   const double mib = 1024.0 * 1024.0;

@@ -28,6 +28,7 @@
 #include "funzioni_consegna.h"
 #include "funzioni_file.h"
 #include "funzioni_intere.h"
+#include "funzioni_memoria.h"
 #include "funzioni_sorveglianza.h"
 #include "funzioni_testo.h"
 #include "funzioni_titolo.h"
@@ -64,6 +65,7 @@ struct Lettore {
   bool concluso;      // its verdict is in
   bool riferito;      // its line is printed
   bool dichiarato;    // its surface went into its slot
+  int facce_file;     // of its proxy, once it has come
 };
 
 Lettore lettori[MAX_FILE];
@@ -286,6 +288,7 @@ bool anticipa(Lettore &l, int i) {
   dichiara_superficie(i + 1, superficie);
   nomina_slot(i + 1, l.percorso);
   l.anticipato = true;
+  l.facce_file = superficie.facce_file;
   return true;
 }
 
@@ -498,6 +501,17 @@ void al_passo(int) {
   sorveglia_dal_ciclo();
 }
 
+// Whether some reader's payload is arriving, its pipe still open: the
+// reader waits on the full pipe until the viewer's next look.
+bool payload_in_arrivo(void) {
+  for (int i = 0; i < nlettori; i++) {
+    const Lettore &l = lettori[i];
+    if (avviato(l) && !l.concluso && l.s.mancanti > 0 && l.s.fd_flusso >= 0)
+      return true;
+  }
+  return false;
+}
+
 // The line that no file is opened, made printable: the paths of the
 // program's own place in it are the file system's.
 void non_si_apre(const char *motivo) {
@@ -583,7 +597,13 @@ bool sorveglia_lettori(double limite) {
     Lettore &l = lettori[i];
     if (!avviato(l) || l.concluso) continue;
     leggi_pipe(l.s);
-    if (anticipa(l, i)) cambiato = true;
+    if (anticipa(l, i))
+      cambiato = true;
+    else if (l.anticipato && l.s.smistamento.grandi == 0 &&
+             l.s.rifiuto[0] == '\0')
+      // The proxy's frame is drawn, and the whole surface has not begun to
+      // come: the wait for it begins.
+      anticipa_memoria((unsigned long long)l.facce_file);
     if (mostra_intera(l, i)) cambiato = true;
     if (!l.raccolto) raccogli_se_uscito(l);
     if (!l.raccolto) conta_tempo(l.s, passo, limite);
@@ -593,10 +613,12 @@ bool sorveglia_lettori(double limite) {
       cambiato = true;
     }
   }
-  if (lettori_in_corso())
+  if (lettori_in_corso()) {
     mostra_stato(adesso());
-  else
+  } else {
     pulisci_avanzamento();
+    rinuncia_memoria();
+  }
   riferisci_in_ordine();
   return cambiato;
 }
@@ -613,7 +635,9 @@ void sorveglia_dal_ciclo(void) {
   }
   if (lettori_in_corso()) {
     ciclo_attivo = true;
-    glutTimerFunc(PASSO_CICLO_MS, al_passo, 0);
+    // A payload that has not all come in one look goes on as soon as the
+    // window's events are handled.
+    glutTimerFunc(payload_in_arrivo() ? 0 : PASSO_CICLO_MS, al_passo, 0);
   }
 }
 

@@ -51,7 +51,8 @@ bool lettori_in_corso(void);
 
 // From the main loop, after glutInit and prepara_finestra: sets the title
 // (when files were named), then watches the readers with a GLUT timer of
-// PASSO_CICLO_MS while any runs, posting a redisplay whenever a surface
+// PASSO_CICLO_MS while any runs (of none while a payload of a surface as
+// drawn is still arriving), posting a redisplay whenever a surface
 // arrives and keeping the title up to date. Nothing when no file was
 // named.
 void sorveglia_dal_ciclo(void);

@@ -1220,6 +1220,58 @@ TEST(Flusso, RifiutaOgniSuperficieDisegnataMalformataColSuoMotivo) {
   }
 }
 
+// A whole surface big enough that its arrays are checked in pieces, on
+// threads: the fault named is the first in the arrays' order, whichever
+// piece finds its own first.
+TEST(Flusso, DiUnaGrandeSuperficieNominaLaPrimaColpa) {
+  constexpr std::uint32_t NPUNTI = 300000, NTRIANGOLI = 400000,
+                          NSPIGOLI = 400000;
+  prova::InteraProva grande;
+  grande.posizioni.assign(3 * NPUNTI, 0.5f);
+  grande.normali.assign(3 * NPUNTI, 0.0f);
+  for (std::uint32_t i = 0; i < NPUNTI; ++i) grande.normali[3 * i] = 1.0f;
+  for (std::uint32_t i = 0; i < 3 * NTRIANGOLI; ++i)
+    grande.triangoli.push_back(i % NPUNTI);
+  for (std::uint32_t i = 0; i < 2 * NSPIGOLI; ++i)
+    grande.spigoli.push_back((7 * i) % NPUNTI);
+  const auto fuori = [](std::vector<std::uint32_t> &v, std::size_t i) {
+    v[i] = NPUNTI;
+  };
+  const struct {
+    const char *motivo;
+    std::function<void(prova::InteraProva &)> guasto;
+  } casi[] = {
+      {"", [](prova::InteraProva &) {}},
+      {"normal of point 299999 has next to no length",
+       [](prova::InteraProva &d) { d.normali[3 * (NPUNTI - 1)] = 0; }},
+      {"normal of point 299999 has next to no length",
+       [&](prova::InteraProva &d) {
+         d.normali[3 * (NPUNTI - 1)] = 0;
+         fuori(d.triangoli, 15);
+       }},
+      {"triangle 399999 names point 300000 of 300000",
+       [&](prova::InteraProva &d) {
+         fuori(d.triangoli, 3 * NTRIANGOLI - 1);
+         fuori(d.spigoli, 0);
+       }},
+      {"triangle 200000 names point 300000 of 300000",
+       [&](prova::InteraProva &d) {
+         fuori(d.triangoli, 3 * NTRIANGOLI - 1);
+         fuori(d.triangoli, 3 * 200000 + 1);
+       }},
+      {"edge 399999 names point 300000 of 300000",
+       [&](prova::InteraProva &d) { fuori(d.spigoli, 2 * NSPIGOLI - 1); }},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.motivo);
+    prova::InteraProva d = grande;
+    c.guasto(d);
+    const Decodifica r = decodifica_intera(prova::payload_intera(d));
+    EXPECT_EQ(r.esito, *c.motivo ? ESITO_RIFIUTATO : ESITO_SUPERFICIE);
+    EXPECT_EQ(r.motivo, c.motivo);
+  }
+}
+
 // The image a whole surface carries and the coordinates that lay it on
 // its triangles, as far as the viewer takes them.
 TEST(Flusso, RifiutaOgniImmagineMalformataColSuoMotivo) {
