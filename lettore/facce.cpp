@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "fili.h"
 #include "geometria.h"
 
 namespace lettore {
@@ -386,8 +387,40 @@ void uv_di(const Maglia &m, std::uint32_t inizio, const std::uint32_t *posti,
 
 }  // namespace
 
+namespace {
+
+// Whether m is made of triangles alone, every one with an area, and
+// nothing by corner beside them: the sorting out then leaves m as it is,
+// which this tells on threads, without the pass that rewrites it.
+bool triangoli_tutti_tenuti(const Maglia &m) {
+  const std::size_t nfacce = m.nfacce();
+  if (m.angoli.size() != 3 * nfacce || m.inizi.empty() || m.inizi[0] != 0 ||
+      !m.colori_angoli.empty() || !m.uv.empty())
+    return false;
+  std::vector<unsigned char> tenuti(fili_per(nfacce, PEZZO, 0), 1);
+  in_parallelo(tenuti.size(), [&](std::size_t t) {
+    const std::size_t da = nfacce * t / tenuti.size(),
+                      a = nfacce * (t + 1) / tenuti.size();
+    for (std::size_t f = da; f < a && tenuti[t]; ++f)
+      tenuti[t] = m.inizi[f + 1] == 3 * (f + 1) &&
+                  triangolo_tenuto(m, &m.angoli[3 * f]);
+  });
+  return std::find(tenuti.begin(), tenuti.end(), 0) == tenuti.end();
+}
+
+}  // namespace
+
 std::size_t sistema_facce(Maglia &m, flusso::Avanzamento &avanzamento) {
   std::size_t nfacce = m.nfacce();
+  if (nfacce > 0 && triangoli_tutti_tenuti(m)) {
+    for (std::size_t f = 0; f < nfacce; f += PASSO_AVANZAMENTO)
+      avanzamento.segna(flusso::FASE_SALDATURA,
+                        static_cast<int>(50 + 50 * f / nfacce));
+    m.tagliate.clear();
+    m.inizi_contorni.assign(1, 0);
+    m.contorni.clear();
+    return nfacce;
+  }
   std::vector<std::uint32_t> angoli, posti, varianti, triangoli;
   std::vector<float> uv;
   Sistemate sistemate(m);
