@@ -23,7 +23,7 @@ inline void prepara_importatore(Assimp::Importer &importatore) {
 // Above this many triangles a coarse pass comes first, down to some tens
 // of thousands, where the quadric pass is quick.
 constexpr std::size_t SOGLIA_GROSSOLANA = 100000;
-constexpr std::size_t BERSAGLIO_GROSSOLANO = 40000;
+constexpr std::size_t BERSAGLIO_GROSSOLANO = 25000;
 // Past this many triangles the coarse pass is given the surface clustered
 // first, on threads, to about this many.
 constexpr std::size_t SOGLIA_RAGGRUPPAMENTO = 400000;

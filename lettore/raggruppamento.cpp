@@ -14,33 +14,6 @@ namespace {
 
 constexpr unsigned NESSUNO = ~0u;
 
-struct Scatola {
-  float minimo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-  float massimo[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-};
-
-// The points' box: exact, in whatever order it is taken.
-Scatola scatola_di(const Posizioni &posizioni) {
-  const std::size_t n = posizioni.size() / 3;
-  std::vector<Scatola> parti(pezzi(n));
-  a_pezzi(n, [&](std::size_t p, std::size_t da, std::size_t a) {
-    Scatola q;
-    for (std::size_t i = da; i < a; ++i)
-      for (int k = 0; k < 3; ++k) {
-        q.minimo[k] = std::min(q.minimo[k], posizioni[3 * i + k]);
-        q.massimo[k] = std::max(q.massimo[k], posizioni[3 * i + k]);
-      }
-    parti[p] = q;
-  });
-  Scatola s;
-  for (const Scatola &q : parti)
-    for (int k = 0; k < 3; ++k) {
-      s.minimo[k] = std::min(s.minimo[k], q.minimo[k]);
-      s.massimo[k] = std::max(s.massimo[k], q.massimo[k]);
-    }
-  return s;
-}
-
 double area_di(const Posizioni &p, const unsigned *t, std::size_t nt) {
   std::vector<double> parti(pezzi(nt), 0.0);
   a_pezzi(nt, [&](std::size_t q, std::size_t da, std::size_t a) {

@@ -500,7 +500,7 @@ std::size_t unisci_blocchi(const std::vector<const PuntiFloat *> &blocchi,
   });
   for (std::size_t b = 0; b < nb; ++b) base[b + 1] += base[b];
   mappe.resize(nb);
-  posizioni.resize(3 * base[nb]);
+  dimensiona(posizioni, 3 * base[nb]);
   in_parallelo(nb, [&](std::size_t b) {
     mappe[b].resize(blocchi[b]->punti());
     std::size_t p = base[b];

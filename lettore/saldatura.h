@@ -293,8 +293,8 @@ ContoNormali normali_in_parallelo(Maglia &m, std::size_t punti, unsigned fili,
     base[t + 1] = n;
   });
   for (unsigned t = 0; t < fili; ++t) base[t + 1] += base[t];
-  m.normali.resize(3 * base[fili]);
-  m.normali_di.resize(base[fili]);
+  dimensiona(m.normali, 3 * base[fili]);
+  dimensiona(m.normali_di, base[fili]);
   in_parallelo(fili, [&](std::size_t t) {
     std::size_t k = base[t];
     for (std::size_t f = faccia_da(t); f < faccia_da(t + 1); ++f) {

@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <memory>
 #include <utility>
@@ -15,6 +16,27 @@
 #include "raggruppamento.h"
 
 namespace lettore {
+
+Scatola scatola_di(const Posizioni &posizioni) {
+  const std::size_t n = posizioni.size() / 3;
+  std::vector<Scatola> parti(pezzi(n));
+  a_pezzi(n, [&](std::size_t p, std::size_t da, std::size_t a) {
+    Scatola q;
+    for (std::size_t i = da; i < a; ++i)
+      for (int k = 0; k < 3; ++k) {
+        q.minimo[k] = std::min(q.minimo[k], posizioni[3 * i + k]);
+        q.massimo[k] = std::max(q.massimo[k], posizioni[3 * i + k]);
+      }
+    parti[p] = q;
+  });
+  Scatola s;
+  for (const Scatola &q : parti)
+    for (int k = 0; k < 3; ++k) {
+      s.minimo[k] = std::min(s.minimo[k], q.minimo[k]);
+      s.massimo[k] = std::max(s.massimo[k], q.massimo[k]);
+    }
+  return s;
+}
 
 bool entra(std::size_t punti, std::size_t facce, std::size_t max_punti) {
   return punti <= max_punti &&
@@ -86,17 +108,6 @@ std::vector<unsigned> triangoli_di(const Maglia &m) {
     for (std::uint32_t i = 1; i + 1 < m.nangoli(f); ++i)
       t.insert(t.end(), {m.faccia(f)[0], m.faccia(f)[i], m.faccia(f)[i + 1]});
   return t;
-}
-
-// The box of the points.
-void scatola(const Posizioni &posizioni, float (&minimo)[3],
-             float (&massimo)[3]) {
-  for (int k = 0; k < 3; ++k) minimo[k] = FLT_MAX, massimo[k] = -FLT_MAX;
-  for (std::size_t i = 0; i < posizioni.size(); i += 3)
-    for (int k = 0; k < 3; ++k) {
-      minimo[k] = std::min(minimo[k], posizioni[i + k]);
-      massimo[k] = std::max(massimo[k], posizioni[i + k]);
-    }
 }
 
 // Room for as many as it is given, of which it fills a few: left
@@ -260,28 +271,53 @@ class Semplificatore {
 
 PuntiUsati punti_usati_soli(const Posizioni &posizioni,
                             const std::vector<unsigned> &triangoli) {
-  constexpr unsigned NESSUNO = ~0u;
-  std::vector<unsigned> nuovo(posizioni.size() / 3, NESSUNO);
-  for (unsigned a : triangoli) nuovo[a] = 0;
+  const std::size_t n = posizioni.size() / 3;
+  // Marked on threads: a mark is only ever set, by any corner at it.
+  std::unique_ptr<std::atomic<unsigned char>[]> usato(
+      new std::atomic<unsigned char>[n]);
+  a_pezzi(n, [&](std::size_t, std::size_t da, std::size_t a) {
+    for (std::size_t i = da; i < a; ++i)
+      usato[i].store(0, std::memory_order_relaxed);
+  });
+  a_pezzi(triangoli.size(), [&](std::size_t, std::size_t da, std::size_t a) {
+    for (std::size_t c = da; c < a; ++c)
+      usato[triangoli[c]].store(1, std::memory_order_relaxed);
+  });
+  // Numbered in their order: counted piece by piece, then written.
+  std::vector<std::size_t> prima(pezzi(n) + 1, 0);
+  a_pezzi(n, [&](std::size_t q, std::size_t da, std::size_t a) {
+    std::size_t k = 0;
+    for (std::size_t i = da; i < a; ++i)
+      k += usato[i].load(std::memory_order_relaxed);
+    prima[q + 1] = k;
+  });
+  for (std::size_t q = 0; q + 1 < prima.size(); ++q) prima[q + 1] += prima[q];
   PuntiUsati u;
-  u.tutti = std::find(nuovo.begin(), nuovo.end(), NESSUNO) == nuovo.end();
+  u.tutti = prima.back() == n;
   if (u.tutti) return u;
-  for (std::size_t i = 0; i < nuovo.size(); ++i) {
-    if (nuovo[i] == NESSUNO) continue;
-    nuovo[i] = static_cast<unsigned>(u.originali.size());
-    u.originali.push_back(static_cast<unsigned>(i));
-    u.posizioni.insert(u.posizioni.end(), &posizioni[3 * i],
-                       &posizioni[3 * i] + 3);
-  }
-  u.triangoli.reserve(triangoli.size());
-  for (unsigned a : triangoli) u.triangoli.push_back(nuovo[a]);
-  float minimo[3], massimo[3], minimo_usati[3], massimo_usati[3];
-  scatola(posizioni, minimo, massimo);
-  scatola(u.posizioni, minimo_usati, massimo_usati);
-  if (!std::equal(minimo, minimo + 3, minimo_usati))
-    u.posizioni.insert(u.posizioni.end(), minimo, minimo + 3);
-  if (!std::equal(massimo, massimo + 3, massimo_usati))
-    u.posizioni.insert(u.posizioni.end(), massimo, massimo + 3);
+  Grezzi<unsigned> nuovo(n);
+  u.originali.resize(prima.back());
+  u.posizioni.resize(3 * prima.back());
+  a_pezzi(n, [&](std::size_t q, std::size_t da, std::size_t a) {
+    std::size_t k = prima[q];
+    for (std::size_t i = da; i < a; ++i) {
+      if (!usato[i].load(std::memory_order_relaxed)) continue;
+      nuovo[i] = static_cast<unsigned>(k);
+      u.originali[k] = static_cast<unsigned>(i);
+      std::copy_n(&posizioni[3 * i], 3, &u.posizioni[3 * k]);
+      ++k;
+    }
+  });
+  u.triangoli.resize(triangoli.size());
+  a_pezzi(triangoli.size(), [&](std::size_t, std::size_t da, std::size_t a) {
+    for (std::size_t c = da; c < a; ++c) u.triangoli[c] = nuovo[triangoli[c]];
+  });
+  const Scatola tutta = scatola_di(posizioni),
+                dei_usati = scatola_di(u.posizioni);
+  if (!std::equal(tutta.minimo, tutta.minimo + 3, dei_usati.minimo))
+    u.posizioni.insert(u.posizioni.end(), tutta.minimo, tutta.minimo + 3);
+  if (!std::equal(tutta.massimo, tutta.massimo + 3, dei_usati.massimo))
+    u.posizioni.insert(u.posizioni.end(), tutta.massimo, tutta.massimo + 3);
   return u;
 }
 
@@ -408,11 +444,49 @@ Abbozzo da_abbozzare(const Maglia &m) {
   return a;
 }
 
+namespace {
+
+// Whether the corners t first use every one of npunti points in the
+// points' own order, on threads: each range tells the most it names and
+// how high the points before it must reach for its own first uses to
+// come in order.
+bool usati_in_ordine(const Grezzi<unsigned> &t, std::size_t npunti) {
+  const unsigned fili = fili_per(t.size(), MINIMO_PER_FILO, 0);
+  std::vector<long long> massimi(fili, -1), richiesti(fili, -1);
+  in_parallelo(fili, [&](std::size_t f) {
+    long long massimo = -1, richiesto = -1;
+    for (std::size_t c = t.size() * f / fili; c < t.size() * (f + 1) / fili;
+         ++c) {
+      const long long p = t[c];
+      if (p > massimo + 1) richiesto = std::max(richiesto, p - 1);
+      massimo = std::max(massimo, p);
+    }
+    massimi[f] = massimo;
+    richiesti[f] = richiesto;
+  });
+  long long prima = -1;
+  for (unsigned f = 0; f < fili; ++f) {
+    if (richiesti[f] > prima) return false;
+    prima = std::max(prima, massimi[f]);
+  }
+  return prima + 1 == static_cast<long long>(npunti);
+}
+
+}  // namespace
+
 void abbozza(Abbozzo &a) {
   // The points numbered in the order the corners first use them, as the
   // weld and the compaction number the file's: where no two share a
   // position, the pass sees the very surface it would see after them, and
-  // breaks its ties alike.
+  // breaks its ties alike. Most files number them so already.
+  a.originali.clear();
+  if (usati_in_ordine(a.letti, a.posizioni.size() / 3)) {
+    a.triangoli = passo_a_griglia(a.posizioni, a.letti, BERSAGLIO_GROSSOLANO,
+                                  ERRORE_GROSSOLANO, a.errore);
+    a.posizioni = Posizioni();
+    a.letti = Grezzi<unsigned>();
+    return;
+  }
   std::vector<unsigned> numero(a.posizioni.size() / 3, NESSUN_PUNTO);
   a.originali.clear();
   for (unsigned &c : a.letti) {
@@ -442,7 +516,10 @@ bool rinumera(Abbozzo &a, const std::vector<unsigned> &saldatura,
   for (std::size_t t = 0; t + 2 < a.triangoli.size(); t += 3) {
     unsigned c[3];
     for (int k = 0; k < 3; ++k) {
-      const unsigned s = per(saldatura, a.originali[a.triangoli[t + k]]);
+      const unsigned letto = a.originali.empty()
+                                 ? a.triangoli[t + k]
+                                 : a.originali[a.triangoli[t + k]];
+      const unsigned s = per(saldatura, letto);
       c[k] = s == NESSUN_PUNTO ? s : per(compattazione, s);
       if (c[k] >= npunti) return false;
     }

@@ -2,6 +2,7 @@
 #ifndef LETTORE_SEMPLIFICAZIONE_H
 #define LETTORE_SEMPLIFICAZIONE_H
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,8 @@ struct Abbozzo {
   Posizioni posizioni;              // the points as read
   Grezzi<unsigned> letti;           // the triangles as read
   std::vector<unsigned> triangoli;  // the coarse pass's, once made, on
-  std::vector<unsigned> originali;  // these points as read
+  std::vector<unsigned> originali;  // these points as read (none: their
+                                    // own numbers)
   float errore = 0;                 // the coarse pass's, once made
 };
 
@@ -67,6 +69,13 @@ Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
 // at most max_punti points.
 bool entra(std::size_t punti, std::size_t facce,
            std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
+
+// The box of points, three floats each: exact, taken on threads.
+struct Scatola {
+  float minimo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+  float massimo[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+};
+Scatola scatola_di(const Posizioni &posizioni);
 
 // The points that a list of triangles uses, renumbered in their own
 // order, with the triangles on them; nothing when it uses them all.
