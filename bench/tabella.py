@@ -98,8 +98,8 @@ FORMATI = (("ply", "binary PLY"), ("ply_ascii", "ASCII PLY"),
 # the reader's next stage, is not part of the parse.
 PARSE = {
     "ply": ("points and faces into the reader's mesh, one thread", 3),
-    "ply_ascii": ("the same, from text", 6),
-    "off": ("points and faces from text, one thread", 6),
+    "ply_ascii": ("the same, from text in blocks of lines on threads", 6),
+    "off": ("points and faces from text in blocks of lines on threads", 6),
     "stl": ("facets in blocks on threads, their corners welded into shared "
             "points as they are read, the facets' normals checked against "
             "their faces", 3),
