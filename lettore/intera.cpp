@@ -474,6 +474,10 @@ namespace {
 // while the proxy still holds its own (measured: about 3.8 at 10M
 // triangles, against 2.8 made after the proxy), with room to spare.
 constexpr std::size_t VOLTE_LA_MAGLIA = 5;
+// Beside it, the address space the program itself holds: its libraries,
+// its threads' stacks, the proxy's own arrays. Left out, a limit just
+// above the multiple let the split take what the proxy then lacked.
+constexpr std::size_t SPAZIO_DEL_PROGRAMMA = std::size_t(64) << 20;
 
 std::size_t byte_immagini(const Maglia &m) {
   std::size_t n = 0;
@@ -496,7 +500,7 @@ bool entra_a_parte(const Maglia &m) {
   rlimit limite;
   if (getrlimit(RLIMIT_AS, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
     return true;
-  return VOLTE_LA_MAGLIA * byte_di(m) < limite.rlim_cur;
+  return VOLTE_LA_MAGLIA * byte_di(m) + SPAZIO_DEL_PROGRAMMA < limite.rlim_cur;
 }
 
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {

@@ -2978,6 +2978,8 @@ TEST(Lettore, SenzaMemoriaPerLaSuperficieDisegnataRestaIlProxy) {
     if (f.esito == flusso::ESITO_ERRORE) {
       EXPECT_EQ(f.stato, flusso::USCITA_MEMORIA);
       EXPECT_EQ(f.motivo, "out of memory");
+      // More memory never loses what less of it showed.
+      EXPECT_EQ(solo_proxy + intere, 0) << "less memory showed the file";
       continue;
     }
     EXPECT_EQ(f.stato, flusso::USCITA_SUPERFICIE) << f.errori;
