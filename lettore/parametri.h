@@ -24,10 +24,6 @@ inline void prepara_importatore(Assimp::Importer &importatore) {
 // of thousands, where the quadric pass is quick.
 constexpr std::size_t SOGLIA_GROSSOLANA = 100000;
 constexpr std::size_t BERSAGLIO_GROSSOLANO = 25000;
-// Past this many triangles the coarse pass is given the surface clustered
-// first, on threads, to about this many.
-constexpr std::size_t SOGLIA_RAGGRUPPAMENTO = 400000;
-constexpr std::size_t BERSAGLIO_RAGGRUPPAMENTO = 200000;
 // The share of the error budget the coarse pass may take. Asked to keep
 // within it from the start, it stops at hundreds of thousands of faces
 // (its grid coarsens in big steps), so it is first let go to its target

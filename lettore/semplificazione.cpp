@@ -13,7 +13,6 @@
 #include "fili.h"
 #include "flusso.h"
 #include "parametri.h"
-#include "raggruppamento.h"
 
 namespace lettore {
 
@@ -138,30 +137,6 @@ std::vector<unsigned> passo_grossolano(const Posizioni &posizioni,
   return d;
 }
 
-// The same, on a surface that big enough to be clustered first: from the
-// points it clusters into, back on the points given. Its error adds the
-// clustering's.
-template <typename Triangoli>
-std::vector<unsigned> passo_a_griglia(const Posizioni &posizioni,
-                                      const Triangoli &triangoli,
-                                      std::size_t bersaglio, float limite,
-                                      float &e) {
-  float raggruppato = 0;
-  const PuntiUsati g =
-      triangoli.size() / 3 > SOGLIA_RAGGRUPPAMENTO
-          ? raggruppa(posizioni, triangoli.data(), triangoli.size(),
-                      BERSAGLIO_RAGGRUPPAMENTO, raggruppato)
-          : PuntiUsati{true, {}, {}, {}};
-  if (g.tutti)
-    return passo_grossolano(posizioni, posizioni.size() / 3, triangoli,
-                            bersaglio, limite, e);
-  std::vector<unsigned> d = passo_grossolano(
-      g.posizioni, g.posizioni.size() / 3, g.triangoli, bersaglio, limite, e);
-  for (unsigned &a : d) a = g.originali[a];
-  e += raggruppato;
-  return d;
-}
-
 // The file's triangles stay where they are: the chain reads them, and
 // keeps only what it makes.
 class Semplificatore {
@@ -180,7 +155,7 @@ class Semplificatore {
   void grossolano(std::size_t bersaglio, float limite) {
     float e = 0;
     std::vector<unsigned> d =
-        passo_a_griglia(posizioni_, *sorgente_, bersaglio, limite, e);
+        passo_grossolano(posizioni_, npunti_, *sorgente_, bersaglio, limite, e);
     if (d.empty()) return;
     prendi_grossolano(std::move(d), e);
   }
@@ -481,8 +456,9 @@ void abbozza(Abbozzo &a) {
   // breaks its ties alike. Most files number them so already.
   a.originali.clear();
   if (usati_in_ordine(a.letti, a.posizioni.size() / 3)) {
-    a.triangoli = passo_a_griglia(a.posizioni, a.letti, BERSAGLIO_GROSSOLANO,
-                                  ERRORE_GROSSOLANO, a.errore);
+    a.triangoli =
+        passo_grossolano(a.posizioni, a.posizioni.size() / 3, a.letti,
+                         BERSAGLIO_GROSSOLANO, ERRORE_GROSSOLANO, a.errore);
     a.posizioni = Posizioni();
     a.letti = Grezzi<unsigned>();
     return;
@@ -501,8 +477,9 @@ void abbozza(Abbozzo &a) {
     std::copy_n(&a.posizioni[3 * std::size_t(a.originali[k])], 3,
                 &usate[3 * k]);
   a.posizioni = Posizioni();
-  a.triangoli = passo_a_griglia(usate, a.letti, BERSAGLIO_GROSSOLANO,
-                                ERRORE_GROSSOLANO, a.errore);
+  a.triangoli =
+      passo_grossolano(usate, usate.size() / 3, a.letti, BERSAGLIO_GROSSOLANO,
+                       ERRORE_GROSSOLANO, a.errore);
   a.letti = Grezzi<unsigned>();
 }
 

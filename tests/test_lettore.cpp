@@ -1967,9 +1967,9 @@ TEST(LettoreIntera, IlFlussoNonDipendeDaiFili) {
       {"open", off(fine, false, 0, true), "off"},
       {"the file's normals", off(fine, true, 0, false), "off"},
       {"creased, within the store", off(grossa, false, 0, false), "off"},
-      // Past the size where the coarse pass is begun beside the weld and
-      // takes the surface clustered on a grid first.
-      {"clustered first", off(sfera_uv(300, 720), false, 0, false), "off"},
+      // Big enough for the coarse pass to be begun beside the weld.
+      {"the coarse pass beside the weld",
+       off(sfera_uv(300, 720), false, 0, false), "off"},
       {"OFF: comments, colours, quadrilaterals", coff(fine), "off"},
       {"ASCII PLY: normals, colours, quadrilaterals", ply(fine), "ply"},
       {"OFF: a face late in the file names a point it lacks", guasta, "off"},
