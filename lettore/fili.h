@@ -40,13 +40,16 @@ inline unsigned fili_imposti = 0;
 // file near that limit needs for itself.
 constexpr std::uint64_t SPAZIO_PER_I_FILI = std::uint64_t(512) << 20;
 
+// The reader's address space, UINT64_MAX when it has no limit.
+inline std::uint64_t spazio_di_indirizzi() {
+  rlimit limite;
+  if (getrlimit(RLIMIT_AS, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+    return UINT64_MAX;
+  return limite.rlim_cur;
+}
+
 inline bool spazio_stretto() {
-  static const bool stretto = [] {
-    rlimit limite;
-    return getrlimit(RLIMIT_AS, &limite) == 0 &&
-           limite.rlim_cur != RLIM_INFINITY &&
-           limite.rlim_cur < SPAZIO_PER_I_FILI;
-  }();
+  static const bool stretto = spazio_di_indirizzi() < SPAZIO_PER_I_FILI;
   return stretto;
 }
 

@@ -1,7 +1,6 @@
 #include "intera.h"
 
 #include <meshoptimizer.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -497,10 +496,9 @@ std::size_t byte_di(const Maglia &m) {
 }  // namespace
 
 bool entra_a_parte(const Maglia &m) {
-  rlimit limite;
-  if (getrlimit(RLIMIT_AS, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
-    return true;
-  return VOLTE_LA_MAGLIA * byte_di(m) + SPAZIO_DEL_PROGRAMMA < limite.rlim_cur;
+  const std::uint64_t spazio = spazio_di_indirizzi();
+  return spazio == UINT64_MAX ||
+         VOLTE_LA_MAGLIA * byte_di(m) + SPAZIO_DEL_PROGRAMMA < spazio;
 }
 
 std::future<InteraDivisa> dividi_a_parte(std::shared_ptr<const Maglia> file) {

@@ -16,6 +16,15 @@
 
 namespace lettore {
 
+namespace {
+
+// The box of points, three floats each: exact, in any order it is taken,
+// so taken on threads.
+struct Scatola {
+  float minimo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+  float massimo[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+};
+
 Scatola scatola_di(const Posizioni &posizioni) {
   const std::size_t n = posizioni.size() / 3;
   std::vector<Scatola> parti(pezzi(n));
@@ -36,6 +45,8 @@ Scatola scatola_di(const Posizioni &posizioni) {
     }
   return s;
 }
+
+}  // namespace
 
 bool entra(std::size_t punti, std::size_t facce, std::size_t max_punti) {
   return punti <= max_punti &&

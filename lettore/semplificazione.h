@@ -2,7 +2,6 @@
 #ifndef LETTORE_SEMPLIFICAZIONE_H
 #define LETTORE_SEMPLIFICAZIONE_H
 
-#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,13 +68,6 @@ Maglia semplificata(const Maglia &m, const std::vector<float> &colori,
 // at most max_punti points.
 bool entra(std::size_t punti, std::size_t facce,
            std::size_t max_punti = flusso::MAX_PUNTI_FLUSSO);
-
-// The box of points, three floats each: exact, taken on threads.
-struct Scatola {
-  float minimo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-  float massimo[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-};
-Scatola scatola_di(const Posizioni &posizioni);
 
 // The points that a list of triangles uses, renumbered in their own
 // order, with the triangles on them; nothing when it uses them all.
